@@ -1,0 +1,1 @@
+// Keeps object libraries valid while a folder has no sources of its own yet.

@@ -1,0 +1,119 @@
+#include "platform/engine.h"
+
+#include <stdexcept>
+
+namespace sf {
+
+float ScriptedClock::NextFrameTime() {
+  if (times_.empty()) return 1.0f / 60.0f;
+  float t = times_[next_ < times_.size() ? next_ : times_.size() - 1];
+  if (next_ < times_.size()) ++next_;
+  return t;
+}
+
+void MainQueue::Post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.push_back(std::move(fn));
+}
+
+void MainQueue::Drain() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work.swap(pending_);
+  }
+  for (auto& fn : work) fn();
+}
+
+Engine::Engine(Store& store, std::unique_ptr<Clock> clock) : store_(&store), clock_(std::move(clock)) {}
+
+Engine::~Engine() {
+  // The scene's endings may still reach engine facilities, so it goes first.
+  scene_.reset();
+}
+
+void Engine::SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
+
+int Engine::SceneIndex(const std::string& name) const {
+  for (size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Engine::Boot(int index) {
+  if (index < 0 || index >= SceneCount())
+    throw std::out_of_range("Boot: no scene at build index " + std::to_string(index));
+  pendingLoad_ = -1;
+  LoadNow(index);
+}
+
+void Engine::LoadScene(int index) {
+  if (index < 0 || index >= SceneCount()) {
+    Log("LoadScene: no scene at build index " + std::to_string(index) + " (the build list has " +
+        std::to_string(SceneCount()) + ")");
+    return;
+  }
+  pendingLoad_ = index;
+}
+
+void Engine::LoadScene(const std::string& name) {
+  int index = SceneIndex(name);
+  if (index < 0) {
+    Log("LoadScene: no scene named '" + name + "' in the build list");
+    return;
+  }
+  pendingLoad_ = index;
+}
+
+void Engine::LoadNow(int index) {
+  // The old scene ends completely before the new one is built.
+  scene_.reset();
+  scene_ = std::make_unique<Scene>(*this, buildList_[static_cast<size_t>(index)].name, index);
+  if (buildList_[static_cast<size_t>(index)].build) buildList_[static_cast<size_t>(index)].build(*scene_);
+  scene_->Awaken();
+}
+
+void Engine::Frame() {
+  deltaTime_ = clock_->NextFrameTime();
+  if (!(deltaTime_ >= 0)) deltaTime_ = 0;
+  time_ += deltaTime_;
+  ++frame_;
+  queue_.Drain();
+  if (Scene* s = scene_.get()) {
+    s->RunStarts();
+    s->RunUpdates();
+    s->RunContacts();
+    s->RunDelayedCalls();
+    s->RunTimedRoutines();
+    s->RunEndOfFrame();
+    s->CollectGarbage();
+  }
+  if (pendingLoad_ >= 0) {
+    int index = pendingLoad_;
+    pendingLoad_ = -1;
+    LoadNow(index);
+  }
+}
+
+void Engine::RunFrames(int n) {
+  for (int i = 0; i < n; ++i) Frame();
+}
+
+void Engine::RunSeconds(double seconds) {
+  double until = time_ + seconds - 1e-9;
+  while (time_ < until) {
+    double before = time_;
+    Frame();
+    if (time_ <= before) break;  // a zero frame time would never get there
+  }
+}
+
+void Engine::Log(std::string line) { log_.push_back(std::move(line)); }
+
+std::vector<std::string> Engine::TakeLog() {
+  std::vector<std::string> out;
+  out.swap(log_);
+  return out;
+}
+
+}  // namespace sf

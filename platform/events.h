@@ -1,0 +1,122 @@
+#pragma once
+// Event lists with no argument or one argument. Authored entries (from the scene file) run
+// first, then run-time entries, each group in the order of adding. Removal takes the entry
+// with the same owner and operation. A listener whose owner died is skipped.
+//
+// Changes during an invocation: the invocation works on the entries present when it began.
+// An entry added meanwhile first runs at the next invocation; an entry removed meanwhile is
+// not called if its turn has not come yet.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace sf {
+
+// An authored listener: a target component, one of its registered operations and, for lists
+// that carry no argument, an optional constant argument.
+struct AuthoredListener {
+  Ref<Component> target;
+  const TypeInfo* owner = nullptr;  // the type that registered the operation
+  const OpInfo* op = nullptr;
+  ArgValue constant;
+};
+
+namespace detail {
+template <class A>
+ArgValue ToArg(const A& a) {
+  if constexpr (std::is_same_v<A, float> || std::is_same_v<A, int32_t> || std::is_same_v<A, bool> ||
+                std::is_same_v<A, std::string>)
+    return a;
+  else if constexpr (std::is_convertible_v<A, GameObject*>)
+    return Ref<GameObject>(a);
+  else
+    return Ref<GameObject>(a.Get());
+}
+}  // namespace detail
+
+template <class... A>
+class EventList {
+  static_assert(sizeof...(A) <= 1, "event lists carry no argument or one");
+
+ public:
+  using Callback = std::function<void(A...)>;
+
+  // Run-time listener. `owner` may be null for a listener that lives as long as the list.
+  void AddListener(Component* owner, std::string operation, Callback fn) {
+    auto e = std::make_shared<Entry>();
+    e->hasOwner = owner != nullptr;
+    if (owner) e->life = owner->Life().Weak();
+    e->owner = owner;
+    e->op = std::move(operation);
+    e->fn = std::move(fn);
+    entries_.push_back(std::move(e));
+  }
+  void RemoveListener(const Component* owner, const std::string& operation) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+      return e->owner == owner && e->op == operation && !e->removed;
+    });
+    if (it == entries_.end()) return;
+    (*it)->removed = true;
+    entries_.erase(it);
+  }
+  void RemoveAllListeners() {
+    for (auto& e : entries_) e->removed = true;
+    entries_.clear();
+  }
+
+  void AddAuthored(AuthoredListener l) { authored_.push_back(std::move(l)); }
+  const std::vector<AuthoredListener>& authored() const { return authored_; }
+  std::vector<AuthoredListener>& authored() { return authored_; }
+  size_t RuntimeCount() const { return entries_.size(); }
+  bool Empty() const { return authored_.empty() && entries_.empty(); }
+
+  void Invoke(A... args) const {
+    if (Empty()) return;
+    std::vector<AuthoredListener> authored = authored_;
+    std::vector<std::shared_ptr<Entry>> entries = entries_;
+    for (const auto& l : authored) {
+      Component* target = l.target.Get();
+      if (!target || !l.op) continue;
+      if constexpr (sizeof...(A) == 1) {
+        // A list with an argument passes it on to operations that take one, unless the
+        // entry was authored with a constant of its own.
+        if (l.constant.index() != 0 || l.op->arg == ArgKind::None)
+          CallOp(*target, *l.op, *l.owner, l.constant);
+        else
+          CallOp(*target, *l.op, *l.owner, detail::ToArg(args...));
+      } else {
+        CallOp(*target, *l.op, *l.owner, l.constant);
+      }
+    }
+    for (const auto& e : entries) {
+      if (e->removed) continue;
+      if (e->hasOwner) {
+        auto life = e->life.lock();
+        if (!life || !life->alive) continue;
+      }
+      e->fn(args...);
+    }
+  }
+
+ private:
+  struct Entry {
+    const Component* owner = nullptr;
+    bool hasOwner = false;
+    std::weak_ptr<Liveness> life;
+    std::string op;
+    Callback fn;
+    bool removed = false;
+  };
+  std::vector<AuthoredListener> authored_;
+  std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+// Run-time callbacks of one signature held by a record; the same rules as event lists.
+template <class... A>
+using Notification = EventList<A...>;
+
+}  // namespace sf

@@ -1,0 +1,81 @@
+#include "platform/math.h"
+
+namespace sf {
+
+namespace {
+float Wrap360(float degrees) {
+  float d = std::fmod(degrees, 360.0f);
+  if (d < 0) d += 360.0f;
+  if (d >= 360.0f) d -= 360.0f;
+  return d;
+}
+}  // namespace
+
+Vec3 Quat::EulerAngles() const {
+  // Rotation matrix of q = Ry * Rx * Rz; read x from m12, then y and z.
+  float m12 = 2 * (y * z - w * x);
+  float sx = Clamp(-m12, -1.0f, 1.0f);
+  float ax = std::asin(sx);
+  float ay, az;
+  if (std::fabs(sx) < 0.99999f) {
+    ay = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+    az = std::atan2(2 * (x * y + w * z), 1 - 2 * (x * x + z * z));
+  } else {
+    // At the pole only y + z (or y - z) is defined; put it all in y.
+    ay = std::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z));
+    az = 0;
+  }
+  return {Wrap360(ax * kRadToDeg), Wrap360(ay * kRadToDeg), Wrap360(az * kRadToDeg)};
+}
+
+Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
+  Vec3 f = forward.Normalized();
+  if (f.Length() < 0.5f) return {};
+  Vec3 r = Cross(up, f);
+  if (r.Length() < 1e-6f) r = Cross(std::fabs(f.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}, f);
+  r = r.Normalized();
+  Vec3 u = Cross(f, r);
+  // Columns r, u, f form the rotation matrix.
+  float m00 = r.x, m01 = u.x, m02 = f.x;
+  float m10 = r.y, m11 = u.y, m12 = f.y;
+  float m20 = r.z, m21 = u.z, m22 = f.z;
+  float trace = m00 + m11 + m22;
+  Quat q;
+  if (trace > 0) {
+    float s = std::sqrt(trace + 1.0f) * 2;
+    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+  } else if (m00 > m11 && m00 > m22) {
+    float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+  } else if (m11 > m22) {
+    float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+  } else {
+    float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+  }
+  return q.Normalized();
+}
+
+Quat Quat::Slerp(Quat a, Quat b, float t) {
+  t = Clamp01(t);
+  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  if (d < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    d = -d;
+  }
+  if (d > 0.9995f) {
+    return Quat{LerpF(a.x, b.x, t), LerpF(a.y, b.y, t), LerpF(a.z, b.z, t), LerpF(a.w, b.w, t)}
+        .Normalized();
+  }
+  float th = std::acos(d), s = std::sin(th);
+  float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+float Quat::Angle(Quat a, Quat b) {
+  float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+  return 2.0f * std::acos(Clamp(d, 0.0f, 1.0f)) * kRadToDeg;
+}
+
+}  // namespace sf

@@ -1,0 +1,62 @@
+#pragma once
+// Checked references: a pointer paired with the liveness token of what it points at. A
+// reference to something destroyed reads as null, so "exists" always means "is live".
+#include <memory>
+
+namespace sf {
+
+struct Liveness {
+  bool alive = true;
+};
+
+// Owned by every object and component; flips to dead the moment the thing is destroyed,
+// even while its memory is kept until the end of the frame.
+class LifeToken {
+ public:
+  LifeToken() : token_(std::make_shared<Liveness>()) {}
+  LifeToken(const LifeToken&) = delete;
+  LifeToken& operator=(const LifeToken&) = delete;
+  ~LifeToken() { token_->alive = false; }
+  void Kill() { token_->alive = false; }
+  bool Alive() const { return token_->alive; }
+  std::weak_ptr<Liveness> Weak() const { return token_; }
+
+ private:
+  std::shared_ptr<Liveness> token_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) {  // NOLINT: implicit on purpose, like a pointer
+    if (p) {
+      ptr_ = p;
+      token_ = p->Life().Weak();
+    }
+  }
+  template <class U>
+  Ref(const Ref<U>& other) : ptr_(other.Raw()), token_(other.Token()) {}
+
+  bool Live() const {
+    auto t = token_.lock();
+    return t && t->alive;
+  }
+  T* Get() const { return Live() ? ptr_ : nullptr; }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Live(); }
+  void Reset() { *this = Ref(); }
+
+  // The pointer even when dead; only for identity comparisons.
+  T* Raw() const { return ptr_; }
+  const std::weak_ptr<Liveness>& Token() const { return token_; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<Liveness> token_;
+};
+
+}  // namespace sf

@@ -1,0 +1,124 @@
+#pragma once
+// The persistent key-value store: the only thing that outlives a run of the game.
+//
+// Keys are case-sensitive byte strings. Each key holds one value of one type, a 32-bit
+// integer or a 32-bit float. Reading a key as the other type than it holds gives 0 / 0.0,
+// exactly as if it were missing, while HasKey is true for either type; a set replaces both
+// the earlier value and its type. Stores are used from the frame loop's thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+class Store {
+public:
+  virtual ~Store() = default;
+  virtual bool HasKey(const std::string& key) const = 0;
+  virtual int32_t GetInt(const std::string& key) const = 0;    // 0 when missing or a float
+  virtual void SetInt(const std::string& key, int32_t value) = 0;
+  virtual float GetFloat(const std::string& key) const = 0;    // 0.0 when missing or an integer
+  virtual void SetFloat(const std::string& key, float value) = 0;
+
+  // One stored value; the field of the other type is 0.
+  struct Entry {
+    std::string key;
+    bool isFloat;
+    int32_t i;
+    float f;
+  };
+  virtual std::vector<Entry> Entries() const = 0;  // sorted by key (byte order)
+};
+
+// The in-memory table behind both stores, so they cannot disagree on the typing rules.
+class StoreTable {
+public:
+  struct Value {
+    bool isFloat = false;
+    int32_t i = 0;
+    float f = 0.0f;
+  };
+
+  bool Has(const std::string& key) const { return values_.count(key) != 0; }
+  int32_t GetInt(const std::string& key) const;
+  float GetFloat(const std::string& key) const;
+  std::optional<Value> Find(const std::string& key) const;
+  // Returns false when the key already holds exactly this value and type (bit for bit).
+  bool Put(const std::string& key, Value value);
+  void Erase(const std::string& key) { values_.erase(key); }
+  std::vector<Store::Entry> Entries() const;
+  size_t Size() const { return values_.size(); }
+
+private:
+  std::map<std::string, Value> values_;
+};
+
+// For tests and runs that must leave nothing behind.
+class MemoryStore final : public Store {
+public:
+  bool HasKey(const std::string& key) const override { return table_.Has(key); }
+  int32_t GetInt(const std::string& key) const override { return table_.GetInt(key); }
+  void SetInt(const std::string& key, int32_t value) override;
+  float GetFloat(const std::string& key) const override { return table_.GetFloat(key); }
+  void SetFloat(const std::string& key, float value) override;
+  std::vector<Entry> Entries() const override { return table_.Entries(); }
+
+private:
+  StoreTable table_;
+};
+
+// Another running game already holds the store folder.
+struct StoreLockedError : std::runtime_error {
+  using runtime_error::runtime_error;
+};
+
+// The real store: one small file in a folder, rewritten atomically on every change, so every
+// Set that returned survives kill -9 and power loss. The file format is in docs/store.md.
+class FileStore final : public Store {
+public:
+  // Opens (creating if needed) the store in `folder`. Throws StoreLockedError when another
+  // running game holds the store, std::runtime_error when the folder cannot be used. A damaged
+  // or unreadable file is moved aside, `diagnostic` receives one line saying so (file name,
+  // what was wrong, where it was moved), and the store starts with whatever could be
+  // recovered. `diagnostic` is cleared when the file was sound; when it is null the line goes
+  // to stderr instead, so damage is never silent.
+  static std::unique_ptr<FileStore> Open(const std::filesystem::path& folder,
+                                         std::string* diagnostic);
+
+  ~FileStore() override;
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
+  bool HasKey(const std::string& key) const override { return table_.Has(key); }
+  int32_t GetInt(const std::string& key) const override { return table_.GetInt(key); }
+  // Both setters return only once the value is on disk. A failed write (disk full, no
+  // permission) throws std::runtime_error and leaves the saved file and the values untouched.
+  void SetInt(const std::string& key, int32_t value) override;
+  float GetFloat(const std::string& key) const override { return table_.GetFloat(key); }
+  void SetFloat(const std::string& key, float value) override;
+  std::vector<Entry> Entries() const override { return table_.Entries(); }
+
+  const std::filesystem::path& Folder() const { return folder_; }
+  std::filesystem::path FilePath() const;
+
+private:
+  struct Handles;
+  FileStore(std::filesystem::path folder, std::unique_ptr<Handles> handles, StoreTable table);
+  void Put(const std::string& key, StoreTable::Value value);
+
+  std::filesystem::path folder_;
+  std::unique_ptr<Handles> handles_;
+  StoreTable table_;
+};
+
+// Per-user data folder: $SPRAYFAIR_STORE if set, else $XDG_DATA_HOME/sprayfair, else
+// ~/.local/share/sprayfair. (A command-line flag --store overrides this; the app handles it.)
+std::filesystem::path DefaultStoreFolder();
+
+}  // namespace sf
