@@ -177,10 +177,10 @@ TEST(StoreFileFormat, EncodesOneCheckedRecordPerLine) {
   t.Put("Hard", {true, 0, 0.5f});
   t.Put("sell Red", {false, -1, 0});
   const std::string expected =
-      store_file::WithCrc("sprayfair-store 1 3") + "\n" +
-      store_file::WithCrc("i Coin 120") + "\n" +
-      store_file::WithCrc("f Hard 3f000000") + "\n" +
-      store_file::WithCrc("i sell%20Red -1") + "\n";
+      "sprayfair-store 1 3 b5266afa\n"
+      "i Coin 120 d1aeef97\n"
+      "f Hard 3f000000 b919cc10\n"
+      "i sell%20Red -1 42a5d9fe\n";
   EXPECT_EQ(store_file::Encode(t), expected);
   auto back = store_file::Decode(expected);
   EXPECT_TRUE(back.problems.empty());
