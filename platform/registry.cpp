@@ -62,7 +62,18 @@ const FieldInfo* TypeInfo::FindField(const std::string& n, const TypeInfo** owne
   return nullptr;
 }
 
+const OpInfo* TypeInfo::FindOp(const std::string& n, ArgKind arg, const TypeInfo** owner) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const OpInfo& o : t->ops)
+      if (o.name == n && o.arg == arg) {
+        if (owner) *owner = t;
+        return &o;
+      }
+  return nullptr;
+}
+
 const OpInfo* TypeInfo::FindOp(const std::string& n, const TypeInfo** owner) const {
+  if (const OpInfo* plain = FindOp(n, ArgKind::None, owner)) return plain;
   for (const TypeInfo* t = this; t; t = t->base)
     for (const OpInfo& o : t->ops)
       if (o.name == n) {
@@ -85,7 +96,8 @@ std::vector<std::pair<const TypeInfo*, const OpInfo*>> TypeInfo::AllOps() const 
   std::vector<std::pair<const TypeInfo*, const OpInfo*>> out;
   for (const TypeInfo* t = this; t; t = t->base)
     for (const OpInfo& o : t->ops)
-      if (std::none_of(out.begin(), out.end(), [&](auto& p) { return p.second->name == o.name; }))
+      if (std::none_of(out.begin(), out.end(),
+                       [&](auto& p) { return p.second->name == o.name && p.second->arg == o.arg; }))
         out.emplace_back(t, &o);
   return out;
 }
@@ -304,8 +316,33 @@ bool ReadListener(AuthoredListener& out, const Json& j, ArgKind carried, ReadCon
     ctx.Pop();
     return false;
   }
+  // Pick the overload: with a constant, the one taking an argument of the constant's kind;
+  // without, the one taking none, else the one taking what the list carries.
   const TypeInfo* owner = nullptr;
-  const OpInfo* info = t->FindOp(op->get<std::string>(), &owner);
+  const std::string opName = op->get<std::string>();
+  const OpInfo* info = nullptr;
+  if (j.contains("arg")) {
+    const Json& a = j["arg"];
+    ArgKind guess = a.is_boolean()          ? ArgKind::Bool
+                    : a.is_number_integer() ? ArgKind::Int
+                    : a.is_number()         ? ArgKind::Float
+                    : a.is_string()         ? ArgKind::String
+                                            : ArgKind::None;
+    info = t->FindOp(opName, guess, &owner);
+    if (!info && guess == ArgKind::Int) info = t->FindOp(opName, ArgKind::Float, &owner);
+    if (!info && guess == ArgKind::String) info = t->FindOp(opName, ArgKind::Object, &owner);
+    if (!info)
+      for (auto& [o, each] : t->AllOps())
+        if (each->name == opName && each->arg != ArgKind::None) {
+          info = each;
+          owner = o;
+          break;
+        }
+  } else {
+    info = t->FindOp(opName, ArgKind::None, &owner);
+    if (!info && carried != ArgKind::None) info = t->FindOp(opName, carried, &owner);
+  }
+  if (!info) info = t->FindOp(opName, &owner);
   if (!info) {
     std::string names;
     for (auto& [o, each] : t->AllOps()) names += (names.empty() ? "" : ", ") + each->name;

@@ -96,7 +96,10 @@ struct TypeInfo {
   bool IsA(const TypeInfo& other) const;
   // Searches this type and then its bases.
   const FieldInfo* FindField(const std::string& n, const TypeInfo** owner = nullptr) const;
+  // Operations may be overloaded by argument kind (InvokeWin() and InvokeWin(float)); this
+  // finds the overload without an argument first, else the first one registered.
   const OpInfo* FindOp(const std::string& n, const TypeInfo** owner = nullptr) const;
+  const OpInfo* FindOp(const std::string& n, ArgKind arg, const TypeInfo** owner = nullptr) const;
   // Base fields first, in registration order.
   std::vector<std::pair<const TypeInfo*, const FieldInfo*>> AllFields() const;
   std::vector<std::pair<const TypeInfo*, const OpInfo*>> AllOps() const;

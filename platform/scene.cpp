@@ -328,8 +328,9 @@ void Scene::RunEndOfFrame() {
 
 void Scene::AddDelayedCall(Component* owner, const std::string& op, float seconds) {
   if (owner->destroyed_ || ending_) return;
-  if (!owner->type_ || !owner->type_->FindOp(op))
-    throw std::logic_error("Invoke: " + owner->TypeName() + " has no operation '" + op + "'");
+  if (!owner->type_ || !owner->type_->FindOp(op, ArgKind::None))
+    throw std::logic_error("Invoke: " + owner->TypeName() + " has no operation '" + op +
+                           "' without an argument");
   auto call = std::make_shared<DelayedCall>();
   call->owner = owner;
   call->life = owner->life_.Weak();
@@ -369,7 +370,7 @@ void Scene::RunDelayedCalls() {
     auto life = call->life.lock();
     if (call->cancelled || !life || !life->alive) continue;
     const TypeInfo* owner = nullptr;
-    const OpInfo* op = call->owner->type_->FindOp(call->op, &owner);
+    const OpInfo* op = call->owner->type_->FindOp(call->op, ArgKind::None, &owner);
     CallOp(*call->owner, *op, *owner, ArgValue{});
   }
 }
