@@ -336,12 +336,18 @@ struct ReadOutcome {
   std::string problem;  // set when the file is there but cannot be read as a file
 };
 
-ReadOutcome ReadStoreFile(int dirFd) {
+ReadOutcome ReadStoreFile(int dirFd, const std::filesystem::path& folder) {
   ReadOutcome out;
   // Non-blocking so a FIFO planted in place of the file cannot hang the start of the game.
   Fd fd(::openat(dirFd, sfile::kFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.Valid()) {
     if (errno == ENOENT) return out;
+    // Running out of descriptors or memory says nothing about the file: do not move it aside.
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
+      throw std::runtime_error("cannot open the store file " +
+                               Quoted(folder / sfile::kFileName) + ": " +
+                               ErrorText(errno));
+    }
     out.exists = true;
     out.problem = "it could not be read (" + ErrorText(errno) + ")";
     return out;
@@ -533,7 +539,7 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
   const int dirFd = handles->dir.Get();
   RemoveLeftoverTemps(folder, dirFd);
 
-  ReadOutcome read = ReadStoreFile(dirFd);
+  ReadOutcome read = ReadStoreFile(dirFd, folder);
   sfile::Decoded decoded;
   if (read.problem.empty() && read.exists) decoded = sfile::Decode(read.bytes);
   if (!read.problem.empty()) decoded.problems.insert(decoded.problems.begin(), read.problem);
@@ -553,7 +559,8 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
     if (!saved.error.empty()) throw std::runtime_error(saved.error);
     std::string line = "store file " + file + ": " + what + "; moved it aside to " +
                        Quoted(folder / aside) + " and recovered " +
-                       std::to_string(decoded.table.Size()) + " records";
+                       std::to_string(decoded.table.Size()) +
+                       (decoded.table.Size() == 1 ? " record" : " records");
     if (diagnostic != nullptr) {
       *diagnostic = std::move(line);
     } else {

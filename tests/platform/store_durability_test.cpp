@@ -94,6 +94,7 @@ TEST(FileStoreDurability, EveryAcknowledgedWriteSurvivesKill9) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMs(5, 250);
 
+  int32_t totalAcks = 0;
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     TempDir dir;
@@ -132,6 +133,7 @@ TEST(FileStoreDurability, EveryAcknowledgedWriteSurvivesKill9) {
     while (readAcks(0)) {
     }
     ::close(fds[0]);
+    totalAcks += lastAck;
 
     std::string diagnostic;
     auto store = FileStore::Open(dir.path, &diagnostic);
@@ -159,6 +161,7 @@ TEST(FileStoreDurability, EveryAcknowledgedWriteSurvivesKill9) {
       EXPECT_EQ(stored, acked) << "key " << k << ", " << lastAck << " writes acknowledged";
     }
   }
+  EXPECT_GT(totalAcks, kRuns) << "the writer hardly ran; the test proved nothing";
 }
 
 // --- Damaged store files: each is moved aside untouched and the store keeps what was readable.
