@@ -1,1 +1,143 @@
-int main() { return 0; }
+// sprayfair: play the game, run it headless from a script, or check a content folder.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "apps/sprayfair/check.h"
+#include "apps/sprayfair/options.h"
+#include "apps/sprayfair/runner.h"
+#include "platform/store.h"
+
+#if defined(SF_HAVE_DESKTOP)
+namespace sf {
+// Served by the desktop front end (frontends/desktop/): a window on the player's own store.
+int RunDesktop(const AppOptions& options, const std::filesystem::path& content, Store& store);
+}  // namespace sf
+#endif
+
+namespace {
+
+// What `sprayfair` plays while there is no window: a few seconds of the first level with a
+// finger drawing across the middle of the screen, showing the state as it goes.
+const char* const kDemoScript = R"(# Sprayfair demo: the game runs headless; each line is a runner command.
+frames 1
+dump
+seconds 1
+touch began 540 960
+frames 1
+touch moved 600 1000
+frames 1
+touch moved 660 1040
+frames 1
+touch moved 720 1080
+seconds 0.5
+touch ended 720 1080
+frames 1
+seconds 1
+dump
+)";
+
+// Opens the store folder; prints why and returns null when it cannot be used.
+std::unique_ptr<sf::Store> OpenStore(const std::filesystem::path& folder) {
+  try {
+    std::string diagnostic;
+    auto store = sf::FileStore::Open(folder, &diagnostic);
+    if (!diagnostic.empty()) std::cerr << "sprayfair: " << diagnostic << "\n";
+    return store;
+  } catch (const sf::StoreLockedError& e) {
+    std::cerr << "sprayfair: the saved game in '" << folder.string()
+              << "' is in use by another running Sprayfair; close it first (" << e.what() << ")\n";
+  } catch (const std::exception& e) {
+    std::cerr << "sprayfair: cannot use the store folder '" << folder.string() << "': " << e.what()
+              << "\n";
+  }
+  return nullptr;
+}
+
+int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& content) {
+  std::ifstream file;
+  std::string name = "stdin";
+  if (options.script) {
+    file.open(*options.script);
+    if (!file) {
+      std::cerr << "sprayfair: cannot read the script '" << options.script->string() << "'\n";
+      return sf::kRunScriptError;
+    }
+    name = options.script->string();
+  }
+  std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
+  if (!store) return sf::kRunSetupFailed;
+  sf::RunnerOptions ro;
+  ro.content = content;
+  ro.store = store.get();
+  ro.dt = options.dt;
+  ro.scriptName = name;
+  sf::Runner runner(std::move(ro));
+  return runner.Run(options.script ? static_cast<std::istream&>(file) : std::cin, std::cout, std::cerr);
+}
+
+// The demo never touches the player's saved game unless a store is named on purpose.
+int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content) {
+  std::unique_ptr<sf::Store> store;
+  if (options.store) {
+    store = OpenStore(*options.store);
+    if (!store) return sf::kRunSetupFailed;
+  } else {
+    store = std::make_unique<sf::MemoryStore>();
+  }
+  std::cout << "Sprayfair (no window front end in this build): a short headless demo of the game\n"
+               "in "
+            << content.string()
+            << ". Each command is shown after '>', each dump is the game's state as JSON.\n"
+               "Run your own: sprayfair --headless --script FILE (see docs/runner.md).\n";
+  sf::RunnerOptions ro;
+  ro.content = content;
+  ro.store = store.get();
+  ro.dt = options.dt;
+  ro.scriptName = "demo";
+  ro.echo = true;
+  sf::Runner runner(std::move(ro));
+  std::istringstream script(kDemoScript);
+  return runner.Run(script, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  sf::AppOptions options;
+  std::string error;
+  if (!sf::ParseOptions(args, options, error)) {
+    std::cerr << "sprayfair: " << error << "\n" << sf::Usage();
+    return 2;
+  }
+  if (options.mode == sf::AppOptions::Mode::Help) {
+    std::cout << sf::Usage();
+    return 0;
+  }
+  std::filesystem::path content = options.content ? *options.content : sf::DefaultContentFolder();
+  try {
+    switch (options.mode) {
+      case sf::AppOptions::Mode::Check: return sf::RunCheck(content.string(), std::cout);
+      case sf::AppOptions::Mode::Headless: return RunHeadless(options, content);
+      case sf::AppOptions::Mode::Help: break;
+      case sf::AppOptions::Mode::Play: {
+#if defined(SF_HAVE_DESKTOP)
+        std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
+        if (!store) return sf::kRunSetupFailed;
+        return sf::RunDesktop(options, content, *store);
+#else
+        return RunDemo(options, content);
+#endif
+      }
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "sprayfair: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

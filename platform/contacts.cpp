@@ -139,14 +139,15 @@ void Scene::RunContacts() {
   };
   auto last = std::move(touching_);
   touching_ = now;
-  // Exits of pairs that ended (a destroyed side hears nothing), then enters and stays.
+  // Exits of pairs that ended, then enters and stays. A pair with a destroyed volume ends
+  // silently: its other side cannot be handed a volume that no longer exists.
   for (auto& p : last)
     if (!had(now, p)) {
       Collider* a = p.first.Get();
       Collider* b = p.second.Get();
       if (a && b) {
         Tell(a, b, ContactKind::Exit);
-        Tell(b, a, ContactKind::Exit);
+        if (p.first.Live() && p.second.Live()) Tell(b, a, ContactKind::Exit);
       }
     }
   for (auto& p : now) {

@@ -1,6 +1,8 @@
 #include "platform/engine.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace sf {
 
@@ -13,16 +15,41 @@ float ScriptedClock::NextFrameTime() {
 
 void MainQueue::Post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pending_.push_back(std::move(fn));
+  pending_.push_back({std::move(fn), {}, false});
+}
+
+void MainQueue::Post(std::weak_ptr<Liveness> owner, std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pending_.push_back({std::move(fn), std::move(owner), true});
+}
+
+size_t MainQueue::Pending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_.size();
 }
 
 void MainQueue::Drain() {
-  std::vector<std::function<void()>> work;
+  std::vector<Item> work;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     work.swap(pending_);
   }
-  for (auto& fn : work) fn();
+  for (size_t i = 0; i < work.size(); ++i) {
+    Item& item = work[i];
+    if (item.owned) {
+      auto life = item.owner.lock();
+      if (!life || !life->alive) continue;
+    }
+    try {
+      item.fn();
+    } catch (...) {
+      // Nothing posted is lost: what had not run yet goes back in front of newer posts.
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.insert(pending_.begin(), std::make_move_iterator(work.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                      std::make_move_iterator(work.end()));
+      throw;
+    }
+  }
 }
 
 Engine::Engine(Store& store, std::unique_ptr<Clock> clock) : store_(&store), clock_(std::move(clock)) {}
@@ -40,9 +67,25 @@ int Engine::SceneIndex(const std::string& name) const {
   return -1;
 }
 
+namespace {
+// Frames and boots replace or step the scene, so neither may start inside another: that
+// would free the scene under the step that called it.
+struct FrameGuard {
+  bool& flag;
+  FrameGuard(bool& f, const char* what) : flag(f) {
+    if (flag) throw std::logic_error(std::string(what) + ": called from inside a frame or a boot; use LoadScene");
+    flag = true;
+  }
+  ~FrameGuard() { flag = false; }
+  FrameGuard(const FrameGuard&) = delete;
+  FrameGuard& operator=(const FrameGuard&) = delete;
+};
+}  // namespace
+
 void Engine::Boot(int index) {
   if (index < 0 || index >= SceneCount())
     throw std::out_of_range("Boot: no scene at build index " + std::to_string(index));
+  FrameGuard guard(inFrame_, "Boot");
   pendingLoad_ = -1;
   LoadNow(index);
 }
@@ -66,19 +109,29 @@ void Engine::LoadScene(const std::string& name) {
 }
 
 void Engine::LoadNow(int index) {
-  // The old scene ends completely before the new one is built.
+  if (index < 0 || index >= SceneCount()) {  // the build list changed since the request
+    Log("LoadScene: no scene at build index " + std::to_string(index) + " any more");
+    return;
+  }
+  // A copy: the build step may replace the build list.
+  SceneEntry entry = buildList_[static_cast<size_t>(index)];
+  // The old scene ends completely before the new one is built; a load its endings request
+  // belongs to it and ends with it.
   scene_.reset();
-  scene_ = std::make_unique<Scene>(*this, buildList_[static_cast<size_t>(index)].name, index);
-  if (buildList_[static_cast<size_t>(index)].build) buildList_[static_cast<size_t>(index)].build(*scene_);
+  pendingLoad_ = -1;
+  scene_ = std::make_unique<Scene>(*this, entry.name, index);
+  if (entry.build) entry.build(*scene_);
   scene_->Awaken();
 }
 
 void Engine::Frame() {
+  FrameGuard guard(inFrame_, "Frame");
   deltaTime_ = clock_->NextFrameTime();
   if (!(deltaTime_ >= 0)) deltaTime_ = 0;
   time_ += deltaTime_;
   ++frame_;
   queue_.Drain();
+  if (inputSource_) inputSource_(input_);
   if (Scene* s = scene_.get()) {
     s->RunStarts();
     s->RunUpdates();

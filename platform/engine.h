@@ -45,15 +45,28 @@ class ScriptedClock final : public Clock {
   size_t next_ = 0;
 };
 
-// Work posted from other threads, run by the frame loop at the start of a frame.
+// Work posted from other threads, run by the frame loop at the start of a frame, in the
+// order of posting. Work posted while the queue drains runs in the next frame.
 class MainQueue {
  public:
   void Post(std::function<void()> fn);
+  // Work that belongs to something with a liveness token (take `component->Life().Weak()` on
+  // the frame loop's thread, before handing it to the other thread): skipped when its owner
+  // is dead by the time the queue drains, for instance after a scene load.
+  void Post(std::weak_ptr<Liveness> owner, std::function<void()> fn);
+  // Runs what was posted before the call. When one item throws, the items after it stay
+  // queued for the next drain and the exception propagates.
   void Drain();
+  size_t Pending();
 
  private:
+  struct Item {
+    std::function<void()> fn;
+    std::weak_ptr<Liveness> owner;
+    bool owned = false;
+  };
   std::mutex mutex_;
-  std::vector<std::function<void()>> pending_;
+  std::vector<Item> pending_;
 };
 
 // One entry of the build list: a scene built by code (tests) or from a file (the loader).
@@ -82,6 +95,8 @@ class Engine {
   void LoadScene(const std::string& name);
   bool LoadPending() const { return pendingLoad_ >= 0; }
 
+  // One frame; see docs/engine.md for the order of its phases. Neither Frame nor Boot may be
+  // called from inside a frame (a component's step): that throws std::logic_error.
   void Frame();
   void RunFrames(int n);
   // Runs frames until `seconds` more of game time have passed.
@@ -97,6 +112,9 @@ class Engine {
   Store& store() { return *store_; }
   Input& input() { return input_; }
   MainQueue& queue() { return queue_; }
+  // Fills the input at the start of every frame (a scripted or device source); none by default,
+  // in which case the input keeps whatever was last set on it.
+  void SetInputSource(std::function<void(Input&)> source) { inputSource_ = std::move(source); }
 
   // Diagnostic lines ("Paint True", refused loads, ...), kept for the runner's dumps.
   void Log(std::string line);
@@ -119,12 +137,14 @@ class Engine {
   std::unique_ptr<Clock> clock_;
   Input input_;
   MainQueue queue_;
+  std::function<void(Input&)> inputSource_;
   std::vector<SceneEntry> buildList_;
   std::unique_ptr<Scene> scene_;
   int pendingLoad_ = -1;
   double time_ = 0;
   float deltaTime_ = 0;
   uint64_t frame_ = 0;
+  bool inFrame_ = false;
   std::vector<std::string> log_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };

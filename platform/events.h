@@ -5,7 +5,11 @@
 //
 // Changes during an invocation: the invocation works on the entries present when it began.
 // An entry added meanwhile first runs at the next invocation; an entry removed meanwhile is
-// not called if its turn has not come yet.
+// not called if its turn has not come yet. Nested invocations of the same list follow the
+// same rule, each with its own snapshot.
+//
+// Copying a list copies its entries as independent entries: removing from the copy leaves
+// the original alone.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -45,8 +49,24 @@ class EventList {
  public:
   using Callback = std::function<void(A...)>;
 
+  EventList() = default;
+  EventList(const EventList& o) : authored_(o.authored_) { CopyEntries(o); }
+  EventList& operator=(const EventList& o) {
+    if (this != &o) {
+      authored_ = o.authored_;
+      entries_.clear();
+      CopyEntries(o);
+    }
+    return *this;
+  }
+  EventList(EventList&&) noexcept = default;
+  EventList& operator=(EventList&&) noexcept = default;
+
   // Run-time listener. `owner` may be null for a listener that lives as long as the list.
   void AddListener(Component* owner, std::string operation, Callback fn) {
+    // Entries of dead owners would only pile up (lists that outlive a scene).
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& x) { return x->Dead(); }),
+                   entries_.end());
     auto e = std::make_shared<Entry>();
     e->hasOwner = owner != nullptr;
     if (owner) e->life = owner->Life().Weak();
@@ -55,9 +75,11 @@ class EventList {
     e->fn = std::move(fn);
     entries_.push_back(std::move(e));
   }
+  // Takes out the first live entry of `owner` with `operation`. An entry of a dead owner never
+  // matches: a new component may live at the address of a dead one.
   void RemoveListener(const Component* owner, const std::string& operation) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-      return e->owner == owner && e->op == operation && !e->removed;
+      return e->owner == owner && e->op == operation && !e->removed && !e->Dead();
     });
     if (it == entries_.end()) return;
     (*it)->removed = true;
@@ -93,11 +115,7 @@ class EventList {
       }
     }
     for (const auto& e : entries) {
-      if (e->removed) continue;
-      if (e->hasOwner) {
-        auto life = e->life.lock();
-        if (!life || !life->alive) continue;
-      }
+      if (e->removed || e->Dead()) continue;
       e->fn(args...);
     }
   }
@@ -110,7 +128,19 @@ class EventList {
     std::string op;
     Callback fn;
     bool removed = false;
+    bool Dead() const {
+      if (!hasOwner) return false;
+      auto l = life.lock();
+      return !l || !l->alive;
+    }
   };
+  void CopyEntries(const EventList& o) {
+    for (const auto& e : o.entries_)
+      if (!e->removed) {
+        auto c = std::make_shared<Entry>(*e);
+        entries_.push_back(std::move(c));
+      }
+  }
   std::vector<AuthoredListener> authored_;
   std::vector<std::shared_ptr<Entry>> entries_;
 };

@@ -12,19 +12,30 @@ float Wrap360(float degrees) {
 }  // namespace
 
 Vec3 Quat::EulerAngles() const {
-  // Rotation matrix of q = Ry * Rx * Rz; read x from m12, then y and z.
-  float m12 = 2 * (y * z - w * x);
-  float sx = Clamp(-m12, -1.0f, 1.0f);
-  float ax = std::asin(sx);
-  float ay, az;
-  if (std::fabs(sx) < 0.99999f) {
-    ay = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
-    az = std::atan2(2 * (x * y + w * z), 1 - 2 * (x * x + z * z));
+  // Read straight from the quaternion of q = Ry * Rx * Rz, in half angles (x, y, z below are
+  // the quaternion's components):
+  //   w + x = (cx + sx) cos(hy - hz)    y - z = (cx + sx) sin(hy - hz)
+  //   w - x = (cx - sx) cos(hy + hz)    y + z = (cx - sx) sin(hy + hz)
+  // Every angle comes from a well-conditioned atan2, so rotations survive the round trip also
+  // next to the poles x = +-90, where matrix-based readings lose precision.
+  float p = std::sqrt((w + x) * (w + x) + (y - z) * (y - z));  // cx + sx, >= 0 for x in [-90, 90]
+  float m = std::sqrt((w - x) * (w - x) + (y + z) * (y + z));  // cx - sx
+  float hx = std::atan2(p - m, p + m);
+  float sum, diff;  // hy + hz, hy - hz
+  constexpr float kPole = 1e-6f;
+  if (m < kPole) {
+    // x = +90: only y - z is defined; put it all in y.
+    diff = std::atan2(y - z, w + x);
+    sum = diff;
+  } else if (p < kPole) {
+    // x = -90: only y + z is defined.
+    sum = std::atan2(y + z, w - x);
+    diff = sum;
   } else {
-    // At the pole only y + z (or y - z) is defined; put it all in y.
-    ay = std::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z));
-    az = 0;
+    sum = std::atan2(y + z, w - x);
+    diff = std::atan2(y - z, w + x);
   }
+  float ax = 2 * hx, ay = sum + diff, az = sum - diff;
   return {Wrap360(ax * kRadToDeg), Wrap360(ay * kRadToDeg), Wrap360(az * kRadToDeg)};
 }
 
@@ -74,8 +85,11 @@ Quat Quat::Slerp(Quat a, Quat b, float t) {
 }
 
 float Quat::Angle(Quat a, Quat b) {
-  float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-  return 2.0f * std::acos(Clamp(d, 0.0f, 1.0f)) * kRadToDeg;
+  // The turn from a to b, r = a^-1 * b, measured with atan2: acos of the dot product loses
+  // everything below about 0.06 degrees in float.
+  Quat r = a.Normalized().Inverse() * b.Normalized();
+  float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
+  return 2.0f * std::atan2(s, std::fabs(r.w)) * kRadToDeg;
 }
 
 }  // namespace sf

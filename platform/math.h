@@ -74,11 +74,13 @@ struct Quat {
     return AngleAxis(degrees.y, {0, 1, 0}) * AngleAxis(degrees.x, {1, 0, 0}) *
            AngleAxis(degrees.z, {0, 0, 1});
   }
-  // Angles in [0, 360), the inverse of Euler() away from the x = +-90 degree pole.
+  // Angles in [0, 360) with Euler(EulerAngles()) the same rotation. At x = 90 only y - z is
+  // defined and at x = 270 only y + z: there z comes back 0.
   Vec3 EulerAngles() const;
   // Rotation whose +z axis points along `forward` with +y as close to `up` as possible.
   static Quat LookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
   static Quat Slerp(Quat a, Quat b, float t);
+  // Degrees of the turn between two rotations, 0 to 180, precise also for tiny turns.
   static float Angle(Quat a, Quat b);
 };
 

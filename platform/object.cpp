@@ -59,8 +59,12 @@ std::string GameObject::Path() const {
     if (s == this) index = same;
     ++same;
   }
-  if (same > 1) own += "[" + std::to_string(index) + "]";
-  return parent_ ? parent_->Path() + "/" + own : own;
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on "[" + to_string().
+  if (same > 1) own.append(1, '[').append(std::to_string(index)).append(1, ']');
+  if (!parent_) return own;
+  std::string path = parent_->Path();
+  path.append(1, '/').append(own);
+  return path;
 }
 
 void GameObject::SetActive(bool on) {
@@ -70,13 +74,18 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::RefreshHierarchy(bool parentActive) {
-  bool now = parentActive && activeSelf_;
+  // A template is never part of the live hierarchy, whatever its flags say.
+  bool now = parentActive && activeSelf_ && !template_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   // Copy: an on-enable step may add components to this object.
   std::vector<Component*> comps;
   for (auto& c : components_) comps.push_back(c.get());
   for (Component* c : comps) scene_->UpdateEnabled(c);
+  // Routines end with the object's activity, also those of switched-off components, which
+  // UpdateEnabled leaves alone because their enabled state does not change.
+  if (!activeInHierarchy_)
+    for (Component* c : comps) scene_->StopAllRoutines(c);
   std::vector<GameObject*> kids = children_;
   for (GameObject* ch : kids) ch->RefreshHierarchy(activeInHierarchy_);
 }
@@ -88,18 +97,33 @@ GameObject* GameObject::Child(const std::string& name) const {
 }
 
 void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
-  if (parent == parent_ || parent == this) return;
+  if (parent == parent_ || parent == this || destroyed_) return;
+  if (parent) {
+    // Each of these would leave a live object hanging off something that is freed, copied or
+    // owned elsewhere.
+    if (parent->destroyed_)
+      throw std::logic_error("SetParent: '" + name_ + "' cannot go under the destroyed '" + parent->name_ + "'");
+    if (parent->scene_ != scene_)
+      throw std::logic_error("SetParent: '" + name_ + "' cannot go under '" + parent->name_ + "' of another scene");
+    if (parent->template_ && !template_)
+      throw std::logic_error("SetParent: the live '" + name_ + "' cannot go under the template '" + parent->name_ + "'");
+  }
   for (GameObject* p = parent; p; p = p->parent_)
     if (p == this) throw std::logic_error("SetParent: '" + name_ + "' cannot go under its own child");
   Vec3 wp = position();
   Quat wr = rotation();
+  Vec3 ws = lossyScale();
   auto& from = parent_ ? parent_->children_ : scene_->roots_;
   from.erase(std::remove(from.begin(), from.end(), this), from.end());
   parent_ = parent;
-  (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+  if (parent_) parent_->children_.push_back(this);
+  else if (!template_) scene_->roots_.push_back(this);  // templates stay out of the hierarchy
   if (keepWorldPose) {
     SetPosition(wp);
     SetRotation(wr);
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    auto safe = [](float a, float b) { return b != 0 ? a / b : a; };
+    localScale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
   }
   RefreshHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -157,6 +181,13 @@ Component* GameObject::AddComponentOf(std::unique_ptr<Component> c, const TypeIn
   raw->type_ = type;
   components_.push_back(std::move(c));
   scene_->Register(raw);
+  if (destroyed_) {
+    // Added to an object that is going away (from one of its own endings): it never runs and
+    // is freed with the object.
+    raw->destroyed_ = true;
+    raw->life_.Kill();
+    return raw;
+  }
   if (!scene_->building() && !template_) {
     scene_->CreateComponent(raw);
     scene_->UpdateEnabled(raw);

@@ -52,12 +52,17 @@ class Component {
   virtual void OnDestroy() {}
 
   // Delayed call of a registered operation of this component, after `seconds` of game time.
+  // It belongs to the component: dropped when the component goes, kept while it is switched
+  // off or its object inactive. Throws std::logic_error for an operation that is not
+  // registered without an argument; ignored on a template.
   void Invoke(const std::string& operation, float seconds);
   void CancelInvoke(const std::string& operation);
   void CancelInvoke();
   bool IsInvoking(const std::string& operation) const;
 
-  // Runs the routine's first step now. Does nothing (returns 0) on an inactive object.
+  // Runs the routine's first step now. Does nothing (returns 0) on an inactive object or a
+  // template. The routine ends when it returns, is stopped, or the object goes inactive
+  // (also when this component is switched off at that time) or is destroyed.
   RoutineId StartRoutine(Routine routine);
   void StopRoutine(RoutineId id);
   void StopAllRoutines();
@@ -95,6 +100,7 @@ class GameObject {
   std::string Path() const;
 
   bool activeSelf() const { return activeSelf_; }
+  // This object and all its parents are active; never true for a template.
   bool activeInHierarchy() const { return activeInHierarchy_; }
   // Runs on-enable / on-disable for every component whose state changes.
   void SetActive(bool on);
@@ -102,6 +108,9 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
   GameObject* Child(const std::string& name) const;
+  // Keeps the world position, rotation and scale unless told otherwise. Throws
+  // std::logic_error for a parent that is this object's own child, destroyed, of another
+  // scene, or a template (for a live object).
   void SetParent(GameObject* parent, bool keepWorldPose = true);
 
   // Transform. Local values are relative to the parent.
@@ -153,7 +162,8 @@ class GameObject {
   }
   Component* GetComponent(const TypeInfo& type) const;
 
-  // Adds a registered component; outside a scene load it is created and enabled at once.
+  // Adds a registered component; outside a scene load it is created and enabled at once. On an
+  // object being destroyed it never runs (it is born dead and goes with the object).
   template <class T>
   T* AddComponent() {
     static_assert(std::is_base_of_v<Component, T>);

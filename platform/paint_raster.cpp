@@ -3,14 +3,92 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sf {
 
 namespace {
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN becomes 0, so no caller can turn it into an undefined integer conversion.
+float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(static_cast<int>(static_cast<double>(Clamp01(v)) * 255.0 + 0.5));
+}
+
+// A dab's tables, shared by every path. Four entries at a time where SSE2 is there (every
+// x86-64); the plain loops give the same values, operation for operation.
+
+// columnTerms[i] = d * d * scale with d = first + 256 i, the offset of column i from the
+// centre in 1/256 px.
+void FillColumnTerms(float* out, int count, int32_t first, float scale) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 s = _mm_set1_ps(scale);
+  const __m128i step = _mm_set1_epi32(1024);
+  __m128i offsets = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 256, 512, 768));
+  for (; i + 4 <= count; i += 4, offsets = _mm_add_epi32(offsets, step)) {
+    const __m128 d = _mm_cvtepi32_ps(offsets);
+    _mm_storeu_ps(out + i, _mm_mul_ps(_mm_mul_ps(d, d), s));
+  }
+#endif
+  for (; i < count; ++i) {
+    const float d = static_cast<float>(first + i * 256);
+    out[i] = (d * d) * scale;
+  }
+}
+
+// Per row: rowTerms[j] = (r - d)(r + d) * scale, and the span of columns that may lie
+// inside the circle: the chord (centre +- half), widened by a margin far above the
+// rounding of these floats, so it holds every pixel with u > 0 (pixels of a span outside
+// the circle get no coverage; the spans only save work). Answers whether any row meets
+// the circle.
+bool FillRows(float* terms, int32_t* spans, int count, int32_t first, float rq, float scale,
+              float centre, float left, float right) {
+  const float margin = 1.0f / 16.0f + rq * (1.0f / 65536.0f);
+  const float beforeCentre = centre - margin, afterCentre = centre + margin + 1.0f;
+  int j = 0;
+  int any = 0;
+#if defined(__SSE2__)
+  const __m128 r = _mm_set1_ps(rq), s = _mm_set1_ps(scale), zero = _mm_setzero_ps();
+  const __m128 lo = _mm_set1_ps(left), hi = _mm_set1_ps(right);
+  const __m128 before = _mm_set1_ps(beforeCentre), after = _mm_set1_ps(afterCentre);
+  const __m128 outside = _mm_set1_ps(-4.0f), pixel = _mm_set1_ps(1.0f / 256.0f);
+  const auto column = [&](__m128 v) {
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, lo), hi));
+  };
+  const __m128i step = _mm_set1_epi32(1024);
+  __m128i offsets = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 256, 512, 768));
+  for (; j + 4 <= count; j += 4, offsets = _mm_add_epi32(offsets, step)) {
+    const __m128 d = _mm_cvtepi32_ps(offsets);
+    const __m128 inside = _mm_mul_ps(_mm_sub_ps(r, d), _mm_add_ps(r, d));
+    _mm_storeu_ps(terms + j, _mm_mul_ps(inside, s));
+    const __m128 meets = _mm_cmpgt_ps(inside, zero);
+    any |= _mm_movemask_ps(meets);
+    const __m128 half =
+        _mm_or_ps(_mm_and_ps(meets, _mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(inside, zero)), pixel)),
+                  _mm_andnot_ps(meets, outside));
+    const __m128i xs = column(_mm_sub_ps(before, half)), xe = column(_mm_add_ps(after, half));
+    auto* out = reinterpret_cast<__m128i*>(spans + 2 * j);
+    _mm_storeu_si128(out, _mm_unpacklo_epi32(xs, xe));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(xs, xe));
+  }
+#endif
+  for (; j < count; ++j) {
+    const float d = static_cast<float>(first + j * 256);
+    const float inside = (rq - d) * (rq + d);
+    terms[j] = inside * scale;
+    const float half = inside > 0.0f ? std::sqrt(inside) * (1.0f / 256.0f) : -4.0f;
+    any |= inside > 0.0f;
+    spans[2 * j] = static_cast<int32_t>(std::clamp(beforeCentre - half, left, right));
+    spans[2 * j + 1] = static_cast<int32_t>(std::clamp(afterCentre + half, left, right));
+  }
+  return any != 0;
+}
 
 bool Finite(PaintColor c) {
   return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
@@ -43,19 +121,10 @@ namespace {
 
 // The expressions are written so that no product feeds an addition: a compiler may then
 // never fuse them into a multiply-add, which would round differently on another path.
-inline int Coverage(float v, float k, float strength, float maskScale) {
-  float u = v * k;
+inline int Coverage(float u, float scale) {
   u = u > 0.0f ? u : 0.0f;  // as max(u, 0) in the vector kernels
   u = u < 1.0f ? u : 1.0f;  // as min(u, 1)
-  const float f = (u * u) * (3.0f - (u + u));
-  const float w = f * strength;
-  return static_cast<int>(w * maskScale);
-}
-
-inline float MaskScale(const uint8_t* mask, size_t index) {
-  if (!mask) return 256.0f;
-  const int m = mask[index];
-  return static_cast<float>(m + (m >> 7));
+  return static_cast<int>((u * u) * scale);
 }
 
 inline uint8_t BlendChannel(int dst, int target, int cov) {
@@ -89,8 +158,10 @@ void DabRows(const DabJob& job, bool onlySpans) {
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(job.width);
     for (int x = begin; x < end; ++x) {
       const size_t index = rowStart + static_cast<size_t>(x);
-      const float v = a - job.columnTerms[x - job.x0];
-      const int cov = Coverage(v, job.k, job.strength, MaskScale(job.mask, index));
+      const float u = a - job.columnTerms[x - job.x0];
+      const float scale =
+          job.mask ? static_cast<float>(job.mask[index]) * job.maskGain : job.fullScale;
+      const int cov = Coverage(u, scale);
       if (cov != 0) PaintPixel(job, job.pixels + index * 4, cov);
     }
   }
@@ -128,12 +199,13 @@ bool RasterPathSupported(RasterPath path) {
     case RasterPath::kPortable:
       return true;
 #if defined(SF_PAINT_X86)
+    // The CPU model must be read before the first query, even during static start-up.
     case RasterPath::kSse2: {
-      static const bool ok = __builtin_cpu_supports("sse2");
+      static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
       return ok;
     }
     case RasterPath::kAvx2: {
-      static const bool ok = __builtin_cpu_supports("avx2");
+      static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
       return ok;
     }
 #else
@@ -213,7 +285,8 @@ uint8_t MaskValue(const uint8_t* texel, MaskChannel channel) {
 // ---------------------------------------------------------------------------------------
 // The surface.
 
-PaintSurface::PaintSurface(Texture texture) : texture_(std::move(texture)), path_(BestRasterPath()) {}
+PaintSurface::PaintSurface(Texture texture)
+    : texture_(std::move(texture)), path_(BestRasterPath()) {}
 
 void PaintSurface::SetTexture(Texture texture) {
   const bool sameSize =
@@ -229,7 +302,6 @@ void PaintSurface::Fill(Rgba8 colour) {
 }
 
 void PaintSurface::SetMask(const Texture& mask, MaskChannel channel) {
-  maskChannel_ = channel;
   if (mask.empty() || texture_.empty()) {
     mask_.clear();
     return;
@@ -284,9 +356,12 @@ int PaintSurface::AddCountedColor(PaintColor color, int tolerance) {
 }
 
 bool PaintSurface::SetCountedColor(int id, PaintColor color, int tolerance) {
-  auto* c = const_cast<Counted*>(FindCounted(id));
+  Counted* c = nullptr;
+  for (Counted& each : counted_) {
+    if (each.id == id) c = &each;
+  }
   if (!c) return false;
-  c->color = Finite(color) ? ToRgba8(color) : Rgba8{};
+  c->color = ToRgba8(color);
   c->tolerance = std::clamp(tolerance, 0, 255);
   c->matches = CountAll(*c);
   return true;
@@ -328,73 +403,52 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
       !(brush.radius >= kMinDabRadius)) {
     return {};
   }
+  // Coverage is u^2 * mask * gain with u <= 1 and mask <= 255: the gain makes a full mask
+  // (and no mask) worth strength * 256 steps of 1/256; below one step nothing changes.
   const float strength = Clamp01(brush.opacity) * Clamp01(brush.color.a);
-  // Coverage never exceeds strength * 256, so below one step nothing could change.
-  if (strength * 256.0f < 1.0f) return {};
+  const float maskGain = static_cast<float>(static_cast<double>(strength) * 256.0 / 255.0);
+  const float fullScale = 255.0f * maskGain;
+  if (fullScale < 1.0f) return {};
 
   const int w = texture_.width(), h = texture_.height();
   const double r = std::min(brush.radius, kMaxDabRadius);
-  // Every pixel whose centre lies inside the circle, plus a margin; spans below are exact.
+  // Every pixel whose centre lies inside the circle, plus a margin. Values are clamped
+  // before truncating, so truncation is floor and no conversion can overflow.
   const auto clampTo = [](double v, int hi) {
     return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
   };
-  PixelRect rect{clampTo(std::floor(x - r - 0.5), w), clampTo(std::floor(y - r - 0.5), h),
-                 clampTo(std::ceil(x + r - 0.5) + 1.0, w),
-                 clampTo(std::ceil(y + r - 0.5) + 1.0, h)};
+  PixelRect rect{clampTo(x - r - 0.5, w), clampTo(y - r - 0.5, h), clampTo(x + r + 1.5, w),
+                 clampTo(y + r + 1.5, h)};
   if (rect.empty()) return {};
 
-  // Positions and radius in 1/256 pixel, squared distances exact in 64 bits. A non-empty
-  // rectangle bounds |x| and |y| by the sheet size plus the radius, far from overflow.
-  const int64_t cx = std::llround(static_cast<double>(x) * 256.0);
-  const int64_t cy = std::llround(static_cast<double>(y) * 256.0);
-  const int64_t rq = std::max<int64_t>(1, std::llround(r * 256.0));
-  const int64_t rq2 = rq * rq;
-  const double invR2 = 1.0 / static_cast<double>(rq2);
+  // Positions and radius in 1/256 pixel. A non-empty rectangle bounds |x| and |y| by the
+  // sheet size plus the radius, so every offset below fits 32 bits.
+  const auto quantise = [](double v) {
+    return static_cast<int32_t>(v >= 0.0 ? v * 256.0 + 0.5 : v * 256.0 - 0.5);
+  };
+  const int32_t cx = quantise(x), cy = quantise(y);
+  const float rq = static_cast<float>(std::max(1, quantise(r)));
+
+  // The falloff's k = 1 / (1 - h^2) widens the soft ring to the whole disc as hardness h
+  // drops to 0; it is folded into both tables, so a pixel costs one subtraction:
+  // u = rowTerm - columnTerm = k * (1 - d^2 / r^2). No product feeds an addition here
+  // either, so no compiler can fuse them into differently rounded multiply-adds.
+  const float hardness = Clamp01(brush.hardness);
+  const float band = (1.0f - hardness) * (1.0f + hardness);
+  const float k = 1.0f / std::max(band, 1.0f / 65536.0f);
+  const float scale = k / rq / rq;
 
   const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
   columnTerms_.resize(static_cast<size_t>(cols + paint_detail::kColumnPadding));
-  for (int i = 0; i < cols; ++i) {
-    const int64_t d = (int64_t{rect.x0} + i) * 256 + 128 - cx;
-    columnTerms_[static_cast<size_t>(i)] = static_cast<float>(static_cast<double>(d * d) * invR2);
-  }
+  FillColumnTerms(columnTerms_.data(), cols, rect.x0 * 256 + 128 - cx, scale);
   std::fill(columnTerms_.begin() + cols, columnTerms_.end(), paint_detail::kOutsideTerm);
   rowTerms_.resize(static_cast<size_t>(rows));
-  for (int j = 0; j < rows; ++j) {
-    const int64_t d = (int64_t{rect.y0} + j) * 256 + 128 - cy;
-    rowTerms_[static_cast<size_t>(j)] = static_cast<float>(static_cast<double>(rq2 - d * d) * invR2);
-  }
-
-  // Row spans {x : columnTerm < rowTerm}: the column terms fall towards the column nearest
-  // the centre and rise after it, so each span is one run containing that column; walking
-  // the ends from row to row costs O(rows + columns).
   spans_.resize(static_cast<size_t>(2 * rows));
-  const float* terms = columnTerms_.data() - rect.x0;  // indexed by absolute x
-  const int nearest = static_cast<int>(std::clamp<int64_t>(
-      cx >= 0 ? cx / 256 : -((-cx + 255) / 256), rect.x0, rect.x1 - 1));
-  int xs = nearest, xe = nearest;
-  bool anyRow = false;
-  for (int j = 0; j < rows; ++j) {
-    const float a = rowTerms_[static_cast<size_t>(j)];
-    if (!(terms[nearest] < a)) {
-      xs = xe = nearest;
-    } else {
-      if (xs == xe) {
-        xs = nearest;
-        xe = nearest + 1;
-      }
-      while (xs > rect.x0 && terms[xs - 1] < a) --xs;
-      while (xe < rect.x1 && terms[xe] < a) ++xe;
-      while (!(terms[xs] < a)) ++xs;
-      while (!(terms[xe - 1] < a)) --xe;
-      anyRow = true;
-    }
-    spans_[static_cast<size_t>(2 * j)] = xs;
-    spans_[static_cast<size_t>(2 * j + 1)] = xe;
-  }
+  const bool anyRow = FillRows(rowTerms_.data(), spans_.data(), rows, rect.y0 * 256 + 128 - cy,
+                               rq, scale, static_cast<float>(cx) / 256.0f - 0.5f,
+                               static_cast<float>(rect.x0), static_cast<float>(rect.x1));
   if (!anyRow) return {};
 
-  const float hardness = Clamp01(brush.hardness);
-  const float band = (1.0f - hardness) * (1.0f + hardness);  // 1 - h^2, the soft ring
   const Rgba8 target = ToRgba8(brush.color);
 
   CountTarget targets[kMaxCountedColors];
@@ -411,8 +465,8 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   job.columnTerms = columnTerms_.data();
   job.rowTerms = rowTerms_.data();
   job.spans = spans_.data();
-  job.k = 1.0f / std::max(band, 1.0f / 65536.0f);
-  job.strength = strength;
+  job.maskGain = maskGain;
+  job.fullScale = fullScale;
   job.target[0] = target.r;
   job.target[1] = target.g;
   job.target[2] = target.b;
@@ -431,9 +485,15 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
 
 PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float fromY, float toX,
                                     float toY, const PaintBrush& brush) {
-  if (!std::isfinite(fromX) || !std::isfinite(fromY) || !std::isfinite(toX) ||
-      !std::isfinite(toY) || !std::isfinite(brush.radius) || !std::isfinite(brush.spacing) ||
+  if (!std::isfinite(brush.radius) || !std::isfinite(brush.spacing) ||
       !(brush.radius >= kMinDabRadius)) {
+    return {};
+  }
+  // A point that far off is a fault upstream, not a swipe: it ends the stroke, so the
+  // next point starts afresh instead of drawing a line from nowhere.
+  const auto sane = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxStrokeCoordinate; };
+  if (!sane(fromX) || !sane(fromY) || !sane(toX) || !sane(toY)) {
+    stroke.Reset();
     return {};
   }
   const double r = std::min(brush.radius, kMaxDabRadius);
@@ -445,43 +505,42 @@ PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float from
     stroke.started = true;
     stroke.untilNextDab = static_cast<float>(spacing);
   }
-  double until = std::clamp<double>(stroke.untilNextDab, 1e-6, spacing);
+  const double until = std::clamp<double>(stroke.untilNextDab, 1e-6, spacing);
   const double dx = static_cast<double>(toX) - fromX, dy = static_cast<double>(toY) - fromY;
   const double length = std::sqrt(dx * dx + dy * dy);
   if (length < until) {
     stroke.untilNextDab = static_cast<float>(until - length);
     return changed;
   }
-  // Dabs fall at distances until + k * spacing, k = 0 .. count - 1, along the segment.
-  const double count = std::floor((length - until) / spacing) + 1.0;
+  // Dabs fall at distances until + k * spacing along the segment, k = 0 .. count - 1.
+  const int64_t count = static_cast<int64_t>((length - until) / spacing) + 1;
 
   // Only dabs whose centre lies within a radius of the sheet can touch it: clip the segment
-  // to that box (Liang-Barsky) so a wild jump costs no more than a crossing of the sheet.
+  // to that box (Liang-Barsky), so a long jump costs no more than a crossing of the sheet.
   double t0 = 0.0, t1 = 1.0;
   const double lo[2] = {-r - 1.0, -r - 1.0};
   const double hi[2] = {texture_.width() + r + 1.0, texture_.height() + r + 1.0};
   const double start[2] = {fromX, fromY}, delta[2] = {dx, dy};
-  for (int axis = 0; axis < 2 && t0 <= t1; ++axis) {
+  for (int axis = 0; axis < 2; ++axis) {
     if (delta[axis] == 0.0) {
       if (start[axis] < lo[axis] || start[axis] > hi[axis]) t0 = 2.0;
       continue;
     }
-    double a = (lo[axis] - start[axis]) / delta[axis];
-    double b = (hi[axis] - start[axis]) / delta[axis];
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
+    const double a = (lo[axis] - start[axis]) / delta[axis];
+    const double b = (hi[axis] - start[axis]) / delta[axis];
+    t0 = std::max(t0, std::min(a, b));
+    t1 = std::min(t1, std::max(a, b));
   }
   if (t0 <= t1) {
-    const double first = std::max(0.0, std::ceil((t0 * length - until) / spacing));
-    const double last = std::min(count - 1.0, std::floor((t1 * length - until) / spacing));
-    for (double k = first; k <= last; k += 1.0) {
-      const double t = (until + k * spacing) / length;
+    const auto first = static_cast<int64_t>(std::max(0.0, std::ceil((t0 * length - until) / spacing)));
+    const auto last = std::min(count - 1, static_cast<int64_t>(std::floor((t1 * length - until) / spacing)));
+    for (int64_t k = first; k <= last; ++k) {
+      const double t = (until + static_cast<double>(k) * spacing) / length;
       changed.Include(StampDab(static_cast<float>(fromX + dx * t),
                                static_cast<float>(fromY + dy * t), brush));
     }
   }
-  const double left = until + count * spacing - length;
+  const double left = until + static_cast<double>(count) * spacing - length;
   stroke.untilNextDab = static_cast<float>(std::clamp(left, 1e-6, spacing));
   return changed;
 }

@@ -16,7 +16,8 @@ struct PaintColor {
   float r = 0, g = 0, b = 0, a = 1;
 };
 
-// The 8-bit colour a paint colour stands for: each channel clamped and rounded to nearest.
+// The 8-bit colour a paint colour stands for: each channel clamped to [0, 1] (NaN as 0)
+// and rounded to nearest.
 Rgba8 ToRgba8(PaintColor color);
 
 // How a mask texture says how much paint a sheet pixel may take (0 none, 255 all).
@@ -64,8 +65,9 @@ RasterPath BestRasterPath();
 
 inline constexpr int kDefaultColorTolerance = 8;  // in 8-bit steps, per channel
 inline constexpr int kMaxCountedColors = 8;
-inline constexpr float kMinDabRadius = 1.0f / 1024.0f;
-inline constexpr float kMaxDabRadius = 1.0e6f;
+inline constexpr float kMinDabRadius = 1.0f / 256.0f;
+inline constexpr float kMaxDabRadius = 1.0e6f;       // larger radii paint as this one
+inline constexpr float kMaxStrokeCoordinate = 1.0e7f;  // farther stroke points end the stroke
 
 // A paintable sheet: its texture, the paint mask in force and the counted colours.
 //
@@ -111,9 +113,10 @@ class PaintSurface {
   // changed; empty when nothing can change (bad numbers, off the sheet, no strength).
   PixelRect StampDab(float x, float y, const PaintBrush& brush);
   // Dabs along the segment from (fromX, fromY) to (toX, toY), one every
-  // brush.spacing * radius pixels (at least 0.25 px), continuing the spacing carried in
-  // `stroke`; the first call of a stroke also dabs at its start. Answers the union of the
-  // dabs' rectangles.
+  // brush.spacing * radius pixels (spacing clamped to [0.05, 4], at least 0.25 px),
+  // continuing the spacing carried in `stroke`; the first call of a stroke also dabs at its
+  // start. Answers the union of the dabs' rectangles. A point that is not finite or lies
+  // beyond kMaxStrokeCoordinate paints nothing and ends the stroke.
   PixelRect StampStroke(StrokeState& stroke, float fromX, float fromY, float toX, float toY,
                         const PaintBrush& brush);
 
@@ -134,7 +137,6 @@ class PaintSurface {
 
   Texture texture_;
   std::vector<uint8_t> mask_;  // one byte per sheet pixel + tail padding; empty: no mask
-  MaskChannel maskChannel_ = MaskChannel::kLuminanceTimesAlpha;
   std::vector<Counted> counted_;
   int nextCountedId_ = 1;
   RasterPath path_;
@@ -148,11 +150,10 @@ namespace paint_detail {
 
 // The work of one dab, prepared once by shared scalar code, so every path does the same
 // arithmetic per pixel (see docs/painting.md):
-//   v = rowTerm[y] - columnTerm[x]          (1 - d^2 / r^2)
-//   u = min(max(v * k, 0), 1)
-//   f = (u * u) * (3 - (u + u))             (smoothstep)
-//   cov = int((f * strength) * m')          m' = mask + mask / 128, or 256 without a mask
-//   out = (dst * (256 - cov) + target * cov + (target > dst ? 255 : 0)) >> 8
+//   u = min(max(rowTerm[y] - columnTerm[x], 0), 1)     (k * (1 - d^2 / r^2), clamped)
+//   cov = int((u * u) * (mask * maskGain)), or int((u * u) * fullScale) without a mask
+//         (0 to 256)
+//   out = dst + ceil(|target - dst| * cov / 256), moving toward the target
 struct CountTarget {
   uint8_t lo[4];  // per channel, inclusive; alpha spans 0..255
   uint8_t hi[4];
@@ -162,9 +163,9 @@ struct DabJob {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // clipped rectangle
   const float* columnTerms = nullptr;  // x1 - x0 entries + kColumnPadding of "far outside"
   const float* rowTerms = nullptr;     // y1 - y0 entries
-  const int32_t* spans = nullptr;      // per row: first and one-past-last x with v > 0
-  float k = 1;
-  float strength = 1;
+  const int32_t* spans = nullptr;      // per row: [first, last) x that may have u > 0
+  float maskGain = 256.0f / 255.0f;  // strength * 256 / 255
+  float fullScale = 256.0f;          // 255 * maskGain
   uint8_t target[4] = {0, 0, 0, 255};
   uint8_t* pixels = nullptr;
   int width = 0;                   // row length in pixels
@@ -175,7 +176,7 @@ struct DabJob {
 };
 
 inline constexpr int kColumnPadding = 16;
-inline constexpr float kOutsideTerm = 4.0f;  // larger than any row term, so v < 0
+inline constexpr float kOutsideTerm = 3.0e38f;  // beyond any row term, so u < 0
 
 void DabReference(const DabJob& job);
 void DabPortable(const DabJob& job);

@@ -308,7 +308,9 @@ struct Codec<EventList<A...>> {
     for (auto& l : v.authored()) a.push_back(detail::WriteListener(l));
     return a;
   }
+  // A copy gets the authored entries, pointed at the copies; run-time entries are not copied.
   static void Copy(const EventList<A...>& s, EventList<A...>& d, CloneContext& ctx) {
+    d.RemoveAllListeners();
     d.authored().clear();
     for (AuthoredListener l : s.authored()) {
       l.target = ctx.Map(l.target.Get());

@@ -2,7 +2,8 @@
 // Stepwise routines: C++20 coroutines run on a component. A routine suspends itself with
 // `co_await EndOfFrame{}` (resumed once at the end of the frame) or
 // `co_await WaitForSeconds{s}` (resumed in the first later frame whose game time has reached
-// the wake time). Its first step runs inside the StartRoutine call that starts it.
+// the wake time, within 10 microseconds; a negative or NaN wait is a wait of 0). Its first
+// step runs inside the StartRoutine call that starts it. docs/engine.md has the timing rules.
 #include <cstdint>
 #include <exception>
 #include <utility>

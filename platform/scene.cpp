@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/contacts.h"
 #include "platform/engine.h"
 
 namespace sf {
+
+namespace {
+// Frame times are floats summed into a double clock, so "0.3 s" after three 0.1 s frames is
+// 7e-9 short of 0.3f. Waits count as over within this slack, which keeps authored timings on
+// the frame one expects.
+constexpr double kTimeSlack = 1e-5;
+}  // namespace
 
 struct Scene::RoutineSlot {
   RoutineId id = 0;
@@ -36,11 +44,9 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
 Scene::~Scene() {
   // Everything ends with the scene: on-disable of the enabled, then on-destroy of all.
   ending_ = true;
-  for (auto& slot : routines_)
-    if (slot->handle) {
-      slot->handle.destroy();
-      slot->handle = {};
-    }
+  // Cleared before destroyed: a routine's locals may call back into the scene as they go.
+  for (size_t i = 0; i < routines_.size(); ++i)
+    if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
   delayed_.clear();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
@@ -57,26 +63,27 @@ Scene::~Scene() {
     c->life_.Kill();
   }
   for (auto& o : objects_) o->life_.Kill();
-  // Routines started during the endings above never ran past their first step.
-  for (auto& slot : routines_)
-    if (slot->handle) slot->handle.destroy();
+  // StartRoutine refuses while ending, so none were added above; this is a safety net.
+  for (size_t i = 0; i < routines_.size(); ++i)
+    if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
 }
 
 double Scene::Now() const { return engine_->time(); }
 uint64_t Scene::Frame() const { return engine_->frameCount(); }
 
 GameObject* Scene::NewObject(std::string name, GameObject* parent, bool isTemplate) {
+  if (parent && (parent->destroyed_ || parent->scene_ != this))
+    throw std::logic_error("'" + name + "' cannot be made under '" + parent->name_ + "'" +
+                           (parent->destroyed_ ? ", which is destroyed" : " of another scene"));
   auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
   raw->template_ = isTemplate || (parent && parent->template_);
   raw->parent_ = parent;
-  if (parent) {
-    parent->children_.push_back(raw);
-    raw->activeInHierarchy_ = parent->activeInHierarchy_;
-  } else if (!raw->template_) {
-    roots_.push_back(raw);
-  }
+  if (parent) parent->children_.push_back(raw);
+  else if (!raw->template_) roots_.push_back(raw);
+  // A template never runs, so it is never active in the hierarchy.
+  raw->activeInHierarchy_ = !raw->template_ && (!parent || parent->activeInHierarchy_);
   return raw;
 }
 
@@ -126,7 +133,7 @@ void Scene::Register(Component* c) {
 }
 
 void Scene::CreateComponent(Component* c) {
-  if (c->created_ || c->destroyed_) return;
+  if (c->created_ || c->destroyed_ || ending_) return;
   c->created_ = true;
   c->OnCreate();
 }
@@ -170,10 +177,12 @@ void Scene::DestroyComponent(Component* c) {
 
 void Scene::DestroyTree(GameObject* o) {
   if (o->destroyed_) return;
-  for (GameObject* ch : std::vector<GameObject*>(o->children_)) DestroyTree(ch);
-  for (size_t i = 0; i < o->components_.size(); ++i) DestroyComponent(o->components_[i].get());
+  // Marked first: the endings below must not hang new objects or components on a dying tree.
+  // The liveness goes last, so references to the object still hold during those endings.
   o->destroyed_ = true;
   o->activeInHierarchy_ = false;
+  for (GameObject* ch : std::vector<GameObject*>(o->children_)) DestroyTree(ch);
+  for (size_t i = 0; i < o->components_.size(); ++i) DestroyComponent(o->components_[i].get());
   o->life_.Kill();
 }
 
@@ -189,43 +198,59 @@ void Scene::Destroy(GameObject* object) {
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
+  if (original.destroyed_)
+    throw std::logic_error("Instantiate: '" + original.name_ + "' is destroyed");
+  // The source tree is listed before anything is made, so a copy placed inside the tree it
+  // copies (under the original itself, say) is not copied again.
+  struct Node {
+    const GameObject* src;
+    size_t parent;  // index into nodes; npos for the root
+  };
+  constexpr size_t npos = static_cast<size_t>(-1);
+  std::vector<Node> nodes{{&original, npos}};
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    for (auto& c : nodes[i].src->components_)
+      if (!c->destroyed_ && (!c->type_ || !c->type_->createComponent))
+        throw std::logic_error("Instantiate: '" + nodes[i].src->Path() + "' holds a component of a type that is not registered, so it cannot be copied");
+    for (GameObject* ch : nodes[i].src->children_)
+      if (!ch->destroyed_) nodes.push_back({ch, i});
+  }
   CloneContext ctx;
   std::vector<std::pair<const Component*, Component*>> pairs;
+  std::vector<GameObject*> made(nodes.size(), nullptr);
   // Objects first so that references anywhere in the tree can be mapped.
-  std::function<GameObject*(const GameObject&, GameObject*)> copyTree =
-      [&](const GameObject& src, GameObject* under) {
-        GameObject* o = NewObject(src.name_, under, false);
-        o->activeSelf_ = src.activeSelf_;
-        o->activeInHierarchy_ = src.activeSelf_ && (under ? under->activeInHierarchy_ : true);
-        o->localPosition_ = src.localPosition_;
-        o->localRotation_ = src.localRotation_;
-        o->localScale_ = src.localScale_;
-        ctx.objects[&src] = o;
-        for (auto& c : src.components_) {
-          if (c->destroyed_ || !c->type_ || !c->type_->createComponent) continue;
-          auto made = c->type_->createComponent();
-          Component* raw = made.get();
-          raw->object_ = o;
-          raw->type_ = c->type_;
-          raw->enabled_ = c->enabled_;
-          o->components_.push_back(std::move(made));
-          Register(raw);
-          ctx.components[c.get()] = raw;
-          pairs.emplace_back(c.get(), raw);
-        }
-        for (GameObject* ch : src.children_)
-          if (!ch->destroyed_) copyTree(*ch, o);
-        return o;
-      };
-  GameObject* root = copyTree(original, parent);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const GameObject& src = *nodes[i].src;
+    GameObject* under = nodes[i].parent == npos ? parent : made[nodes[i].parent];
+    GameObject* o = NewObject(src.name_, under, false);
+    made[i] = o;
+    o->activeSelf_ = src.activeSelf_;
+    o->activeInHierarchy_ = !o->template_ && src.activeSelf_ && (under ? under->activeInHierarchy_ : true);
+    o->localPosition_ = src.localPosition_;
+    o->localRotation_ = src.localRotation_;
+    o->localScale_ = src.localScale_;
+    ctx.objects[&src] = o;
+    for (auto& c : src.components_) {
+      if (c->destroyed_) continue;
+      auto copy = c->type_->createComponent();
+      Component* raw = copy.get();
+      raw->object_ = o;
+      raw->type_ = c->type_;
+      raw->enabled_ = c->enabled_;
+      o->components_.push_back(std::move(copy));
+      Register(raw);
+      ctx.components[c.get()] = raw;
+      pairs.emplace_back(c.get(), raw);
+    }
+  }
   for (auto& [src, dst] : pairs)
     for (auto& [owner, field] : src->type_->AllFields())
       field->copy(owner->fromComponent(const_cast<Component*>(src)), owner->fromComponent(dst), ctx);
-  if (!building_) {
+  if (!building_ && !made[0]->template_) {
     for (auto& p : pairs) CreateComponent(p.second);
     for (auto& p : pairs) UpdateEnabled(p.second);
   }
-  return root;
+  return made[0];
 }
 
 // ---- frame phases ----
@@ -255,6 +280,10 @@ RoutineId Scene::StartRoutine(Component* owner, Routine r) {
     h.destroy();
     return 0;
   }
+  if (owner->object_->template_) {
+    h.destroy();
+    return 0;
+  }
   auto slot = std::make_unique<RoutineSlot>();
   slot->id = nextRoutine_++;
   slot->owner = owner;
@@ -274,33 +303,32 @@ void Scene::Resume(RoutineSlot& slot) {
   auto& promise = slot.handle.promise();
   std::exception_ptr failure = promise.failure;
   if (slot.handle.done() || slot.stopped || failure) {
-    slot.handle.destroy();
-    slot.handle = {};
     slot.stopped = true;
+    std::exchange(slot.handle, {}).destroy();
     garbage_ = true;
     if (failure) std::rethrow_exception(failure);
     return;
   }
   slot.suspendFrame = Frame();
-  if (promise.wait == RoutineWait::Seconds) slot.wake = Now() + promise.seconds;
+  if (promise.wait == RoutineWait::Seconds)
+    slot.wake = Now() + (promise.seconds >= 0 ? promise.seconds : 0.0f);  // NaN waits a frame
 }
 
 void Scene::StopRoutine(Component* owner, RoutineId id) {
-  for (auto& slot : routines_) {
-    if (slot->id != id || slot->owner != owner || slot->stopped) continue;
-    slot->stopped = true;
+  // Index loops: a routine's locals, destroyed here, may start or stop routines.
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineSlot& slot = *routines_[i];
+    if (slot.id != id || slot.owner != owner || slot.stopped) continue;
+    slot.stopped = true;
     garbage_ = true;
     // A running routine (one that stops itself) is destroyed once it suspends.
-    if (!slot->running && slot->handle) {
-      slot->handle.destroy();
-      slot->handle = {};
-    }
+    if (!slot.running && slot.handle) std::exchange(slot.handle, {}).destroy();
   }
 }
 
 void Scene::StopAllRoutines(Component* owner) {
-  for (auto& slot : routines_)
-    if (slot->owner == owner && !slot->stopped) StopRoutine(owner, slot->id);
+  for (size_t i = 0; i < routines_.size(); ++i)
+    if (routines_[i]->owner == owner && !routines_[i]->stopped) StopRoutine(owner, routines_[i]->id);
 }
 
 size_t Scene::RoutineCount() const {
@@ -312,7 +340,8 @@ size_t Scene::RoutineCount() const {
 void Scene::RunTimedRoutines() {
   std::vector<RoutineSlot*> due;
   for (auto& slot : routines_)
-    if (slot->Waiting(RoutineWait::Seconds) && slot->suspendFrame < Frame() && Now() >= slot->wake)
+    if (slot->Waiting(RoutineWait::Seconds) && slot->suspendFrame < Frame() &&
+        Now() + kTimeSlack >= slot->wake)
       due.push_back(slot.get());
   for (RoutineSlot* s : due)
     if (s->Waiting(RoutineWait::Seconds)) Resume(*s);
@@ -327,7 +356,7 @@ void Scene::RunEndOfFrame() {
 }
 
 void Scene::AddDelayedCall(Component* owner, const std::string& op, float seconds) {
-  if (owner->destroyed_ || ending_) return;
+  if (owner->destroyed_ || ending_ || owner->object_->template_) return;
   if (!owner->type_ || !owner->type_->FindOp(op, ArgKind::None))
     throw std::logic_error("Invoke: " + owner->TypeName() + " has no operation '" + op +
                            "' without an argument");
@@ -335,7 +364,7 @@ void Scene::AddDelayedCall(Component* owner, const std::string& op, float second
   call->owner = owner;
   call->life = owner->life_.Weak();
   call->op = op;
-  call->due = Now() + seconds;
+  call->due = Now() + (seconds >= 0 ? seconds : 0.0f);  // NaN or negative: the next due pass
   call->seq = nextCall_++;
   delayed_.push_back(std::move(call));
 }
@@ -356,7 +385,7 @@ bool Scene::HasDelayedCall(const Component* owner, const std::string& op) const 
 
 void Scene::RunDelayedCalls() {
   std::vector<std::shared_ptr<DelayedCall>> due;
-  double now = Now();
+  double now = Now() + kTimeSlack;
   for (auto& call : delayed_)
     if (call->due <= now) due.push_back(call);
   if (due.empty()) return;

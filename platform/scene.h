@@ -20,12 +20,19 @@ class Scene {
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }
 
+  // A parent that is destroyed or of another scene throws std::logic_error.
   GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
   // A template object never runs and is not part of the hierarchy; it is only copied.
   GameObject* CreateTemplate(std::string name, GameObject* parent = nullptr);
   // Copies an object (usually a template) with its children and components under `parent`.
-  // References inside the copied tree point at the copies. The copies are created and enabled.
+  // Authored field values are copied; references inside the copied tree (fields and authored
+  // event-list entries) point at the copies, those outside stay; run-time listeners are not
+  // copied. The copies are created, then enabled (during a load: with the load's phases).
+  // Throws std::logic_error, making nothing, for a destroyed original or parent, or a tree
+  // holding a component whose type is not registered.
   GameObject* Instantiate(const GameObject& original, GameObject* parent);
+  // On-disable for the whole tree first, then on-destroy (children before their parent). The
+  // tree is dead at once; its memory goes at the end of the frame.
   void Destroy(GameObject* object);
 
   // "a/b[1]/c": names from the root, [k] picks the k-th of same-named siblings.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -132,14 +131,21 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
 }
 
 std::optional<Texture> LoadPng(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    Report(error, path, "cannot open file (it is a folder)");
+    return std::nullopt;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     Report(error, path, std::string("cannot open file (") + std::strerror(errno) + ")");
     return std::nullopt;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                          std::istreambuf_iterator<char>());
-  if (file.bad()) {
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  std::vector<char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     Report(error, path, "cannot read file");
     return std::nullopt;
   }

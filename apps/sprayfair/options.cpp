@@ -1,0 +1,123 @@
+#include "apps/sprayfair/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/store.h"
+
+#ifndef SF_CONTENT_DIR
+#define SF_CONTENT_DIR "content"
+#endif
+
+namespace sf {
+
+std::string Usage() {
+  return "usage:\n"
+         "  sprayfair [--content DIR] [--store PATH]\n"
+         "      play the game (without a window front end: a short scripted demo)\n"
+         "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--script FILE]\n"
+         "      run runner commands from FILE or standard input (see docs/runner.md)\n"
+         "  sprayfair check [DIR]\n"
+         "      validate a content folder (default: the game's own)\n"
+         "  sprayfair --help\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
+  out = AppOptions{};
+  size_t i = 0;
+  if (!args.empty() && args[0] == "check") {
+    out.mode = AppOptions::Mode::Check;
+    if (args.size() > 2) {
+      error = "check takes at most one folder, found '" + args[2] + "'";
+      return false;
+    }
+    if (args.size() == 2) {
+      if (args[1].empty() || args[1][0] == '-') {
+        error = "check takes a content folder, found '" + args[1] + "'";
+        return false;
+      }
+      out.content = args[1];
+    }
+    return true;
+  }
+  bool headless = false;
+  for (; i < args.size(); ++i) {
+    std::string flag = args[i], value;
+    bool inlineValue = false;
+    if (size_t eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = flag.substr(eq + 1);
+      flag = flag.substr(0, eq);
+      inlineValue = true;
+    }
+    auto takeValue = [&]() -> bool {
+      if (inlineValue) return true;
+      if (i + 1 >= args.size()) {
+        error = flag + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    auto noValue = [&]() -> bool {
+      if (inlineValue) error = flag + " takes no value";
+      return !inlineValue;
+    };
+    if (flag == "--help" || flag == "-h") {
+      if (!noValue()) return false;
+      out.mode = AppOptions::Mode::Help;
+      return true;
+    } else if (flag == "--headless") {
+      if (!noValue()) return false;
+      headless = true;
+    } else if (flag == "--content" || flag == "--store" || flag == "--script") {
+      if (!takeValue()) return false;
+      if (value.empty()) {
+        error = flag + " needs a non-empty path";
+        return false;
+      }
+      (flag == "--content" ? out.content : flag == "--store" ? out.store : out.script) = value;
+    } else if (flag == "--dt") {
+      if (!takeValue()) return false;
+      errno = 0;
+      char* end = nullptr;
+      double d = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE ||
+          !std::isfinite(d) || d < 0 || d > 3600) {
+        error = "--dt needs a frame time in seconds from 0 to 3600, found '" + value + "'";
+        return false;
+      }
+      out.dt = static_cast<float>(d);
+    } else if (flag == "check") {
+      error = "check must come first: sprayfair check [DIR]";
+      return false;
+    } else {
+      error = "unknown argument '" + args[i] + "'";
+      return false;
+    }
+  }
+  out.mode = headless ? AppOptions::Mode::Headless : AppOptions::Mode::Play;
+  if (out.script && !headless) {
+    error = "--script needs --headless";
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path DefaultContentFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path beside = exe.parent_path() / "content";
+    if (std::filesystem::exists(beside / "build.json", ec)) return beside;
+  }
+  return std::filesystem::path(SF_CONTENT_DIR);
+}
+
+std::filesystem::path StoreFolder(const AppOptions& options) {
+  if (options.store) return *options.store;
+  return DefaultStoreFolder();  // reads $SPRAYFAIR_STORE itself
+}
+
+}  // namespace sf

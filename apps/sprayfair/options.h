@@ -1,0 +1,29 @@
+#pragma once
+// The sprayfair command line: which mode to run and where the content and the store live.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+struct AppOptions {
+  enum class Mode { Play, Headless, Check, Help };
+  Mode mode = Mode::Play;
+  std::optional<std::filesystem::path> content;  // --content DIR, or check's DIR
+  std::optional<std::filesystem::path> store;    // --store PATH
+  float dt = 1.0f / 60.0f;                       // --dt SECONDS
+  std::optional<std::filesystem::path> script;   // --script FILE (headless only)
+};
+
+// `args` without the program name. Returns false with a one-line `error` for a bad line.
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+std::string Usage();
+
+// The game's content folder when --content is not given: `content/` next to the executable
+// when there is one (an installed game), else the source tree's folder the build came from.
+std::filesystem::path DefaultContentFolder();
+// --store, else $SPRAYFAIR_STORE, else the per-user data folder.
+std::filesystem::path StoreFolder(const AppOptions& options);
+
+}  // namespace sf

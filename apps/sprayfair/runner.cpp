@@ -1,0 +1,537 @@
+#include "apps/sprayfair/runner.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/content.h"
+#include "platform/runner_hooks.h"
+#include "platform/store.h"
+#include "platform/widgets.h"
+
+namespace sf {
+
+struct Runner::Line {
+  int number = 0;
+  std::string text;                // as written, without the comment
+  std::vector<std::string> words;  // quotes removed
+};
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// Splits a line into words. A word in double quotes is a JSON string (so it may hold spaces,
+// '#' or escapes); '#' outside quotes starts a comment.
+// `end` receives where the command ends (the comment's start, or the line's end).
+bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string& error,
+                size_t& end) {
+  size_t i = 0;
+  end = text.size();
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') {
+      end = i;
+      break;
+    }
+    if (c == '"') {
+      size_t close = i + 1;
+      while (close < text.size() && text[close] != '"') close += text[close] == '\\' ? 2 : 1;
+      if (close >= text.size()) {
+        error = "unterminated quoted word";
+        return false;
+      }
+      Json parsed = Json::parse(text.substr(i, close - i + 1), nullptr, false);
+      if (!parsed.is_string()) {
+        error = "bad escape in quoted word " + text.substr(i, close - i + 1);
+        return false;
+      }
+      words.push_back(parsed.get<std::string>());
+      i = close + 1;
+      if (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '#') {
+        error = "a quoted word must be followed by a space";
+        return false;
+      }
+      continue;
+    }
+    size_t stop = i;
+    while (stop < text.size() && text[stop] != ' ' && text[stop] != '\t' && text[stop] != '\r' &&
+           text[stop] != '#' && text[stop] != '"')
+      ++stop;
+    words.push_back(text.substr(i, stop - i));
+    i = stop;
+  }
+  return true;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+bool ParseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  double d = 0;
+  if (!ParseDouble(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool IsInteger(const std::string& s) {
+  long long v = 0;
+  return ParseInt(s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v);
+}
+
+// A value that is exactly a 32-bit float is printed in the shortest form that reads back as
+// that float ("0.1", not "0.10000000149011612"): the engine's state is float.
+double ShortestFloat(double d) {
+  if (!std::isfinite(d)) return d;
+  if (std::fabs(d) > std::numeric_limits<float>::max()) return d;
+  float f = static_cast<float>(d);
+  if (static_cast<double>(f) != d) return d;
+  char buf[32];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) return std::strtod(buf, nullptr);
+  }
+  return d;
+}
+
+template <class J>
+void ShortenFloats(J& j) {
+  if (j.is_number_float()) {
+    j = ShortestFloat(j.template get<double>());
+  } else if (j.is_structured()) {
+    for (auto& e : j) ShortenFloats(e);
+  }
+}
+
+const char* PhaseName(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Stationary: return "stationary";
+    case TouchPhase::Ended: return "ended";
+    case TouchPhase::Cancelled: return "cancelled";
+  }
+  return "?";
+}
+
+bool ParsePhase(const std::string& s, TouchPhase& out) {
+  for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary,
+                       TouchPhase::Ended, TouchPhase::Cancelled})
+    if (s == PhaseName(p)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+OrderedJson Vec3Json(Vec3 v) { return OrderedJson::array({v.x, v.y, v.z}); }
+
+}  // namespace
+
+Runner::Runner(RunnerOptions options) : options_(std::move(options)), dt_(options_.dt) {}
+
+Runner::~Runner() { Stop(); }
+
+bool Runner::Start(std::ostream& err) {
+  if (options_.scenes.empty()) {
+    std::vector<ContentFault> faults;
+    content_ = Content::Open(options_.content, faults);
+    for (const ContentFault& f : faults) err << f.ToString() << "\n";
+    if (!content_) {
+      err << "sprayfair: cannot use the content folder '" << options_.content.string() << "'\n";
+      return false;
+    }
+  }
+  engine_ = std::make_unique<Engine>(*options_.store, std::make_unique<FixedClock>(dt_));
+  if (content_) content_->Install(*engine_);  // the build list, and resources for the game
+  else engine_->SetBuildList(options_.scenes);
+  if (engine_->SceneCount() == 0) {
+    err << "sprayfair: the build list has no scenes\n";
+    engine_.reset();
+    return false;
+  }
+  engine_->SetInputSource([this](Input& input) { Feed(input); });
+  RunnerHooks::InstallAll(*engine_);
+  if (options_.onEngine) options_.onEngine(*engine_);
+  // The simulated advert service is part of the machine, not of one run of the game.
+  if (adsManual_) {
+    std::string ignored;
+    engine_->Service<RunnerHooks>().Dispatch("ads", {"manual"}, ignored);
+  }
+  engine_->Boot(0);
+  return true;
+}
+
+void Runner::Stop() {
+  if (engine_) {
+    // End the running scene while the engine still takes log lines: what its endings log
+    // belongs in the next dump. Booting an empty scene is how the engine ends one.
+    try {
+      engine_->SetBuildList({SceneEntry{"", nullptr}});
+      engine_->Boot(0);
+    } catch (...) {
+      // A scene that throws while ending is gone all the same; the engine goes next.
+    }
+    for (std::string& l : engine_->TakeLog()) pendingLog_.push_back(std::move(l));
+    engine_.reset();
+  }
+  content_.reset();
+  // The player's finger leaves the screen with the game.
+  touch_.reset();
+  lastPosition_ = {};
+  fingers_ = -1;
+}
+
+int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
+  if (!options_.store) {
+    err << "sprayfair: the runner has no store\n";
+    return kRunSetupFailed;
+  }
+  Stop();  // a second Run starts afresh
+  pendingLog_.clear();
+  try {
+    if (!Start(err)) return kRunSetupFailed;
+  } catch (const std::exception& e) {
+    err << "sprayfair: the game failed while booting: " << e.what() << "\n";
+    return kRunGameFailed;
+  }
+  std::string text;
+  int number = 0;
+  while (std::getline(script, text)) {
+    ++number;
+    Line line;
+    line.number = number;
+    std::string splitError;
+    size_t commentAt = 0;
+    if (!SplitWords(text, line.words, splitError, commentAt)) {
+      err << options_.scriptName << ":" << number << ": " << splitError << "\n";
+      return kRunScriptError;
+    }
+    if (line.words.empty()) continue;
+    line.text = text.substr(0, commentAt);
+    while (!line.text.empty() && (line.text.back() == ' ' || line.text.back() == '\t' ||
+                                  line.text.back() == '\r'))
+      line.text.pop_back();
+    size_t lead = line.text.find_first_not_of(" \t");
+    line.text = line.text.substr(lead == std::string::npos ? 0 : lead);
+    if (options_.echo) out << "> " << line.text << "\n";
+    try {
+      Execute(line, out);
+    } catch (const ScriptError& e) {
+      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+      return kRunScriptError;
+    } catch (const SetupError& e) {
+      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+      return kRunSetupFailed;
+    } catch (const std::exception& e) {
+      err << options_.scriptName << ":" << number << ": the game failed during '" << line.text
+          << "': " << e.what() << "\n";
+      return kRunGameFailed;
+    }
+  }
+  out.flush();
+  return kRunOk;
+}
+
+void Runner::Execute(const Line& line, std::ostream& out) {
+  const std::string& cmd = line.words[0];
+  std::vector<std::string> args(line.words.begin() + 1, line.words.end());
+  auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
+  auto count = [&](size_t n, const char* usage) {
+    if (args.size() != n) fail("'" + cmd + "' takes " + usage);
+  };
+
+  if (cmd == "frames") {
+    count(1, "one argument: the number of frames");
+    long long n = 0;
+    if (!ParseInt(args[0], 0, std::numeric_limits<int32_t>::max(), n))
+      fail("frames: expected a whole number of frames from 0, found " + Quote(args[0]));
+    engine_->RunFrames(static_cast<int>(n));
+  } else if (cmd == "seconds") {
+    count(1, "one argument: seconds of game time");
+    double s = 0;
+    if (!ParseDouble(args[0], s) || s < 0)
+      fail("seconds: expected a number of seconds from 0, found " + Quote(args[0]));
+    if (s > 0 && !(dt_ > 0)) fail("seconds: the frame time is 0, so game time never advances");
+    engine_->RunSeconds(s);
+  } else if (cmd == "dt") {
+    count(1, "one argument: the frame time in seconds");
+    float s = 0;
+    if (!ParseFloat(args[0], s) || s < 0)
+      fail("dt: expected a frame time in seconds from 0, found " + Quote(args[0]));
+    dt_ = s;
+    if (auto* fixed = dynamic_cast<FixedClock*>(&engine_->clock())) fixed->Set(dt_);
+    else engine_->SetClock(std::make_unique<FixedClock>(dt_));
+  } else if (cmd == "touch") {
+    SetTouch(args);
+  } else if (cmd == "fingers") {
+    count(1, "one argument: the number of fingers, or auto");
+    long long n = 0;
+    if (args[0] == "auto") fingers_ = -1;
+    else if (ParseInt(args[0], 0, 64, n)) fingers_ = static_cast<int>(n);
+    else fail("fingers: expected a number of fingers from 0 to 64 or auto, found " + Quote(args[0]));
+  } else if (cmd == "click") {
+    Click(args);
+  } else if (cmd == "call") {
+    Call(args);
+  } else if (cmd == "ads") {
+    Ads(args);
+  } else if (cmd == "restart") {
+    count(0, "no arguments");
+    Stop();
+    std::ostringstream startErr;
+    if (!Start(startErr)) {
+      engine_.reset();
+      std::string why = startErr.str();
+      while (!why.empty() && why.back() == '\n') why.pop_back();
+      for (char& c : why)
+        if (c == '\n') c = ';';
+      throw SetupError{"restart: " + why};
+    }
+  } else if (cmd == "dump") {
+    Dump(args, out);
+  } else {
+    fail("unknown command " + Quote(cmd) +
+         " (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump)");
+  }
+}
+
+// ---- touches ----
+
+void Runner::SetTouch(const std::vector<std::string>& args) {
+  auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
+  if (args.size() == 1 && args[0] == "none") {
+    touch_.reset();
+    return;
+  }
+  if (args.size() != 3 && args.size() != 5)
+    fail("touch takes PHASE X Y [DX DY] or none");
+  Touch t;
+  if (!ParsePhase(args[0], t.phase))
+    fail("touch: unknown phase " + Quote(args[0]) +
+         " (phases: began, moved, stationary, ended, cancelled, or none)");
+  for (size_t i = 1; i < args.size(); ++i) {
+    float v = 0;
+    if (!ParseFloat(args[i], v)) fail("touch: expected a number of pixels, found " + Quote(args[i]));
+    float* slot[] = {nullptr, &t.position.x, &t.position.y, &t.deltaPosition.x, &t.deltaPosition.y};
+    *slot[i] = v;
+  }
+  if (args.size() == 3)
+    t.deltaPosition = t.phase == TouchPhase::Began ? Vec2{} : t.position - lastPosition_;
+  touch_ = t;
+}
+
+// Runs at the start of every frame: reports the record, then moves it on the way a held
+// finger would report next: a finger that is down stays down, one that lifted is gone.
+void Runner::Feed(Input& input) {
+  if (touch_) {
+    input.SetTouches({*touch_});
+    input.SetMousePosition(touch_->position);
+    lastPosition_ = touch_->position;
+    if (touch_->phase == TouchPhase::Ended || touch_->phase == TouchPhase::Cancelled) {
+      touch_.reset();
+    } else {
+      touch_->phase = TouchPhase::Stationary;
+      touch_->deltaPosition = {};
+    }
+  } else {
+    input.SetTouches({});
+  }
+  if (fingers_ >= 0) input.SetFingerCount(fingers_);
+}
+
+// ---- adverts ----
+
+void Runner::Ads(const std::vector<std::string>& args) {
+  auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
+  if (args.size() != 1) fail("ads takes one of auto, manual, load, fail, reward, close");
+  const std::string& what = args[0];
+  if (what == "auto" || what == "manual") {
+    adsManual_ = what == "manual";
+  } else if (what == "load" || what == "fail" || what == "reward" || what == "close") {
+    if (!adsManual_) fail("ads " + what + ": needs 'ads manual' first");
+  } else {
+    fail("ads: unknown " + Quote(what) + " (auto, manual, load, fail, reward, close)");
+  }
+  std::string error;
+  if (engine_->Service<RunnerHooks>().Dispatch("ads", args, error) && !error.empty())
+    fail("ads " + what + ": " + error);
+}
+
+// ---- objects, clicks and calls ----
+
+GameObject& Runner::FindObject(const std::string& path) const {
+  Scene* scene = engine_->activeScene();
+  GameObject* o = scene ? scene->Find(path) : nullptr;
+  if (!o) throw ScriptError{"unknown object path " + Quote(path)};
+  return *o;
+}
+
+void Runner::Click(const std::vector<std::string>& args) {
+  if (args.size() != 1) throw ScriptError{"click takes one object path"};
+  GameObject& o = FindObject(args[0]);
+  Button* b = o.GetComponent<Button>();
+  if (!b) throw ScriptError{"object " + Quote(args[0]) + " has no Button"};
+  b->Press();  // refuses by itself when not interactable or not active
+}
+
+void Runner::Call(const std::vector<std::string>& args) {
+  auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
+  if (args.size() != 2 && args.size() != 3) fail("call takes PATH TYPE.OPERATION [ARG]");
+  const std::string& spec = args[1];
+  size_t dot = spec.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
+    fail("call: expected TYPE.OPERATION, found " + Quote(spec));
+  std::string typeName = spec.substr(0, dot), opName = spec.substr(dot + 1);
+  const TypeInfo* type = Registry::Get().Find(typeName);
+  if (!type) fail("unknown component type " + Quote(typeName));
+  if (type->kind != TypeKind::Component) fail(Quote(typeName) + " is not a component type");
+
+  std::vector<std::pair<const TypeInfo*, const OpInfo*>> overloads;
+  std::set<std::string> all;
+  for (auto& [owner, op] : type->AllOps()) {
+    if (op->name == opName) overloads.emplace_back(owner, op);
+    all.insert(op->name);
+  }
+  std::string names;
+  for (const std::string& n : all) names += (names.empty() ? "" : ", ") + n;
+  if (overloads.empty())
+    fail("unknown operation " + Quote(spec) +
+         (names.empty() ? " (" + typeName + " has none)" : " (" + typeName + " has " + names + ")"));
+
+  GameObject& object = FindObject(args[0]);
+  Component* target = object.GetComponent(*type);
+  if (!target) fail("object " + Quote(args[0]) + " has no " + typeName);
+
+  const TypeInfo* owner = nullptr;
+  const OpInfo* op = nullptr;
+  auto pick = [&](ArgKind kind) {
+    if (op) return;
+    for (auto& [o, each] : overloads)
+      if (each->arg == kind) {
+        owner = o;
+        op = each;
+        return;
+      }
+  };
+  ArgValue value;
+  if (args.size() == 2) {
+    pick(ArgKind::None);
+    if (!op) fail(spec + " takes an argument (" + ArgKindName(overloads[0].second->arg) + ")");
+  } else {
+    const std::string& a = args[2];
+    // Several overloads: the argument's form chooses, as an authored constant would.
+    if (a == "true" || a == "false") pick(ArgKind::Bool);
+    if (IsInteger(a)) pick(ArgKind::Int);
+    double d = 0;
+    if (ParseDouble(a, d)) pick(ArgKind::Float);
+    pick(ArgKind::String);
+    pick(ArgKind::Object);
+    for (auto& [o, each] : overloads)
+      if (!op && each->arg != ArgKind::None) {
+        owner = o;
+        op = each;
+      }
+    if (!op) fail(spec + " takes no argument");
+    switch (op->arg) {
+      case ArgKind::None: break;
+      case ArgKind::Float: {
+        float f = 0;
+        if (!ParseFloat(a, f)) fail(spec + ": expected a float argument, found " + Quote(a));
+        value = f;
+        break;
+      }
+      case ArgKind::Int: {
+        long long i = 0;
+        if (!ParseInt(a, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), i))
+          fail(spec + ": expected a 32-bit integer argument, found " + Quote(a));
+        value = static_cast<int32_t>(i);
+        break;
+      }
+      case ArgKind::Bool:
+        if (a != "true" && a != "false") fail(spec + ": expected true or false, found " + Quote(a));
+        value = a == "true";
+        break;
+      case ArgKind::String: value = a; break;
+      case ArgKind::Object: value = Ref<GameObject>(&FindObject(a)); break;
+    }
+  }
+  CallOp(*target, *op, *owner, value);
+}
+
+// ---- dumps ----
+
+void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
+  OrderedJson j;
+  j["frame"] = engine_->frameCount();
+  j["time"] = engine_->time();
+  Scene* scene = engine_->activeScene();
+  j["scene"] = {{"index", scene ? scene->buildIndex() : -1}, {"name", scene ? scene->name() : ""}};
+  OrderedJson store = OrderedJson::object();
+  for (const Store::Entry& e : options_.store->Entries()) {
+    if (e.isFloat) store[e.key] = ShortestFloat(static_cast<double>(e.f));
+    else store[e.key] = e.i;
+  }
+  j["store"] = std::move(store);
+  OrderedJson log = OrderedJson::array();
+  for (std::string& l : pendingLog_) log.push_back(std::move(l));
+  pendingLog_.clear();
+  for (std::string& l : engine_->TakeLog()) log.push_back(std::move(l));
+  j["log"] = std::move(log);
+  OrderedJson objects = OrderedJson::object();
+  for (const std::string& path : args) {
+    GameObject& o = FindObject(path);
+    OrderedJson entry;
+    entry["active"] = o.activeSelf();
+    entry["activeInHierarchy"] = o.activeInHierarchy();
+    entry["position"] = Vec3Json(o.position());
+    OrderedJson components = OrderedJson::object();
+    for (auto& c : o.components()) {
+      if (c->Life().Alive() == false) continue;
+      std::string key = c->TypeName();
+      // Two components of one type on one object: "Type", "Type[1]", ...
+      for (int k = 1; components.contains(key); ++k) key = c->TypeName() + "[" + std::to_string(k) + "]";
+      OrderedJson fields = DumpFields(*c);
+      ShortenFloats(fields);
+      components[key] = std::move(fields);
+    }
+    entry["components"] = std::move(components);
+    ShortenFloats(entry["position"]);
+    objects[path] = std::move(entry);
+  }
+  j["objects"] = std::move(objects);
+  // Store keys may hold any bytes; invalid UTF-8 is shown as U+FFFD rather than failing.
+  out << j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << "\n";
+}
+
+}  // namespace sf

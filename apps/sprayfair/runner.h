@@ -1,0 +1,91 @@
+#pragma once
+// The headless runner: plays the game from a stream of commands, one a line, with a fixed
+// frame time, and prints state dumps as JSON lines. Whole-game tests drive the game through
+// it; the command language is documented in docs/runner.md and is a stable contract.
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/registry.h"
+
+namespace sf {
+
+class Content;
+class Store;
+
+struct RunnerOptions {
+  // The game to run: a content folder, or (tests) a build list made in code, which wins.
+  std::filesystem::path content;
+  std::vector<SceneEntry> scenes;
+  // Not owned; kept across `restart`. Required.
+  Store* store = nullptr;
+  float dt = 1.0f / 60.0f;
+  // Names the script in error lines ("script.txt:7: ...").
+  std::string scriptName = "stdin";
+  // Writes each command line to `out` ("> frames 60") before running it.
+  bool echo = false;
+  // Called on every engine the runner makes, before its first scene boots.
+  std::function<void(Engine&)> onEngine;
+};
+
+// Exit statuses of Run, shared with the executable.
+enum RunStatus : int {
+  kRunOk = 0,
+  kRunSetupFailed = 1,  // no usable game: content cannot be opened, empty build list
+  kRunScriptError = 2,  // unknown command, path, type or operation, bad argument
+  kRunGameFailed = 3,   // the game threw out of a frame or an operation
+};
+
+class Runner {
+ public:
+  explicit Runner(RunnerOptions options);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  // Boots build index 0, then runs every command of `script`. Dumps go to `out`; the one
+  // line that ends a failed run, and content faults found on opening, go to `err`.
+  int Run(std::istream& script, std::ostream& out, std::ostream& err);
+
+  // The running engine, null before Run and after a failed start. For tests.
+  Engine* engine() const { return engine_.get(); }
+
+ private:
+  struct Line;
+  struct ScriptError {
+    std::string message;
+  };
+  struct SetupError {
+    std::string message;
+  };
+
+  bool Start(std::ostream& err);
+  void Stop();
+  void Execute(const Line& line, std::ostream& out);
+  void Feed(Input& input);
+  void SetTouch(const std::vector<std::string>& args);
+  void Ads(const std::vector<std::string>& args);
+  void Click(const std::vector<std::string>& args);
+  void Call(const std::vector<std::string>& args);
+  void Dump(const std::vector<std::string>& args, std::ostream& out);
+  GameObject& FindObject(const std::string& path) const;
+
+  RunnerOptions options_;
+  std::unique_ptr<Content> content_;
+  std::unique_ptr<Engine> engine_;
+  float dt_;
+  // Finger 0 as the next frame will report it; none when empty.
+  std::optional<Touch> touch_;
+  Vec2 lastPosition_{};  // finger 0's position as last reported
+  int fingers_ = -1;     // reported finger count; -1 follows the record (1 or 0)
+  bool adsManual_ = false;
+  std::vector<std::string> pendingLog_;  // lines of engines already stopped by `restart`
+};
+
+}  // namespace sf

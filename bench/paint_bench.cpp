@@ -1,0 +1,145 @@
+// Painting workloads on a 1024x1024 sheet: soft masked dabs as a spray stroke lays them,
+// and the full count behind a counted colour's ratio. Every workload runs once per code
+// path, the plain scalar reference among them, so the speed-up reads off one run on any
+// machine. Figures and targets: docs/performance.md.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/paint_raster.h"
+
+namespace sf {
+namespace {
+
+constexpr int kSheet = 1024;
+constexpr RasterPath kPaths[] = {RasterPath::kReference, RasterPath::kPortable,
+                                 RasterPath::kSse2, RasterPath::kAvx2};
+
+// A step mask with no closed texel: the kernels can never skip a dab's pixels, so the
+// figure is the full cost of a masked dab.
+Texture OpenStepMask() {
+  Texture mask(kSheet, kSheet);
+  for (int y = 0; y < kSheet; ++y) {
+    for (int x = 0; x < kSheet; ++x) {
+      const auto v = static_cast<uint8_t>(((x / 64 + y / 64) % 2) ? 255 : 128 + (x % 64));
+      mask.Set(x, y, {v, v, v, 255});
+    }
+  }
+  return mask;
+}
+
+struct Point {
+  float x, y;
+};
+
+// Dabs scattered over the sheet: each one finds its pixels in the last-level cache rather
+// than in the first, the harder case next to a stroke's heavily overlapping dabs.
+std::vector<Point> ScatteredPoints() {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<float> pos(0.0f, static_cast<float>(kSheet));
+  std::vector<Point> points(4096);
+  for (Point& p : points) p = {pos(rng), pos(rng)};
+  return points;
+}
+
+PaintSurface MakeSheet(RasterPath path, bool counted) {
+  PaintSurface surface(Texture(kSheet, kSheet, {255, 255, 255, 255}));
+  surface.SetRasterPath(path);
+  static const Texture mask = OpenStepMask();
+  surface.SetMask(mask);
+  if (counted) surface.AddCountedColor({0.9f, 0.2f, 0.1f, 1.0f});
+  return surface;
+}
+
+PaintBrush SprayBrush(float radius) {
+  PaintBrush brush;
+  brush.color = {0.9f, 0.2f, 0.1f, 1.0f};
+  brush.radius = radius;
+  brush.hardness = 0.3f;
+  brush.opacity = 0.6f;
+  return brush;
+}
+
+void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool counted) {
+  if (!RasterPathSupported(path)) {
+    state.SkipWithError("this machine lacks the path");
+    return;
+  }
+  PaintSurface sheet = MakeSheet(path, counted);
+  static const std::vector<Point> points = ScatteredPoints();
+  PaintBrush brush = SprayBrush(radius);
+  const PaintColor colours[2] = {{0.9f, 0.2f, 0.1f, 1.0f}, {0.1f, 0.3f, 0.8f, 1.0f}};
+  size_t i = 0;
+  for (auto _ : state) {
+    brush.color = colours[(i >> 5) & 1];  // alternate now and then so pixels keep changing
+    benchmark::DoNotOptimize(sheet.StampDab(points[i].x, points[i].y, brush));
+    i = (i + 1) & (points.size() - 1);
+  }
+  benchmark::DoNotOptimize(sheet.texture().data());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+// A stroke straight across the sheet, dabs a quarter radius apart, as one fast swipe.
+void SprayStroke(benchmark::State& state, RasterPath path, float radius) {
+  if (!RasterPathSupported(path)) {
+    state.SkipWithError("this machine lacks the path");
+    return;
+  }
+  PaintSurface sheet = MakeSheet(path, true);
+  const PaintBrush brush = SprayBrush(radius);
+  int64_t dabs = 0;
+  float y = 40.0f;
+  for (auto _ : state) {
+    StrokeState stroke;
+    benchmark::DoNotOptimize(
+        sheet.StampStroke(stroke, 0.0f, y, static_cast<float>(kSheet), y + 17.0f, brush));
+    dabs += static_cast<int64_t>(kSheet / (0.25f * radius)) + 1;
+    y = y > 900.0f ? 40.0f : y + 23.0f;
+  }
+  state.SetItemsProcessed(dabs);  // items per second = dabs per second
+}
+
+void CountedColorRatio(benchmark::State& state, RasterPath path) {
+  if (!RasterPathSupported(path)) {
+    state.SkipWithError("this machine lacks the path");
+    return;
+  }
+  PaintSurface sheet = MakeSheet(path, false);
+  const PaintBrush brush = SprayBrush(48.0f);
+  for (const Point& p : ScatteredPoints()) sheet.StampDab(p.x, p.y, brush);  // a used sheet
+  const int id = sheet.AddCountedColor({0.9f, 0.2f, 0.1f, 1.0f});
+  for (auto _ : state) benchmark::DoNotOptimize(sheet.RecountMatches(id));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSheet * kSheet * 4);
+  state.counters["ratio"] = sheet.Ratio(id);
+}
+
+// What a coverage test actually pays per reading: the kept count, no pass over pixels.
+void CountedColorRatioKept(benchmark::State& state) {
+  PaintSurface sheet = MakeSheet(BestRasterPath(), true);
+  for (auto _ : state) benchmark::DoNotOptimize(sheet.Ratio(1));
+}
+
+const bool kRegistered = [] {
+  for (RasterPath path : kPaths) {
+    const std::string name = RasterPathName(path);
+    for (int radius : {8, 16, 32, 64}) {
+      for (bool counted : {false, true}) {
+        benchmark::RegisterBenchmark(
+            ("PaintDab/" + name + "/r" + std::to_string(radius) + (counted ? "/counted" : ""))
+                .c_str(),
+            SoftMaskedDab, path, static_cast<float>(radius), counted);
+      }
+    }
+    benchmark::RegisterBenchmark(("PaintStroke/" + name + "/r32").c_str(), SprayStroke, path,
+                                 32.0f);
+    benchmark::RegisterBenchmark(("CountedColorRatio/" + name).c_str(), CountedColorRatio, path)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("CountedColorRatio/kept", CountedColorRatioKept);
+  return true;
+}();
+
+}  // namespace
+}  // namespace sf

@@ -1,0 +1,9 @@
+#include "flow/coin.h"
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_COMPONENT(Coin, Component) { t.Field("whenGetCoin", &Coin::whenGetCoin); }
+
+}  // namespace sf

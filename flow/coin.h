@@ -1,0 +1,15 @@
+#pragma once
+// A coin pickup in the scene: any collider entering its volume fires whenGetCoin.
+#include "platform/events.h"
+#include "platform/object.h"
+
+namespace sf {
+
+class Coin : public Component {
+ public:
+  EventList<> whenGetCoin;
+
+  void OnContactEnter(Collider&) override { whenGetCoin.Invoke(); }
+};
+
+}  // namespace sf

@@ -1,0 +1,14 @@
+#include "flow/dedector.h"
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_COMPONENT(Dedector, Component) {
+  t.Field("onEnter", &Dedector::onEnter);
+  t.Op("InvokeOnEnter", &Dedector::InvokeOnEnter);
+}
+
+SF_COMPONENT(Trigger, Dedector) {}
+
+}  // namespace sf

@@ -1,0 +1,21 @@
+#pragma once
+// Contact hooks for scene wiring. A Dedector's list is fired by a binding; a Trigger fires it
+// itself whenever any other collider enters its volume (no filter on what entered).
+#include "platform/events.h"
+#include "platform/object.h"
+
+namespace sf {
+
+class Dedector : public Component {
+ public:
+  EventList<> onEnter;
+
+  void InvokeOnEnter() { onEnter.Invoke(); }
+};
+
+class Trigger : public Dedector {
+ public:
+  void OnContactEnter(Collider&) override { InvokeOnEnter(); }
+};
+
+}  // namespace sf

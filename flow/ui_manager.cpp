@@ -1,0 +1,125 @@
+#include "flow/ui_manager.h"
+
+#include <string>
+
+#include "flow/game_manager.h"
+#include "flow/scene_control.h"
+#include "platform/engine.h"
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_COMPONENT(UIManager, Component) {
+  t.Field("coinController", &UIManager::coinController);
+  t.Field("sliderController", &UIManager::sliderController);
+  // "bannerAds" joins the authored fields once the banner component is registered.
+  t.Field("events", &UIManager::events);
+  t.Field("sceneControl", &UIManager::sceneControl);
+  t.Field("earnMoneyText", &UIManager::earnMoneyText);
+  t.Field("earnMoneyValue", &UIManager::earnMoneyValue);
+  t.Field("isEarn", &UIManager::isEarn);
+  t.Op("InvokeLoadScene", &UIManager::InvokeLoadScene);
+  t.Op("InvokeStartGame", &UIManager::InvokeStartGame);
+  t.Op("InvokeWin", static_cast<void (UIManager::*)()>(&UIManager::InvokeWin));
+  t.Op("InvokeWin", static_cast<void (UIManager::*)(float)>(&UIManager::InvokeWin));
+  t.Op("InvokeLose", static_cast<void (UIManager::*)()>(&UIManager::InvokeLose));
+  t.Op("InvokeLose", static_cast<void (UIManager::*)(float)>(&UIManager::InvokeLose));
+  t.Op("StartCheckProgress", &UIManager::StartCheckProgress);
+  t.Op("SetEarnMoney", &UIManager::SetEarnMoney);
+  t.Op("UpdateEarnMoney", &UIManager::UpdateEarnMoney);
+  t.Op("DisableMoneyValue", &UIManager::DisableMoneyValue);
+  t.Op("AddCoin", &UIManager::AddCoin);
+  t.Op("MultiCoin", &UIManager::MultiCoin);
+  t.Op("SpendCoin", &UIManager::SpendCoin);
+  t.Op("WriteTotalCoint", &UIManager::WriteTotalCoint);
+  t.Op("SaveCoin", &UIManager::SaveCoin);
+  t.Op("SliderUp", &UIManager::SliderUp);
+  t.Op("SliderFull", &UIManager::SliderFull);
+}
+
+void UIManager::OnCreate() {
+  if (!ClaimInstance(this)) return;
+  coinController.UseStore(engine().store());
+}
+
+void UIManager::Start() {
+  coinController.Start();
+  coinController.WriteCurrentCoin();
+}
+
+void UIManager::InvokeLoadScene() { events.game.InvokeLoadScene(); }
+
+void UIManager::InvokeStartGame() {
+  isEarn = false;
+  events.game.InvokeStartGame();
+}
+
+void UIManager::InvokeWin() {
+  events.game.endEvents.InvokeWin();
+  coinController.SaveCoin();
+}
+
+void UIManager::InvokeWin(float time) { Invoke("InvokeWin", time); }
+
+void UIManager::InvokeLose() {
+  events.game.endEvents.InvokeLose();
+  coinController.SaveCoin();
+}
+
+void UIManager::InvokeLose(float time) { Invoke("InvokeLose", time); }
+
+void UIManager::StartCheckProgress() { StartRoutine(CheckEarn()); }
+
+Routine UIManager::CheckEarn() {
+  // Waits, one look per end of frame, for the bidding screen to report the money taken.
+  while (!isEarn) co_await EndOfFrame{};
+  if (GameManager* gm = GameManager::Instance()) gm->InvokeWin();
+}
+
+UIManager& UIManager::SetEarnMoney(int32_t _earnMoney) {
+  earnMoneyValue = _earnMoney;
+  return UpdateEarnMoney();
+}
+
+UIManager& UIManager::UpdateEarnMoney() {
+  if (Text* text = earnMoneyText.Get()) text->SetText("$" + std::to_string(earnMoneyValue));
+  return *this;
+}
+
+UIManager& UIManager::DisableMoneyValue() {
+  if (Text* text = earnMoneyText.Get()) text->SetText("");
+  return *this;
+}
+
+void UIManager::AddCoin(int32_t value) {
+  coinController.AddCoin(value);
+  earnMoneyValue = value;
+  coinController.WriteCurrentCoin();
+}
+
+void UIManager::MultiCoin(int32_t value) { coinController.MultiCoin(value).WriteCurrentCoin(); }
+
+void UIManager::SpendCoin(int32_t value) {
+  coinController.SpendCoin(value).WriteCurrentCoin().WriteTotalCoin();
+}
+
+void UIManager::WriteTotalCoint() { coinController.WriteTotalCoin(); }
+
+void UIManager::SaveCoin() { coinController.SaveCoin().WriteTotalCoin(); }
+
+void UIManager::SliderUp() {
+  sliderController.SliderUp();
+  RestartSliderAnimation();
+}
+
+void UIManager::SliderFull() {
+  sliderController.SliderFull();
+  RestartSliderAnimation();
+}
+
+void UIManager::RestartSliderAnimation() {
+  if (sliderAnimation_ != 0) StopRoutine(sliderAnimation_);
+  sliderAnimation_ = StartRoutine(sliderController.SliderAnimation());
+}
+
+}  // namespace sf

@@ -1,0 +1,13 @@
+#include "painting/paint_soft_value.h"
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_ASSET(PaintSoftValue, Asset) {
+  t.Field("opacity", &PaintSoftValue::opacity);
+  t.Field("radius", &PaintSoftValue::radius);
+  t.Field("hardness", &PaintSoftValue::hardness);
+}
+
+}  // namespace sf

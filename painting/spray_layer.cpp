@@ -1,0 +1,58 @@
+#include "painting/spray_layer.h"
+
+#include <cmath>
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_LAYER_RECORD_(SprayLayer, TextureLayer, false) {
+  t.Field("color", &SprayLayer::color);
+  t.Field("paintSoftValue", &SprayLayer::paintSoftValue);
+  t.Field("removeAllSymbol", &SprayLayer::removeAllSymbol);
+  t.Field("pressTime", &SprayLayer::pressTime);
+  t.Field("paintArea", &SprayLayer::paintArea);
+  t.Field("offset", &SprayLayer::offset);
+  t.Field("ratio", &SprayLayer::ratio);
+  t.Field("useRatio", &SprayLayer::useRatio);
+}
+
+int32_t SprayLayer::ShareTenths(float share) {
+  float t = share * 10.0f;
+  if (std::isnan(t)) return 0;
+  // Converting a float outside the integer range is undefined; shares never get there.
+  if (t >= 2147483520.0f) return 2147483520;
+  if (t <= -2147483520.0f) return -2147483520;
+  return static_cast<int32_t>(t);
+}
+
+SprayLayer& SprayLayer::Start() {
+  cells_ = CellArray::FromGrid(paintArea);
+  gridSizeX = cells_->columns();
+  gridSizeY = cells_->rows();
+  return *this;
+}
+
+int32_t SprayLayer::CountCells() {
+  // Clipped to the cells actually there, in case they were replaced after Start.
+  counter = cells_ ? cells_->CountTrue(gridSizeY, gridSizeX) : 0;
+  return counter;
+}
+
+bool SprayLayer::IsFill(float currentPixel) {
+  int32_t tenths = ShareTenths(currentPixel);
+  if (useRatio) {
+    isPainting = tenths != keepRatio;
+    keepRatio = tenths;
+    return currentPixel >= ratio;  // a share that is not a number is never full
+  }
+  CountCells();
+  isPainting = counter != keepCounter || tenths != keepRatio;
+  keepCounter = counter;
+  keepRatio = tenths;
+  return counter <= offset;
+}
+
+bool SprayLayer::IsFillDedector(float) { return CountCells() <= offset; }
+
+}  // namespace sf

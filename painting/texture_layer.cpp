@@ -1,0 +1,43 @@
+#include "painting/texture_layer.h"
+
+#include <cstring>
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+// The registry reads base fields through the derived record's address, which holds because
+// every layer kind has TextureLayer as its only base.
+SF_LAYER_RECORD_(TextureLayer, void, true) {
+  t.Field("texture", &TextureLayer::texture);
+  t.Field("virtualPicture", &TextureLayer::virtualPicture);
+}
+
+SF_LAYER_RECORD_(ScrapperLayer, TextureLayer, false) {
+  t.Field("color", &ScrapperLayer::color);
+  t.Field("paintSoftValue", &ScrapperLayer::paintSoftValue);
+}
+
+SF_LAYER_RECORD_(HandLayer, TextureLayer, false) {
+  t.Field("color", &HandLayer::color);
+  t.Field("paintSoftValue", &HandLayer::paintSoftValue);
+}
+
+SF_LAYER_RECORD_(NewsPaperLayer, TextureLayer, false) {
+  t.Field("color", &NewsPaperLayer::color);
+  t.Field("paintSoftValue", &NewsPaperLayer::paintSoftValue);
+}
+
+SF_LAYER_RECORD_(BowlLayer, TextureLayer, false) {}
+SF_LAYER_RECORD_(StencilLayer, TextureLayer, false) {}
+
+bool TextureLayer::IsFill(float) { return false; }
+
+bool TextureLayer::isSpray() const { return std::strcmp(TypeOfToolName(Tool()), "spray") == 0; }
+
+void TextureLayer::SetCells(int32_t x, int32_t y, bool boolean) {
+  if (!isSpray() || !cells_) return;
+  cells_->Set(x, y, boolean);
+}
+
+}  // namespace sf

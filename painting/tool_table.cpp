@@ -1,0 +1,54 @@
+#include "painting/tool_table.h"
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_ASSET_ABSTRACT(ToolTable, Asset) {}
+
+SF_ASSET(BowlTable, ToolTable) { t.Field("bowlLayer", &BowlTable::bowlLayer); }
+SF_ASSET(HandTable, ToolTable) { t.Field("handLayer", &HandTable::handLayer); }
+SF_ASSET(NewsPaperTable, ToolTable) { t.Field("newsPaperLayer", &NewsPaperTable::newsPaperLayer); }
+SF_ASSET(ScrapperTable, ToolTable) { t.Field("scrapperLayer", &ScrapperTable::scrapperLayer); }
+SF_ASSET(SprayTable, ToolTable) { t.Field("sprayLayer", &SprayTable::sprayLayer); }
+SF_ASSET(StencilTable, ToolTable) { t.Field("stencilLayer", &StencilTable::stencilLayer); }
+
+SF_ASSET(PaperTable, Asset) { t.Field("toolTables", &PaperTable::toolTables); }
+
+TextureLayer* PaperTable::GetStepLayer(int32_t step) const {
+  if (step < 0 || step >= StepCount()) return nullptr;
+  ToolTable* table = toolTables[static_cast<size_t>(step)].get();
+  return table ? table->GetLayer() : nullptr;
+}
+
+std::vector<std::string> CheckRecipe(const PaperTable& recipe) {
+  std::vector<std::string> faults;
+  const std::string where = (recipe.path.empty() ? recipe.name : recipe.path) + ": /fields/toolTables/";
+  for (size_t i = 0; i < recipe.toolTables.size(); ++i) {
+    const ToolTable* table = recipe.toolTables[i].get();
+    if (!table) {
+      faults.push_back(where + std::to_string(i) + ": expected a tool table, found null");
+      continue;
+    }
+    if (auto* spray = dynamic_cast<const SprayTable*>(table); spray && !spray->sprayLayer.paintSoftValue)
+      faults.push_back(where + std::to_string(i) + ": expected a spray step whose sprayLayer names a "
+                       "PaintSoftValue, found none in " + (table->path.empty() ? table->name : table->path));
+  }
+  return faults;
+}
+
+const std::vector<RecipeMenuEntry>& RecipeMenu() {
+  static const std::vector<RecipeMenuEntry> entries{
+      {"PaintSoftValue", "New Soft Value ", "Paper/Create PaintSoft Value"},
+      {"PaperTable", "Paper", "Paper/Create Paper"},
+      {"BowlTable", "Bowl ", "Paper/Tools/Bowl"},
+      {"HandTable", "Hand ", "Paper/Tools/Hand"},
+      {"NewsPaperTable", "NewsPaper ", "Paper/Tools/NewsPaper"},
+      {"ScrapperTable", "Scrapper ", "Paper/Tools/Scrapper"},
+      {"SprayTable", "Spray ", "Paper/Tools/Spray"},
+      {"StencilTable", "Stencil ", "Paper/Tools/Stencil"},
+  };
+  return entries;
+}
+
+}  // namespace sf

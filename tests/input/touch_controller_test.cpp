@@ -1,0 +1,193 @@
+#include "input/touch_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/store.h"
+
+namespace sf {
+namespace {
+
+constexpr float kDt = 0.25f;  // exact in binary, so press times compare exactly
+
+Touch At(TouchPhase phase, Vec2 position = {}, Vec2 delta = {}) { return Touch{phase, position, delta}; }
+
+// A level scene with one controller; every event is written down as it arrives, together
+// with what the controller showed the listener at that moment.
+struct TouchScene {
+  MemoryStore store;
+  Engine engine{store, std::make_unique<FixedClock>(kDt)};
+  TouchController* controller = nullptr;
+  std::vector<std::string> events;
+
+  explicit TouchScene(int controllers = 1) {
+    engine.SetBuildList({{"level", [controllers](Scene& s) {
+                            for (int i = 0; i < controllers; ++i)
+                              s.CreateObject("Touch" + std::to_string(i))->AddComponent<TouchController>();
+                          }}});
+    engine.Boot();
+    controller = TouchController::Instance();
+    auto& ev = controller->touchEvents;
+    ev.onBeganTouchEvent.AddListener(nullptr, "Began", [this] {
+      events.push_back("began pt=" + std::to_string(controller->pressTime()) +
+                       " x=" + std::to_string(controller->touch().position.x));
+    });
+    ev.onHoldEvent.AddListener(nullptr, "Hold", [this](float t) { events.push_back("hold " + std::to_string(t)); });
+    ev.onEndTouchEvent.AddListener(nullptr, "End", [this](float t) { events.push_back("end " + std::to_string(t)); });
+  }
+  // One frame with these fingers on the screen.
+  void Frame(std::vector<Touch> touches) {
+    engine.input().SetTouches(std::move(touches));
+    engine.Frame();
+  }
+  std::vector<std::string> Take() { return std::exchange(events, {}); }
+};
+
+std::string F(float v) { return std::to_string(v); }
+
+TEST(TouchController, ATouchRaisesBeganHoldsAndEndWithThePressTime) {
+  TouchScene s;
+  struct Row {
+    std::vector<Touch> touches;
+    std::vector<std::string> events;
+    bool isTouch;
+    float pressTime;
+    bool canMove;
+  };
+  const std::vector<Row> rows{
+      {{}, {}, false, 0, false},
+      {{At(TouchPhase::Began, {7, 1})}, {"began pt=" + F(0) + " x=" + F(7)}, true, 0, false},
+      {{At(TouchPhase::Moved)}, {"hold " + F(0.25f)}, true, 0.25f, false},  // equals the frame time
+      {{At(TouchPhase::Stationary)}, {"hold " + F(0.5f)}, true, 0.5f, true},
+      {{At(TouchPhase::Moved)}, {"hold " + F(0.75f)}, true, 0.75f, true},
+      {{At(TouchPhase::Ended)}, {"end " + F(0.75f)}, true, 0.75f, true},  // the end adds nothing
+      {{}, {}, false, 0.75f, false},                                       // kept until the next touch
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    s.Frame(rows[i].touches);
+    EXPECT_EQ(s.Take(), rows[i].events) << "frame " << i;
+    EXPECT_EQ(s.controller->isTouch(), rows[i].isTouch) << "frame " << i;
+    EXPECT_EQ(s.controller->pressTime(), rows[i].pressTime) << "frame " << i;
+    EXPECT_EQ(s.controller->canMove(), rows[i].canMove) << "frame " << i;
+  }
+  // The next touch's began listeners still see the last press time; the reset follows them.
+  s.Frame({At(TouchPhase::Began, {3, 0})});
+  EXPECT_EQ(s.Take(), std::vector<std::string>{"began pt=" + F(0.75f) + " x=" + F(3)});
+  EXPECT_EQ(s.controller->pressTime(), 0.0f);
+}
+
+TEST(TouchController, BeganThenEndedGivesPressTimeZero) {
+  TouchScene s;
+  s.Frame({At(TouchPhase::Began)});
+  s.Frame({At(TouchPhase::Ended)});
+  EXPECT_EQ(s.Take().back(), "end " + F(0));
+}
+
+TEST(TouchController, OnlyTheFirstFingerIsDispatched) {
+  TouchScene s;
+  s.Frame({At(TouchPhase::Began, {1, 0}), At(TouchPhase::Began, {2, 0})});
+  s.Frame({At(TouchPhase::Moved, {1, 0}), At(TouchPhase::Ended, {2, 0})});
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"began pt=" + F(0) + " x=" + F(1), "hold " + F(0.25f)}));
+  EXPECT_EQ(s.controller->touch().position.x, 1.0f);
+  // The first finger lifts while the second stays: the platform lists the second first, and
+  // its frames are holds that keep counting from the first finger's press time.
+  s.Frame({At(TouchPhase::Ended, {1, 0}), At(TouchPhase::Stationary, {2, 0})});
+  s.Frame({At(TouchPhase::Moved, {2, 0})});
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"end " + F(0.25f), "hold " + F(0.5f)}));
+  EXPECT_TRUE(s.controller->isTouch());
+  EXPECT_EQ(s.controller->touch().position.x, 2.0f);
+}
+
+TEST(TouchController, ACancelledTouchRaisesNoEnd) {
+  TouchScene s;
+  s.Frame({At(TouchPhase::Began)});
+  s.Frame({At(TouchPhase::Moved)});
+  s.Frame({At(TouchPhase::Cancelled)});
+  EXPECT_TRUE(s.controller->isTouch());
+  s.Frame({});
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"began pt=" + F(0) + " x=" + F(0), "hold " + F(0.25f)}));
+  EXPECT_FALSE(s.controller->isTouch());
+  EXPECT_EQ(s.controller->pressTime(), 0.25f);
+}
+
+TEST(TouchController, PcModePollsNothing) {
+  TouchScene s;
+  s.controller->inputType = InputType::pc;
+  s.engine.input().SetMousePosition({40, 30});
+  s.Frame({At(TouchPhase::Began, {5, 5}, {1, 2})});
+  s.Frame({At(TouchPhase::Moved, {5, 5}, {1, 2})});
+  EXPECT_TRUE(s.Take().empty());
+  EXPECT_FALSE(s.controller->isTouch());
+  EXPECT_EQ(s.controller->touch().position, (Vec2{}));
+  EXPECT_EQ(s.controller->getTouchPosition(), (Vec3{}));
+  EXPECT_EQ(s.controller->activePosition(), (Vec3{40, 30, 0}));
+  // A value outside the enumeration answers the zero vector.
+  s.controller->inputType = static_cast<InputType>(7);
+  EXPECT_EQ(s.controller->activePosition(), (Vec3{}));
+  EXPECT_EQ(s.controller->getTouchPosition(), (Vec3{}));
+}
+
+TEST(TouchController, MobileReadsTheTouchPositionAndMovement) {
+  TouchScene s;
+  s.Frame({At(TouchPhase::Began, {10, 20}, {0, 0})});
+  s.Frame({At(TouchPhase::Moved, {13, 24}, {3, 4})});
+  EXPECT_EQ(s.controller->activePosition(), (Vec3{13, 24, 0}));
+  EXPECT_EQ(s.controller->getTouchPosition(), (Vec3{3, 4, 0}));
+  EXPECT_EQ(s.controller->getTouchPosition(), (Vec3{3, 4, 0})) << "the mobile read changes nothing";
+  const DeltaPosition& d = s.controller->deltaPosition;
+  EXPECT_EQ(d.result, (Vec3{3, 4, 0}));
+  EXPECT_EQ(d.firstTouch, (Vec3{13, 24, 0}));
+  EXPECT_EQ(d.secondTouch, (Vec3{13, 24, 0}));
+  // A new touch measures from the last position of the previous one.
+  s.Frame({At(TouchPhase::Ended, {13, 24})});
+  s.Frame({At(TouchPhase::Began, {20, 20})});
+  EXPECT_EQ(d.result, (Vec3{7, -4, 0}));
+}
+
+TEST(TouchController, PcMovementTurnsAQuarterAtEveryRead) {
+  TouchScene s;
+  s.Frame({At(TouchPhase::Began, {3, 5})});  // stored movement (3, 5) from the origin
+  s.controller->inputType = InputType::pc;
+  for (Vec3 expected : {Vec3{5, -3, 0}, Vec3{3, 5, 0}, Vec3{-5, 3, 0}, Vec3{-3, -5, 0}, Vec3{5, -3, 0}})
+    EXPECT_EQ(s.controller->getTouchPosition(), expected);
+}
+
+TEST(TouchController, ASecondControllerRemovesItself) {
+  TouchScene s(2);
+  Scene& scene = *s.engine.activeScene();
+  EXPECT_EQ(TouchController::Instance(), scene.Find("Touch0")->GetComponent<TouchController>());
+  EXPECT_EQ(scene.Find("Touch1")->GetComponent<TouchController>(), nullptr);
+  EXPECT_NE(scene.Find("Touch1"), nullptr) << "its object stays";
+  s.Frame({At(TouchPhase::Began)});
+  EXPECT_EQ(s.Take().size(), 1u) << "one controller dispatches";
+  // The next scene's controller takes the slot of the destroyed one.
+  s.engine.LoadScene(0);
+  s.engine.Frame();
+  EXPECT_NE(TouchController::Instance(), nullptr);
+  EXPECT_EQ(TouchController::Instance(),
+            s.engine.activeScene()->Find("Touch0")->GetComponent<TouchController>());
+}
+
+TEST(TouchController, RegisteredForScenesAndBindings) {
+  const TypeInfo* t = Registry::Get().Find("TouchController");
+  ASSERT_NE(t, nullptr);
+  for (const char* f : {"inputType", "touchEvents", "deltaPosition"}) EXPECT_NE(t->FindField(f), nullptr) << f;
+  const TypeInfo* events = Registry::Get().Find("TouchEvents");
+  ASSERT_NE(events, nullptr);
+  for (const char* f : {"onBeganTouchEvent", "onHoldEvent", "onEndTouchEvent"})
+    EXPECT_NE(events->FindField(f), nullptr) << f;
+  EXPECT_EQ(events->FindField("onHoldEvent")->type, "event<float>");
+  // An authored event may end the touch: it raises the end list with the press time.
+  TouchScene s;
+  s.Frame({At(TouchPhase::Began)});
+  s.Frame({At(TouchPhase::Moved)});
+  s.Take();
+  const TypeInfo* owner = nullptr;
+  const OpInfo* end = t->FindOp("InvokeEndTouch", &owner);
+  ASSERT_NE(end, nullptr);
+  CallOp(*s.controller, *end, *owner, ArgValue{});
+  EXPECT_EQ(s.Take(), std::vector<std::string>{"end " + F(0.25f)});
+}
+
+}  // namespace
+}  // namespace sf

@@ -1,0 +1,473 @@
+#include "platform/paint_raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sf {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 kRed{255, 0, 0, 255};
+
+std::vector<RasterPath> SupportedPaths() {
+  std::vector<RasterPath> paths;
+  for (RasterPath p : {RasterPath::kReference, RasterPath::kPortable, RasterPath::kSse2,
+                       RasterPath::kAvx2}) {
+    if (RasterPathSupported(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
+PaintSurface OnPath(Texture texture, RasterPath path) {
+  PaintSurface s(std::move(texture));
+  EXPECT_TRUE(s.SetRasterPath(path));
+  return s;
+}
+
+Texture Noise(int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Texture t(w, h);
+  for (size_t i = 0; i < t.size_bytes(); ++i) t.data()[i] = static_cast<uint8_t>(rng() >> 24);
+  return t;
+}
+
+PaintBrush Brush(PaintColor color, float radius, float hardness, float opacity = 1.0f) {
+  PaintBrush b;
+  b.color = color;
+  b.radius = radius;
+  b.hardness = hardness;
+  b.opacity = opacity;
+  return b;
+}
+
+double CentreDistance2(int x, int y, double cx, double cy) {
+  const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+  return dx * dx + dy * dy;
+}
+
+TEST(PaintRasterTest, HardDabPaintsExactlyThePixelsWhoseCentreLiesInside) {
+  const struct {
+    float x, y, r;
+  } dabs[] = {{4, 4, 2}, {2.5f, 5.25f, 1.75f}, {0, 0, 3}};  // the second has centres on the rim
+  for (RasterPath path : SupportedPaths()) {
+    for (const auto& d : dabs) {
+      PaintSurface s = OnPath(Texture(8, 8, kWhite), path);
+      s.StampDab(d.x, d.y, Brush({1, 0, 0, 1}, d.r, 1.0f));
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const bool inside = CentreDistance2(x, y, d.x, d.y) < double{d.r} * d.r;
+          EXPECT_EQ(s.texture().At(x, y), inside ? kRed : kWhite)
+              << RasterPathName(path) << " dab " << d.x << "," << d.y << " pixel " << x << ","
+              << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(PaintRasterTest, SoftEdgesFallMonotonicallyAndHardnessOnlyAddsPaint) {
+  const float hardnesses[] = {0.0f, 0.3f, 0.6f, 0.9f, 1.0f};
+  Texture previous;
+  for (float h : hardnesses) {
+    PaintSurface s(Texture(64, 64, {0, 0, 0, 255}));
+    s.StampDab(32, 32, Brush({1, 1, 1, 1}, 24, h));
+    const Texture& t = s.texture();
+    EXPECT_EQ(t.At(32, 32).r, 255) << h;  // the centre takes the full colour in one pass
+    for (int i = 0; i < 32; ++i) {
+      EXPECT_EQ(t.At(32 + i, 32), t.At(31 - i, 32)) << "mirror " << h << " " << i;
+      // Round: the column and the row through the centre agree to within a step.
+      EXPECT_NEAR(t.At(32 + i, 32).r, t.At(32, 32 + i).r, 1) << h << " " << i;
+      if (i > 0) {
+        EXPECT_LE(t.At(32 + i, 32).r, t.At(31 + i, 32).r) << h << " " << i;
+      }
+    }
+    EXPECT_EQ(t.At(32 + 24, 32).r, 0) << h;  // at the radius: untouched
+    if (h == 0.0f) {
+      const int mid = t.At(32 + 12, 32).r;
+      EXPECT_GT(mid, 60);
+      EXPECT_LT(mid, 250);
+    }
+    if (!previous.empty()) {
+      for (size_t i = 0; i < t.size_bytes(); ++i) ASSERT_GE(t.data()[i], previous.data()[i]) << h;
+    }
+    previous = t;
+  }
+}
+
+TEST(PaintRasterTest, MaskZeroKeepsEveryPixelExactly) {
+  // A 4x4 mask over a 16x16 sheet: its left half allows, its right half forbids.
+  Texture mask(4, 4, {0, 0, 0, 255});
+  for (int y = 0; y < 4; ++y) {
+    mask.Set(0, y, kWhite);
+    mask.Set(1, y, kWhite);
+  }
+  const Texture original = Noise(16, 16, 7);
+  for (RasterPath path : SupportedPaths()) {
+    PaintSurface s = OnPath(original, path);
+    s.SetMask(mask);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-4.0f, 20.0f), radius(0.5f, 12.0f);
+    for (int i = 0; i < 200; ++i) {
+      s.StampDab(pos(rng), pos(rng), Brush({0.2f, 0.9f, 0.4f, 1}, radius(rng), 0.5f, 0.8f));
+    }
+    bool leftChanged = false;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        if (x >= 8) {
+          ASSERT_EQ(s.texture().At(x, y), original.At(x, y)) << RasterPathName(path);
+        } else {
+          leftChanged |= !(s.texture().At(x, y) == original.At(x, y));
+        }
+      }
+    }
+    EXPECT_TRUE(leftChanged) << RasterPathName(path);
+  }
+}
+
+TEST(PaintRasterTest, HalfMaskGivesHalfThePaint) {
+  PaintSurface s(Texture(4, 4, kWhite));
+  s.SetMask(Texture(1, 1, {128, 128, 128, 255}));
+  ASSERT_EQ(s.MaskAt(0, 0), 128);
+  s.StampDab(2, 2, Brush({0, 0, 0, 1}, 10, 1.0f));
+  // Coverage int(128 * 256 / 255) = 128 of 256: 255 - ceil(255 * 128 / 256) = 127.
+  EXPECT_EQ(s.texture().At(1, 1), (Rgba8{127, 127, 127, 255}));
+}
+
+TEST(PaintRasterTest, MaskIsSampledAtPixelCentresFromTheChosenChannel) {
+  PaintSurface s(Texture(5, 1));
+  Texture twoTexels(2, 1, {0, 0, 0, 255});
+  twoTexels.Set(1, 0, kWhite);
+  s.SetMask(twoTexels);
+  const uint8_t expected[5] = {0, 0, 255, 255, 255};  // the middle pixel's centre is on the right
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(s.MaskAt(x, 0), expected[x]) << x;
+
+  const struct {
+    MaskChannel channel;
+    uint8_t value;
+  } channels[] = {{MaskChannel::kLuminanceTimesAlpha, 59},
+                  {MaskChannel::kLuminance, 117},
+                  {MaskChannel::kRed, 200},
+                  {MaskChannel::kAlpha, 128}};
+  for (const auto& c : channels) {
+    s.SetMask(Texture(3, 3, {200, 100, 50, 128}), c.channel);
+    EXPECT_EQ(s.MaskAt(4, 0), c.value) << static_cast<int>(c.channel);
+  }
+
+  s.SetMask(Texture());
+  EXPECT_FALSE(s.has_mask());  // an empty mask texture allows everywhere
+  EXPECT_EQ(s.MaskAt(0, 0), 255);
+  s.SetMask(twoTexels);
+  s.SetTexture(Texture(6, 1));
+  EXPECT_FALSE(s.has_mask());  // a sheet of another size drops the mask
+}
+
+TEST(PaintRasterTest, RepeatedPassesReachTheFullColourExactly) {
+  const Rgba8 start{10, 200, 254, 0};
+  const PaintBrush brush = Brush({0.5f, 0.1f, 1.0f, 1.0f}, 7, 0.0f, 0.05f);
+  const Rgba8 target{128, 26, 255, 255};
+  ASSERT_EQ(ToRgba8(brush.color), (Rgba8{128, 26, 255, 255}));
+  for (RasterPath path : SupportedPaths()) {
+    PaintSurface s = OnPath(Texture(16, 16, start), path);
+    for (int pass = 0; pass < 600; ++pass) {
+      const Texture before = s.texture();
+      s.StampDab(8, 8, brush);
+      for (size_t i = 0; i < before.size_bytes(); ++i) {
+        const int goal = (&target.r)[i % 4], was = before.data()[i], now = s.texture().data()[i];
+        // Every step moves toward the target and never past it.
+        ASSERT_TRUE(was <= goal ? (now >= was && now <= goal) : (now <= was && now >= goal));
+      }
+    }
+    int full = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const Rgba8 p = s.texture().At(x, y);
+        ASSERT_TRUE(p == target || p == start) << x << "," << y;
+        full += p == target;
+        if (CentreDistance2(x, y, 8, 8) < 5.0 * 5.0) {
+          EXPECT_EQ(p, target) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_GT(full, 90);
+  }
+}
+
+TEST(PaintRasterTest, TheWeakestPaintStillMovesOneStep) {
+  // Strength 1.5 / 256 gives coverage 1 at the centre: each channel moves one step.
+  for (RasterPath path : SupportedPaths()) {
+    PaintSurface s = OnPath(Texture(3, 3, {254, 1, 100, 254}), path);
+    s.StampDab(1.5f, 1.5f, Brush({1, 0, 100.0f / 255, 1}, 1, 1.0f, 1.5f / 256));
+    EXPECT_EQ(s.texture().At(1, 1), (Rgba8{255, 0, 100, 255})) << RasterPathName(path);
+  }
+}
+
+TEST(PaintRasterTest, BadNumbersAndEmptyInputsPaintNothing) {
+  const PaintBrush good = Brush({1, 0, 0, 1}, 3, 0.5f);
+  const struct {
+    const char* what;
+    float x, y;
+    PaintBrush brush;
+  } cases[] = {
+      {"zero radius", 4, 4, Brush({1, 0, 0, 1}, 0, 0.5f)},
+      {"negative radius", 4, 4, Brush({1, 0, 0, 1}, -3, 0.5f)},
+      {"tiny radius", 4.5f, 4.5f, Brush({1, 0, 0, 1}, 1e-4f, 0.5f)},
+      {"NaN radius", 4, 4, Brush({1, 0, 0, 1}, kNaN, 0.5f)},
+      {"infinite radius", 4, 4, Brush({1, 0, 0, 1}, kInf, 0.5f)},
+      {"NaN x", kNaN, 4, good},
+      {"infinite y", 4, -kInf, good},
+      {"far away", 1e30f, 4, good},
+      {"NaN opacity", 4, 4, Brush({1, 0, 0, 1}, 3, 0.5f, kNaN)},
+      {"zero opacity", 4, 4, Brush({1, 0, 0, 1}, 3, 0.5f, 0)},
+      {"negative opacity", 4, 4, Brush({1, 0, 0, 1}, 3, 0.5f, -1)},
+      {"NaN hardness", 4, 4, Brush({1, 0, 0, 1}, 3, kNaN)},
+      {"NaN colour", 4, 4, Brush({kNaN, 0, 0, 1}, 3, 0.5f)},
+      {"transparent colour", 4, 4, Brush({1, 0, 0, 0}, 3, 0.5f)},
+  };
+  for (RasterPath path : SupportedPaths()) {
+    for (const auto& c : cases) {
+      PaintSurface s = OnPath(Noise(8, 8, 1), path);
+      const int id = s.AddCountedColor({1, 0, 0, 1});
+      const int64_t before = s.MatchingPixels(id);
+      const Texture original = s.texture();
+      EXPECT_TRUE(s.StampDab(c.x, c.y, c.brush).empty()) << c.what;
+      StrokeState stroke;
+      EXPECT_TRUE(s.StampStroke(stroke, c.x, c.y, c.x, c.y, c.brush).empty()) << c.what;
+      EXPECT_EQ(s.texture(), original) << c.what;
+      EXPECT_EQ(s.MatchingPixels(id), before) << c.what;
+    }
+  }
+  PaintSurface empty;
+  EXPECT_TRUE(empty.StampDab(0, 0, good).empty());
+  EXPECT_EQ(empty.Ratio(empty.AddCountedColor({1, 0, 0, 1})), 0.0f);
+}
+
+TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
+  // Runs under the asan preset as well: any read or write outside the sheet shows there.
+  const struct {
+    float x, y, r;
+  } dabs[] = {{0, 0, 3},   {8, 8, 3},     {-2, 4, 3},  {4, 10.5f, 4}, {-0.5f, -0.5f, 1},
+              {7.9f, 0.1f, 20}, {4, 4, 100}, {-30, 4, 3}, {4, 4, 1e7f}};
+  for (RasterPath path : SupportedPaths()) {
+    PaintSurface s = OnPath(Noise(8, 8, 5), path);
+    PaintSurface ref = OnPath(Noise(8, 8, 5), RasterPath::kReference);
+    for (const auto& d : dabs) {
+      const PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, 0.4f, 0.7f);
+      const PixelRect rect = s.StampDab(d.x, d.y, b);
+      EXPECT_EQ(rect, ref.StampDab(d.x, d.y, b));
+      EXPECT_GE(rect.x0, 0);
+      EXPECT_GE(rect.y0, 0);
+      EXPECT_LE(rect.x1, 8);
+      EXPECT_LE(rect.y1, 8);
+      ASSERT_EQ(s.texture(), ref.texture()) << RasterPathName(path) << " " << d.x << "," << d.y;
+    }
+    EXPECT_TRUE(s.StampDab(-30, 4, Brush({1, 1, 1, 1}, 3, 1)).empty());
+  }
+}
+
+// Random dabs on sheets of awkward sizes, with and without masks of other sizes: every path
+// paints the reference's bytes and keeps the reference's counts.
+TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
+  const struct {
+    int w, h;
+    bool masked;
+  } sheets[] = {{1, 1, false}, {1, 9, true}, {9, 1, false}, {8, 8, true},
+                {67, 45, false}, {67, 45, true}, {130, 3, true}};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (const auto& sheet : sheets) {
+    Texture mask = Noise(sheet.w / 2 + 3, sheet.h * 2 + 1, 9);
+    for (size_t i = 0; i < mask.pixel_count(); ++i) {  // plenty of exact 0 and 255
+      uint8_t* p = mask.data() + i * 4;
+      if (p[0] < 80) p[0] = p[1] = p[2] = 0;
+      if (p[0] > 180) p[0] = p[1] = p[2] = p[3] = 255;
+    }
+    PaintSurface ref(Noise(sheet.w, sheet.h, 2));
+    ASSERT_TRUE(ref.SetRasterPath(RasterPath::kReference));
+    std::vector<PaintSurface> others;
+    for (RasterPath path : SupportedPaths()) others.push_back(OnPath(ref.texture(), path));
+    std::vector<PaintSurface*> all = {&ref};
+    for (PaintSurface& o : others) all.push_back(&o);
+    for (PaintSurface* s : all) {
+      if (sheet.masked) s->SetMask(mask, MaskChannel::kRed);
+      s->AddCountedColor({1, 0, 0, 1}, 20);
+      s->AddCountedColor({0, 0, 1, 1}, 0);
+      s->AddCountedColor({0.5f, 0.5f, 0.5f, 1}, 60);
+    }
+    for (int i = 0; i < 300; ++i) {
+      PaintBrush b;
+      b.color = i % 3 == 0 ? PaintColor{1, 0, 0, 1}
+                           : PaintColor{unit(rng), unit(rng), unit(rng), unit(rng) * 1.2f};
+      if (i % 3 == 1) b.color = {0, 0, 1, 1};
+      b.radius = 0.2f * std::pow(250.0f, unit(rng));
+      b.hardness = i % 7 == 0 ? 1.0f : (i % 7 == 1 ? 0.0f : unit(rng));
+      b.opacity = i % 5 == 0 ? 1.0f : unit(rng) * 1.1f;
+      const float x = unit(rng) * static_cast<float>(sheet.w + 20) - 10;
+      const float y = unit(rng) * static_cast<float>(sheet.h + 20) - 10;
+      const PixelRect rect = ref.StampDab(x, y, b);
+      for (PaintSurface& o : others) {
+        ASSERT_EQ(o.StampDab(x, y, b), rect);
+        ASSERT_EQ(o.texture(), ref.texture())
+            << RasterPathName(o.raster_path()) << " sheet " << sheet.w << "x" << sheet.h
+            << " dab " << i;
+        for (int id = 1; id <= 3; ++id) ASSERT_EQ(o.MatchingPixels(id), ref.MatchingPixels(id));
+      }
+    }
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(ref.MatchingPixels(id), ref.RecountMatches(id));
+  }
+}
+
+TEST(PaintRasterTest, CountsFollowEveryDabWithoutARecount) {
+  Texture mask = Noise(10, 10, 4);  // alpha: noise on the right, fully open on the left
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 5; ++x) mask.data()[(y * 10 + x) * 4 + 3] = 255;
+  }
+  for (RasterPath path : SupportedPaths()) {
+    PaintSurface s = OnPath(Texture(40, 30, kWhite), path);
+    s.SetMask(mask, MaskChannel::kAlpha);
+    const int red = s.AddCountedColor({1, 0, 0, 1});
+    const int green = s.AddCountedColor({0, 1, 0, 1}, 30);
+    const int white = s.AddCountedColor({1, 1, 1, 1});
+    EXPECT_EQ(s.Ratio(white), 1.0f);
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> x(-5.0f, 45.0f), y(-5.0f, 35.0f), r(1.0f, 15.0f),
+        unit(0.0f, 1.0f);
+    for (int i = 0; i < 150; ++i) {
+      const PaintColor c = i % 2 ? PaintColor{1, 0, 0, 1} : PaintColor{0, 1, 0, 1};
+      s.StampDab(x(rng), y(rng), Brush(c, r(rng), unit(rng), unit(rng)));
+      for (int id : {red, green, white}) {
+        ASSERT_EQ(s.MatchingPixels(id), s.RecountMatches(id)) << RasterPathName(path) << i;
+      }
+    }
+    EXPECT_GT(s.Ratio(red), 0.0f);
+    EXPECT_GT(s.Ratio(green), 0.0f);
+    EXPECT_LT(s.Ratio(white), 1.0f);
+  }
+}
+
+TEST(PaintRasterTest, CountedColourMatchesWithinTheToleranceOnRgbOnly) {
+  const struct {
+    Rgba8 pixel;
+    bool shows;
+  } pixels[] = {
+      {{255, 0, 0, 255}, true},  {{247, 8, 0, 255}, true},   {{255, 0, 8, 7}, true},
+      {{255, 0, 0, 0}, true},    {{246, 0, 0, 255}, false},  {{255, 9, 0, 255}, false},
+      {{255, 0, 9, 255}, false}, {{0, 0, 0, 255}, false},
+  };
+  Texture t(8, 2, kWhite);
+  for (int i = 0; i < 8; ++i) t.Set(i, 0, pixels[i].pixel);
+  for (RasterPath path : SupportedPaths()) {
+    PaintSurface s = OnPath(t, path);
+    const int id = s.AddCountedColor({1, 0, 0, 1});
+    EXPECT_EQ(s.MatchingPixels(id), 4) << RasterPathName(path);
+    EXPECT_FLOAT_EQ(s.Ratio(id), 4.0f / 16.0f);
+    ASSERT_TRUE(s.SetCountedColor(id, {1, 0, 0, 1}, 0));
+    EXPECT_EQ(s.MatchingPixels(id), 2);
+    ASSERT_TRUE(s.SetCountedColor(id, {1, 1, 1, 1}, -5));  // clamped to 0
+    EXPECT_EQ(s.MatchingPixels(id), 8);
+    ASSERT_TRUE(s.SetCountedColor(id, {0, 0, 0, 1}, 1000));  // clamped to 255: everything
+    EXPECT_EQ(s.Ratio(id), 1.0f);
+  }
+}
+
+TEST(PaintRasterTest, CountedColourIdsAreBoundedAndNeverReused) {
+  PaintSurface s(Texture(2, 2, kWhite));
+  std::vector<int> ids;
+  for (int i = 0; i < kMaxCountedColors; ++i) ids.push_back(s.AddCountedColor({1, 1, 1, 1}));
+  EXPECT_EQ(s.AddCountedColor({1, 1, 1, 1}), -1);
+  s.RemoveCountedColor(ids[3]);
+  EXPECT_EQ(s.Ratio(ids[3]), 0.0f);
+  EXPECT_FALSE(s.SetCountedColor(ids[3], {1, 1, 1, 1}));
+  const int fresh = s.AddCountedColor({1, 1, 1, 1});
+  EXPECT_GT(fresh, ids.back());
+  EXPECT_EQ(s.Ratio(fresh), 1.0f);
+  EXPECT_EQ(s.Ratio(-1), 0.0f);
+}
+
+TEST(PaintRasterTest, ReplacingOrFillingTheSheetRecounts) {
+  PaintSurface s(Texture(4, 4, kWhite));
+  const int red = s.AddCountedColor({1, 0, 0, 1});
+  s.Fill(kRed);
+  EXPECT_EQ(s.Ratio(red), 1.0f);
+  Texture half(4, 2, kWhite);
+  half.Set(0, 0, kRed);
+  s.SetTexture(half);
+  EXPECT_EQ(s.MatchingPixels(red), 1);
+  EXPECT_EQ(s.CountedPixels(), 8);
+}
+
+TEST(PaintRasterTest, FastStrokeLeavesNoGaps) {
+  const struct {
+    float x0, y0, x1, y1;
+  } strokes[] = {{-40, 16, 400, 16}, {0, 0, 255.9f, 31.9f}, {250, 31, 3, 1}};
+  for (const auto& st : strokes) {
+    PaintSurface s(Texture(256, 32, kWhite));
+    StrokeState stroke;
+    s.StampStroke(stroke, st.x0, st.y0, st.x1, st.y1, Brush({0, 0, 0, 1}, 3, 1.0f));
+    // Every pixel whose centre lies within 2 px of the segment is painted.
+    const double dx = st.x1 - st.x0, dy = st.y1 - st.y0, len2 = dx * dx + dy * dy;
+    int checked = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const double px = x + 0.5 - st.x0, py = y + 0.5 - st.y0;
+        const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+        const double ex = px - t * dx, ey = py - t * dy;
+        if (ex * ex + ey * ey > 4.0) continue;
+        ++checked;
+        ASSERT_EQ(s.texture().At(x, y).r, 0) << x << "," << y;
+      }
+    }
+    EXPECT_GT(checked, 200);
+  }
+}
+
+TEST(PaintRasterTest, StrokeSpacingCarriesAcrossCalls) {
+  // Spacing 0.25 * 4 = 1 px and steps of 0.25 px are exact in binary, so the dabs of many
+  // short calls fall where one long call puts them, and soft low-opacity dabs show any
+  // dab too many or too few.
+  const PaintBrush brush = Brush({0, 0, 0, 1}, 4, 0.0f, 0.2f);
+  PaintSurface once(Texture(72, 16, kWhite)), pieces(Texture(72, 16, kWhite));
+  StrokeState a, b;
+  once.StampStroke(a, 0.5f, 8.5f, 60.5f, 8.5f, brush);
+  for (int i = 0; i < 240; ++i) {
+    const float from = 0.5f + 0.25f * static_cast<float>(i);
+    pieces.StampStroke(b, from, 8.5f, from + 0.25f, 8.5f, brush);
+  }
+  EXPECT_EQ(once.texture(), pieces.texture());
+  EXPECT_FLOAT_EQ(a.untilNextDab, 1.0f);
+  EXPECT_FLOAT_EQ(b.untilNextDab, 1.0f);
+
+  // Holding still adds no dabs; a new stroke starts with a dab at its first point.
+  const Texture held = pieces.texture();
+  for (int i = 0; i < 10; ++i) pieces.StampStroke(b, 60.5f, 8.5f, 60.5f, 8.5f, brush);
+  EXPECT_EQ(pieces.texture(), held);
+  b.Reset();
+  EXPECT_FALSE(pieces.StampStroke(b, 60.5f, 8.5f, 60.5f, 8.5f, brush).empty());
+  EXPECT_NE(pieces.texture(), held);
+}
+
+TEST(PaintRasterTest, WildStrokeJumpsStayCheapAndBadPointsKeepTheStroke) {
+  PaintSurface s(Texture(64, 64, kWhite));
+  StrokeState stroke;
+  const PaintBrush brush = Brush({0, 0, 0, 1}, 0.5f, 1.0f);
+  const PixelRect rect = s.StampStroke(stroke, 10, 10, 1e30f, 1e30f, brush);
+  EXPECT_FALSE(rect.empty());
+  EXPECT_GT(stroke.untilNextDab, 0.0f);
+  EXPECT_LE(stroke.untilNextDab, 0.25f);
+  EXPECT_EQ(s.texture().At(63, 63).r, 0);  // the jump crossed the sheet's corner
+
+  const StrokeState kept = stroke;
+  EXPECT_TRUE(s.StampStroke(stroke, 10, 10, kNaN, 3, brush).empty());
+  EXPECT_EQ(stroke.untilNextDab, kept.untilNextDab);
+  EXPECT_TRUE(stroke.started);
+}
+
+}  // namespace
+}  // namespace sf

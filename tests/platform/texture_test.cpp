@@ -1,0 +1,135 @@
+#include "platform/texture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "sf-texture-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string File(const std::string& name) const { return (path / name).string(); }
+};
+
+void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Texture Gradient(int w, int h) {
+  Texture t(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      t.Set(x, y, {static_cast<uint8_t>(x * 17), static_cast<uint8_t>(y * 29),
+                   static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(255 - x)});
+    }
+  }
+  return t;
+}
+
+TEST(TextureTest, PixelsAreAddressedByColumnAndRowAndGuardedAtTheEdges) {
+  Texture t(3, 2, {1, 2, 3, 4});
+  EXPECT_EQ(t.size_bytes(), 24u);
+  t.Set(2, 1, {9, 8, 7, 6});
+  EXPECT_EQ(t.At(2, 1), (Rgba8{9, 8, 7, 6}));
+  EXPECT_EQ(t.data()[(1 * 3 + 2) * 4 + 1], 8);
+  EXPECT_EQ(t.At(0, 0), (Rgba8{1, 2, 3, 4}));
+  t.Set(3, 0, {0, 0, 0, 0});
+  t.Set(-1, 0, {0, 0, 0, 0});
+  EXPECT_EQ(t.At(3, 0), Rgba8{});
+  Texture expected(3, 2, {1, 2, 3, 4});
+  expected.Set(2, 1, {9, 8, 7, 6});
+  EXPECT_EQ(t, expected);  // the writes outside changed nothing
+}
+
+TEST(TextureTest, BadSizesGiveEmptyTexturesAndMovingLeavesAnEmptyOne) {
+  EXPECT_TRUE(Texture(-1, 4).empty());
+  EXPECT_TRUE(Texture(4, Texture::kMaxSide + 1).empty());
+  EXPECT_TRUE(Texture(0, 4).empty());
+  Texture a(4, 4, {5, 5, 5, 5});
+  Texture b = std::move(a);
+  EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): the state is the point
+  EXPECT_EQ(a.size_bytes(), 0u);
+  EXPECT_EQ(b.At(3, 3), (Rgba8{5, 5, 5, 5}));
+}
+
+TEST(TextureTest, PngRoundTripKeepsEveryByte) {
+  TempDir dir;
+  const Texture original = Gradient(13, 7);
+  std::string error;
+  ASSERT_TRUE(SavePng(dir.File("g.png"), original, &error)) << error;
+  std::optional<Texture> loaded = LoadPng(dir.File("g.png"), &error);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(*loaded, original);
+  EXPECT_FALSE(fs::exists(dir.File("g.png.tmp")));
+}
+
+TEST(TextureTest, LoadFailuresGiveOneLineNamingTheFile) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(SavePng(dir.File("good.png"), Gradient(8, 8), &error)) << error;
+  std::vector<char> png = ReadBytes(dir.File("good.png"));
+  WriteBytes(dir.File("text.png"), {'h', 'e', 'l', 'l', 'o'});
+  WriteBytes(dir.File("cut.png"), std::vector<char>(png.begin(), png.begin() + 40));
+  WriteBytes(dir.File("empty.png"), {});
+
+  const struct {
+    std::string file;
+    std::string fault;
+  } cases[] = {
+      {dir.File("missing.png"), "cannot open file"},
+      {dir.File("text.png"), "not a PNG image"},
+      {dir.File("empty.png"), "not a PNG image"},
+      {dir.File("cut.png"), "corrupt PNG image"},
+      {dir.path.string(), "cannot open file"},
+  };
+  for (const auto& c : cases) {
+    error.clear();
+    EXPECT_FALSE(LoadPng(c.file, &error)) << c.file;
+    EXPECT_EQ(error.rfind(c.file + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  EXPECT_FALSE(LoadPng(dir.File("missing.png")));  // no error sink is fine too
+}
+
+TEST(TextureTest, SaveFailuresNameTheFileAndKeepWhatWasThere) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(SavePng(dir.File("none/x.png"), Gradient(2, 2), &error));
+  EXPECT_EQ(error.rfind(dir.File("none/x.png") + ": cannot write file", 0), 0u) << error;
+  EXPECT_FALSE(SavePng(dir.File("e.png"), Texture(), &error));
+  EXPECT_EQ(error, dir.File("e.png") + ": cannot save an empty texture");
+
+  // A folder in the way of the target: the rename fails and nothing is left behind.
+  fs::create_directory(dir.File("busy.png"));
+  fs::create_directory(dir.File("busy.png/inside"));
+  EXPECT_FALSE(SavePng(dir.File("busy.png"), Gradient(2, 2), &error));
+  EXPECT_EQ(error.rfind(dir.File("busy.png") + ": cannot write file", 0), 0u) << error;
+  EXPECT_TRUE(fs::is_directory(dir.File("busy.png/inside")));
+  EXPECT_FALSE(fs::exists(dir.File("busy.png.tmp")));
+}
+
+}  // namespace
+}  // namespace sf
