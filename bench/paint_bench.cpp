@@ -115,6 +115,16 @@ void CountedColorRatio(benchmark::State& state, RasterPath path) {
   state.counters["ratio"] = sheet.Ratio(id);
 }
 
+// What opening a step pays to put its mask in force: sampling a 512x512 mask texture once
+// for every sheet pixel.
+void SetStepMask(benchmark::State& state) {
+  PaintSurface sheet(Texture(kSheet, kSheet, {255, 255, 255, 255}));
+  Texture mask(512, 512, {255, 255, 255, 255});
+  for (int y = 0; y < 512; ++y) mask.Set(y, y, {0, 0, 0, 255});
+  for (auto _ : state) sheet.SetMask(mask);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSheet * kSheet);
+}
+
 // What a coverage test actually pays per reading: the kept count, no pass over pixels.
 void CountedColorRatioKept(benchmark::State& state) {
   PaintSurface sheet = MakeSheet(BestRasterPath(), true);
@@ -138,6 +148,7 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("CountedColorRatio/kept", CountedColorRatioKept);
+  benchmark::RegisterBenchmark("SetStepMask/512to1024", SetStepMask)->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

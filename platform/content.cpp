@@ -178,9 +178,11 @@ struct Session {
   std::set<std::string> replayed;
 };
 
-// Faults grouped by file in the order files first appear, each file's faults by line.
-void GroupFaults(std::vector<ContentFault>& faults, size_t from) {
+// Faults grouped by file, `first` (the file asked for) ahead of the files it uses, the others
+// in the order they first appear; each file's faults by line.
+void GroupFaults(std::vector<ContentFault>& faults, size_t from, const std::string& first = "") {
   std::vector<std::string> order;
+  if (!first.empty()) order.push_back(first);
   for (size_t i = from; i < faults.size(); ++i)
     if (std::find(order.begin(), order.end(), faults[i].file) == order.end()) order.push_back(faults[i].file);
   auto rank = [&](const ContentFault& f) {
@@ -725,7 +727,7 @@ bool ContentImpl::BuildScene(const std::string& path, Scene& scene, std::vector<
     }
     if (faults.size() != before) r.Clear();
   }
-  GroupFaults(faults, before);
+  GroupFaults(faults, before, path);
   return faults.size() == before;
 }
 
@@ -827,22 +829,33 @@ void ContentImpl::ReadAssetFile(const std::string& path, AssetEntry& e, Session&
   e.deps = std::move(r.deps());
 }
 
+// Both walk the assets an asset uses, and those they use, without recursion: chains of
+// cached assets can grow longer than any one load's nesting.
 void ContentImpl::Replay(const std::string& path, Session& s) {
-  if (!s.replayed.insert(path).second) return;
-  auto it = assets_.find(path);
-  if (it == assets_.end()) return;
-  s.faults.insert(s.faults.end(), it->second.faults.begin(), it->second.faults.end());
-  for (const std::string& d : it->second.deps) Replay(d, s);
+  std::vector<const std::string*> todo{&path};
+  while (!todo.empty()) {
+    const std::string& p = *todo.back();
+    todo.pop_back();
+    if (!s.replayed.insert(p).second) continue;
+    auto it = assets_.find(p);
+    if (it == assets_.end()) continue;
+    s.faults.insert(s.faults.end(), it->second.faults.begin(), it->second.faults.end());
+    for (auto d = it->second.deps.rbegin(); d != it->second.deps.rend(); ++d) todo.push_back(&*d);
+  }
 }
 
 bool ContentImpl::Faulty(const std::string& path, std::set<std::string>& seen) const {
-  if (!seen.insert(path).second) return false;
-  auto it = assets_.find(path);
-  if (it == assets_.end()) return true;
-  const AssetEntry& e = it->second;
-  if (e.missing || !e.asset || !e.faults.empty()) return true;
-  for (const std::string& d : e.deps)
-    if (Faulty(d, seen)) return true;
+  std::vector<const std::string*> todo{&path};
+  while (!todo.empty()) {
+    const std::string& p = *todo.back();
+    todo.pop_back();
+    if (!seen.insert(p).second) continue;
+    auto it = assets_.find(p);
+    if (it == assets_.end()) return true;
+    const AssetEntry& e = it->second;
+    if (e.missing || !e.asset || !e.faults.empty()) return true;
+    for (const std::string& d : e.deps) todo.push_back(&d);
+  }
   return false;
 }
 
@@ -860,7 +873,7 @@ std::shared_ptr<Asset> ContentImpl::LoadAsset(const std::string& path, const Typ
     faults.push_back({path, 0, "", "an asset that does not lead back to itself", "a load of it while it loads"});
     return nullptr;
   }
-  GroupFaults(faults, before);
+  GroupFaults(faults, before, path);
   if (e.missing) {
     faults.push_back({path, 0, "", "an asset file", "nothing (" + e.missingWhy + ")"});
     return nullptr;

@@ -268,16 +268,21 @@ CountTarget MakeTarget(Rgba8 color, int tolerance) {
   return t;
 }
 
-uint8_t MaskValue(const uint8_t* texel, MaskChannel channel) {
-  const int lum = (54 * texel[0] + 183 * texel[1] + 19 * texel[2] + 128) >> 8;
-  switch (channel) {
-    case MaskChannel::kLuminanceTimesAlpha:
-      return static_cast<uint8_t>((lum * texel[3] + 127) / 255);
-    case MaskChannel::kLuminance: return static_cast<uint8_t>(lum);
-    case MaskChannel::kRed: return texel[0];
-    case MaskChannel::kAlpha: return texel[3];
+// One row of mask texels to paint allowances, 0 to 255.
+void MaskValues(const uint8_t* texels, int count, MaskChannel channel, uint8_t* out) {
+  const auto lum = [](const uint8_t* t) {
+    return (54 * t[0] + 183 * t[1] + 19 * t[2] + 128) >> 8;
+  };
+  for (int i = 0; i < count; ++i, texels += 4) {
+    switch (channel) {
+      case MaskChannel::kLuminanceTimesAlpha:
+        out[i] = static_cast<uint8_t>((lum(texels) * texels[3] + 127) / 255);
+        break;
+      case MaskChannel::kLuminance: out[i] = static_cast<uint8_t>(lum(texels)); break;
+      case MaskChannel::kRed: out[i] = texels[0]; break;
+      case MaskChannel::kAlpha: out[i] = texels[3]; break;
+    }
   }
-  return 0;
 }
 
 }  // namespace
@@ -314,13 +319,20 @@ void PaintSurface::SetMask(const Texture& mask, MaskChannel channel) {
     columns[static_cast<size_t>(x)] =
         static_cast<int>((int64_t{2} * x + 1) * mask.width() / (int64_t{2} * w));
   }
+  std::vector<uint8_t> values(static_cast<size_t>(mask.width()));
+  int previous = -1;
   for (int y = 0; y < h; ++y) {
     const int my = static_cast<int>((int64_t{2} * y + 1) * mask.height() / (int64_t{2} * h));
-    const uint8_t* maskRow = mask.data() + static_cast<size_t>(my) * mask.width() * 4;
     uint8_t* out = mask_.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    if (my == previous) {  // a mask smaller than the sheet repeats rows
+      std::memcpy(out, out - w, static_cast<size_t>(w));
+      continue;
+    }
+    previous = my;
+    MaskValues(mask.data() + static_cast<size_t>(my) * static_cast<size_t>(mask.width()) * 4,
+               mask.width(), channel, values.data());
     for (int x = 0; x < w; ++x) {
-      out[x] = MaskValue(maskRow + static_cast<size_t>(columns[static_cast<size_t>(x)]) * 4,
-                         channel);
+      out[x] = values[static_cast<size_t>(columns[static_cast<size_t>(x)])];
     }
   }
 }
@@ -491,7 +503,9 @@ PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float from
   }
   // A point that far off is a fault upstream, not a swipe: it ends the stroke, so the
   // next point starts afresh instead of drawing a line from nowhere.
-  const auto sane = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxStrokeCoordinate; };
+  const auto sane = [](float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxStrokeCoordinate;
+  };
   if (!sane(fromX) || !sane(fromY) || !sane(toX) || !sane(toY)) {
     stroke.Reset();
     return {};
@@ -532,8 +546,10 @@ PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float from
     t1 = std::min(t1, std::max(a, b));
   }
   if (t0 <= t1) {
-    const auto first = static_cast<int64_t>(std::max(0.0, std::ceil((t0 * length - until) / spacing)));
-    const auto last = std::min(count - 1, static_cast<int64_t>(std::floor((t1 * length - until) / spacing)));
+    const auto first =
+        static_cast<int64_t>(std::max(0.0, std::ceil((t0 * length - until) / spacing)));
+    const auto last = std::min(
+        count - 1, static_cast<int64_t>(std::floor((t1 * length - until) / spacing)));
     for (int64_t k = first; k <= last; ++k) {
       const double t = (until + static_cast<double>(k) * spacing) / length;
       changed.Include(StampDab(static_cast<float>(fromX + dx * t),

@@ -383,6 +383,7 @@ class TypeBuilder {
         T fresh{};
         return Codec<F>::Write(fresh.*member);
       } else {
+        (void)member;  // abstract types have no default to show; clang flags the capture
         return Json(nullptr);
       }
     };

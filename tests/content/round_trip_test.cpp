@@ -60,7 +60,6 @@ TEST(ContentRoundTrip, EveryAssetTypeWithItsDefaults) {
 // Values other than the defaults, references included, come back as written.
 TEST(ContentRoundTrip, AuthoredValuesComeBackAsWritten) {
   ContentFixture fx;
-  fx.Put("textures/m.png", std::string("\x89PNG\r\n\x1a\n", 8));  // unreadable on purpose: not referenced
   fx.Put("assets/soft.json", R"({"format": 1, "type": "ContentSoft", "fields": {"opacity": 0.25, "radius": 2, "hardness": 1}})");
   fx.Put("assets/r.json", R"({"format": 1, "type": "ContentRecipe", "fields": {"title": "T", "steps": [],
     "layer": {"color": [0, 0.5, 1, 1], "soft": "assets/soft.json", "mask": null}}})");

@@ -453,20 +453,24 @@ TEST(PaintRasterTest, StrokeSpacingCarriesAcrossCalls) {
   EXPECT_NE(pieces.texture(), held);
 }
 
-TEST(PaintRasterTest, WildStrokeJumpsStayCheapAndBadPointsKeepTheStroke) {
+TEST(PaintRasterTest, LongJumpsStayCheapAndWildPointsEndTheStroke) {
   PaintSurface s(Texture(64, 64, kWhite));
   StrokeState stroke;
   const PaintBrush brush = Brush({0, 0, 0, 1}, 0.5f, 1.0f);
-  const PixelRect rect = s.StampStroke(stroke, 10, 10, 1e30f, 1e30f, brush);
-  EXPECT_FALSE(rect.empty());
+  // Far beyond the sheet on both sides, at the smallest spacing: only the crossing is walked.
+  const PixelRect rect = s.StampStroke(stroke, -9e6f, -9e6f, 9e6f, 9e6f, brush);
+  EXPECT_EQ(rect, (PixelRect{0, 0, 64, 64}));
+  EXPECT_EQ(s.texture().At(0, 0).r, 0);
+  EXPECT_EQ(s.texture().At(63, 63).r, 0);
+  EXPECT_EQ(s.texture().At(63, 0).r, 255);
   EXPECT_GT(stroke.untilNextDab, 0.0f);
   EXPECT_LE(stroke.untilNextDab, 0.25f);
-  EXPECT_EQ(s.texture().At(63, 63).r, 0);  // the jump crossed the sheet's corner
 
-  const StrokeState kept = stroke;
-  EXPECT_TRUE(s.StampStroke(stroke, 10, 10, kNaN, 3, brush).empty());
-  EXPECT_EQ(stroke.untilNextDab, kept.untilNextDab);
-  EXPECT_TRUE(stroke.started);
+  for (const float wild : {kNaN, kInf, 2e7f}) {
+    stroke.started = true;
+    EXPECT_TRUE(s.StampStroke(stroke, 10, 10, wild, 3, brush).empty());
+    EXPECT_FALSE(stroke.started);  // the next point starts a new stroke
+  }
 }
 
 }  // namespace

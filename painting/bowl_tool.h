@@ -1,0 +1,18 @@
+#pragma once
+// The bowl: it takes nothing from its layer and paints nothing itself. Its step ends when the
+// bowl's one-way drag arrives at its target.
+#include "painting/paint_tool.h"
+
+namespace sf {
+
+class Bowl : public PaintTool {
+ public:
+  // The bowl has no colour or brush: these raise UnsupportedOperation.
+  Bowl& SetColors(Color color) override;
+  Bowl& SetPaintColor(Color color) override;
+  Bowl& SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues) override;
+  // Takes nothing from the layer.
+  Bowl& SetTextureLayer(const TextureLayer* textureLayer) override;
+};
+
+}  // namespace sf

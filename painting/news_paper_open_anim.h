@@ -1,0 +1,23 @@
+#pragma once
+// The newspaper's opening: each time it is enabled the newspaper mesh starts flat again, and
+// its animation's start and end are relayed to authored lists.
+#include "platform/events.h"
+#include "platform/object.h"
+#include "platform/render.h"
+
+namespace sf {
+
+class OpenNewspaperAnim : public Component {
+ public:
+  Ref<BlendShapeMesh> skinnedMesh;
+  EventList<> onEnable;
+  EventList<> onStart;
+  EventList<> onEnd;
+
+  void InvokeOnStart();
+  void InvokeOnEnd();
+
+  void OnEnable() override;
+};
+
+}  // namespace sf

@@ -1,0 +1,137 @@
+#include "painting/paper.h"
+
+#include <string>
+
+#include "flow/game_manager.h"
+#include "flow/ui_manager.h"
+#include "input/touch_controller.h"
+#include "painting/paper_manager.h"
+#include "platform/engine.h"
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_COMPONENT(Paper, Component) {
+  // levelObjects is not authored on the sheet: it is the PaperManager's, copied at run time.
+  t.Field("symbolBowl", &Paper::symbolBowl);
+  t.Field("symbolStencil", &Paper::symbolStencil);
+  t.Field("finishAnim", &Paper::finishAnim);
+  t.Field("ratio", &Paper::ratio);
+  t.Field("lengthStep", &Paper::lengthStep);
+  t.Field("currentStep", &Paper::currentStep);
+  t.Field("openNextStep", &Paper::openNextStep);
+  t.Op("OpenStep", &Paper::OpenStep);
+  t.Op("NextStep", static_cast<void (Paper::*)()>(&Paper::NextStep));
+  t.Op("NextStep", static_cast<void (Paper::*)(float)>(&Paper::NextStep));
+  t.Op("OpenNextStep", &Paper::OpenNextStep);
+  t.Op("SliderFull", &Paper::SliderFull);
+  t.Op("TouchBegan", &Paper::TouchBegan);
+  t.Op("OpenFinishAnim", &Paper::OpenFinishAnim);
+}
+
+void Paper::OnCreate() { ClaimInstance(this); }
+
+void Paper::OnEnable() {
+  if (TouchController* touch = TouchController::Instance()) {
+    touchListened_ = touch;
+    touch->touchEvents.onBeganTouchEvent.AddListener(this, "TouchBegan", [this] { TouchBegan(); });
+  }
+  if (GameManager* gm = GameManager::Instance()) {
+    gameListened_ = gm;
+    gm->gameEvents.onCompletePaint.AddListener(this, "OpenFinishAnim", [this] { OpenFinishAnim(); });
+    gm->gameEvents.onStartGame.AddListener(this, "OpenStep", [this] { OpenStep(0); });
+  }
+}
+
+void Paper::OnDisable() {
+  if (TouchController* touch = touchListened_.Get())
+    touch->touchEvents.onBeganTouchEvent.RemoveListener(this, "TouchBegan");
+  if (GameManager* gm = gameListened_.Get()) {
+    gm->gameEvents.onCompletePaint.RemoveListener(this, "OpenFinishAnim");
+    gm->gameEvents.onStartGame.RemoveListener(this, "OpenStep");
+  }
+  touchListened_.Reset();
+  gameListened_.Reset();
+}
+
+void Paper::Start() {
+  if (PaperManager* manager = PaperManager::Instance()) levelObjects = manager->levelObjects;
+  levelObjects.Start();
+  lengthStep = levelObjects.StepCount();
+  StartRoutine(CheckNextStep());
+}
+
+bool Paper::isFill() {
+  TextureLayer* layer = textureLayer();
+  if (!layer) return false;
+  CountedColor* counted = levelObjects.colorLayer.Get();
+  return layer->IsFill(counted ? counted->ratio() : 0.0f);
+}
+
+void Paper::OpenStep(int32_t stepId) {
+  const PaperTable* recipe = levelObjects.paperTable.get();
+  if (!recipe || stepId < 0 || stepId >= recipe->StepCount()) return;
+  std::shared_ptr<ToolTable> table = recipe->toolTables[static_cast<size_t>(stepId)];
+  if (!table) return;
+
+  openNextStep.Invoke();
+  currentStep = stepId;
+  // Aliased on the table, so the layer lives as long as the sheet holds it.
+  textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
+  const TextureLayer& layer = *textureLayer_;
+  levelObjects.ActiveNextTool(layer).UpdateValues(layer);
+  if (currentStep != 0)
+    if (UIManager* ui = UIManager::Instance()) ui->SliderUp();
+}
+
+void Paper::NextStep() {
+  TextureLayer* layer = textureLayer();
+  if (!layer) return;
+  if (IsInvoking("OpenNextStep") || IsInvoking("SliderFull")) return;
+  const bool last = static_cast<int64_t>(currentStep) + 1 >= lengthStep;
+  const bool remove = layer->RemoveAllSymbol();
+  if (remove) {
+    if (SymbolController* bowl = symbolBowl.Get()) bowl->ClearAll();
+    if (SymbolController* stencil = symbolStencil.Get()) stencil->ClearAll();
+    Invoke(last ? "SliderFull" : "OpenNextStep", kClearDelay);
+    return;
+  }
+  if (last) SliderFull();
+  else OpenStep(currentStep + 1);
+}
+
+void Paper::NextStep(float) {
+  if (isFill()) NextStep();
+}
+
+void Paper::OpenNextStep() {
+  if (currentStep < INT32_MAX) OpenStep(currentStep + 1);
+}
+
+void Paper::SliderFull() {
+  if (UIManager* ui = UIManager::Instance()) ui->SliderFull();
+}
+
+void Paper::TouchBegan() { levelObjects.StartTouch(); }
+
+void Paper::OpenFinishAnim() {
+  if (Animator* anim = finishAnim.Get()) anim->SetEnabled(true);
+}
+
+Routine Paper::CheckNextStep() {
+  while (!textureLayer()) co_await EndOfFrame{};
+  for (;;) {
+    co_await WaitForSeconds{kTestInterval};
+    TextureLayer* layer = textureLayer();
+    if (!layer || !layer->isSpray()) continue;
+    const bool painting = layer->IsPainting();
+    engine().Log(std::string("Paint") + (painting ? "True" : "False"));
+    // The value of the previous test: the preview shows while the coverage stands still.
+    PaperManager* manager = PaperManager::Instance();
+    const LevelObjects& objects = manager ? manager->levelObjects : levelObjects;
+    if (SpriteDisplay* preview = objects.virtualTexture.Get()) preview->gameObject().SetActive(!painting);
+    if (isFill()) NextStep();
+  }
+}
+
+}  // namespace sf

@@ -1,0 +1,14 @@
+#include "painting/paper_manager.h"
+
+#include "platform/reflect.h"
+
+namespace sf {
+
+SF_COMPONENT(PaperManager, Component) {
+  t.Field("levelObjects", &PaperManager::levelObjects);
+  t.Field("vyrPaintSphere", &PaperManager::vyrPaintSphere);
+}
+
+void PaperManager::OnCreate() { ClaimInstance(this); }
+
+}  // namespace sf

@@ -1,0 +1,29 @@
+#pragma once
+// The stencil: it takes nothing from its layer. Its authored animation relays its start and
+// end to event lists, and the end moves the sheet on to the next step.
+#include "painting/paint_tool.h"
+#include "platform/events.h"
+
+namespace sf {
+
+class Stencil : public PaintTool {
+ public:
+  EventList<> onStartAnim;
+  EventList<> onFinishAnim;
+
+  // The stencil has no colour or brush: these raise UnsupportedOperation.
+  Stencil& SetColors(Color color) override;
+  Stencil& SetPaintColor(Color color) override;
+  Stencil& SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues) override;
+  // Takes nothing from the layer.
+  Stencil& SetTextureLayer(const TextureLayer* textureLayer) override;
+
+  // Called by the stencil's animation events.
+  void InvokeStartAnim();
+  // Relays the end, then ends the step, also when no list was authored.
+  void InvokeFinishAnim();
+  // Ends the sheet's open step; nothing when no step is open or no sheet exists.
+  void NextLayer();
+};
+
+}  // namespace sf
