@@ -37,8 +37,10 @@ ArgValue ToArg(const A& a) {
     return a;
   else if constexpr (std::is_convertible_v<A, GameObject*>)
     return Ref<GameObject>(a);
-  else
+  else if constexpr (requires { Ref<GameObject>(a.Get()); })
     return Ref<GameObject>(a.Get());
+  else
+    return ArgValue{};  // e.g. a material: authored operations cannot take it
 }
 }  // namespace detail
 

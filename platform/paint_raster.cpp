@@ -16,8 +16,10 @@ namespace {
 // NaN becomes 0, so no caller can turn it into an undefined integer conversion.
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
+// lround of the product, not "+ 0.5": a fused multiply-add would round that differently on
+// some machines, and the byte must be the same everywhere.
 uint8_t ToByte(float v) {
-  return static_cast<uint8_t>(static_cast<int>(static_cast<double>(Clamp01(v)) * 255.0 + 0.5));
+  return static_cast<uint8_t>(std::lround(static_cast<double>(Clamp01(v)) * 255.0));
 }
 
 // A dab's tables, shared by every path. Four entries at a time where SSE2 is there (every

@@ -55,7 +55,7 @@ struct StrokeState {
 // The machine code that runs a dab and a count. Every path gives the same bytes.
 enum class RasterPath : uint8_t {
   kReference,  // plain scalar loops over the dab's whole square: the yardstick
-  kPortable,   // scalar, visiting only pixels inside the circle; the path without SIMD
+  kPortable,   // scalar, visiting only each row's chord; the path without SIMD
   kSse2,
   kAvx2,
 };
@@ -148,17 +148,18 @@ class PaintSurface {
 
 namespace paint_detail {
 
+// A counted colour as byte bounds, per channel, inclusive; alpha spans 0..255.
+struct CountTarget {
+  uint8_t lo[4];
+  uint8_t hi[4];
+};
+
 // The work of one dab, prepared once by shared scalar code, so every path does the same
 // arithmetic per pixel (see docs/painting.md):
 //   u = min(max(rowTerm[y] - columnTerm[x], 0), 1)     (k * (1 - d^2 / r^2), clamped)
 //   cov = int((u * u) * (mask * maskGain)), or int((u * u) * fullScale) without a mask
 //         (0 to 256)
 //   out = dst + ceil(|target - dst| * cov / 256), moving toward the target
-struct CountTarget {
-  uint8_t lo[4];  // per channel, inclusive; alpha spans 0..255
-  uint8_t hi[4];
-};
-
 struct DabJob {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // clipped rectangle
   const float* columnTerms = nullptr;  // x1 - x0 entries + kColumnPadding of "far outside"

@@ -50,12 +50,11 @@ namespace {
 
 PaintColor ToPaint(Color c) { return {c.r, c.g, c.b, c.a}; }
 
-// Every paintable in existence, so a sphere finds the sheets of its scene without walking
-// the hierarchy each frame. Entries leave with their component.
-std::vector<Paintable*>& AllPaintables() {
-  static std::vector<Paintable*> all;
-  return all;
-}
+// The engine's paintables, so a sphere finds the sheets of its scene without walking the
+// hierarchy each frame. Destroyed ones read as dead and are dropped by the next sphere.
+struct PaintableSet {
+  std::vector<Ref<Paintable>> all;
+};
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -63,12 +62,7 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 // ---- Paintable ----
 
-Paintable::Paintable() { AllPaintables().push_back(this); }
-
-Paintable::~Paintable() {
-  auto& all = AllPaintables();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
+void Paintable::OnCreate() { engine().Service<PaintableSet>().all.push_back(this); }
 
 PaintSurface& Paintable::surface() {
   if (!built_) Build();
@@ -184,7 +178,11 @@ void PaintSphere::PaintFrame() {
   const Scene* own = &scene();
   // Tracks of sheets not reached this frame are dropped, so their next stroke starts afresh.
   std::vector<Track> next;
-  for (Paintable* p : AllPaintables()) {
+  auto& sheets = engine().Service<PaintableSet>().all;
+  sheets.erase(std::remove_if(sheets.begin(), sheets.end(), [](const Ref<Paintable>& r) { return !r.Live(); }),
+               sheets.end());
+  for (const Ref<Paintable>& ref : sheets) {
+    Paintable* p = ref.Get();
     if (&p->scene() != own || !p->TakesPaint()) continue;
     // The outputs stay as they are when the sheet cannot project at all.
     float px = 0, py = 0, d = std::numeric_limits<float>::infinity();
@@ -207,7 +205,10 @@ void PaintSphere::PaintFrame() {
       track.lastX = px;
       track.lastY = py;
     }
-    p->surface().StampStroke(track.stroke, track.lastX, track.lastY, px, py, brush);
+    PixelRect painted = p->surface().StampStroke(track.stroke, track.lastX, track.lastY, px, py, brush);
+    // A can held still keeps spraying: without movement the stroke lays no dab, so lay one
+    // here and let repeated passes build up to the full colour.
+    if (painted.empty() && track.lastX == px && track.lastY == py) p->surface().StampDab(px, py, brush);
     track.lastX = px;
     track.lastY = py;
     next.push_back(std::move(track));

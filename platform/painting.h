@@ -29,9 +29,6 @@ class Paintable : public Component {
   TextureRef texture;           // initial picture; its size wins over `resolution`
   Color baseColor = Color::White();  // fill of a sheet without initial texture
 
-  Paintable();
-  ~Paintable() override;
-
   // The sheet. Built from the fields on first use; Rebuild() starts it over after they
   // change (counted colours stay, a mask of another size is dropped).
   PaintSurface& surface();
@@ -50,6 +47,8 @@ class Paintable : public Component {
   // A length on the sheet's plane in world units, as pixels (mean of the two axes); 0 when
   // the sheet is degenerate.
   float UnitsToPixels(float worldUnits) const;
+
+  void OnCreate() override;
 
  private:
   void Build() const;

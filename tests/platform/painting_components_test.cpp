@@ -329,3 +329,26 @@ TEST(PaintingRegistry, AuthoredNamesAndBindableOps) {
 
 }  // namespace
 }  // namespace sftest
+
+namespace sftest {
+namespace {
+
+// A can held still keeps spraying: a weak brush builds up to the full colour at its centre,
+// and stops changing anything once there.
+TEST_F(PaintingTest, SphereHeldStillBuildsUpToFullColour) {
+  Paintable* sheet = Sheet();
+  PaintSphere* b = Sphere({0, 0, 0});
+  b->SetOpacity(0.2f);
+  engine.Frame();
+  Rgba8 first = sheet->surface().texture().At(8, 8);
+  EXPECT_GT(first.g, 0);
+  EXPECT_LT(first.g, 255) << "one weak pass must not reach the colour";
+  engine.RunFrames(60);
+  EXPECT_EQ(sheet->surface().texture().At(8, 8), kRed);
+  Texture settled = sheet->surface().texture();
+  engine.RunFrames(5);
+  EXPECT_EQ(sheet->surface().texture(), settled);
+}
+
+}  // namespace
+}  // namespace sftest
