@@ -61,7 +61,8 @@ std::string GameObject::Path() const {
   }
   // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on "[" + to_string().
   if (same > 1) own.append(1, '[').append(std::to_string(index)).append(1, ']');
-  if (!parent_) return own;
+  // Template roots are written the way scene files name them: "#Coin".
+  if (!parent_) return template_ ? "#" + own : own;
   std::string path = parent_->Path();
   path.append(1, '/').append(own);
   return path;

@@ -408,11 +408,11 @@ void Runner::Click(const std::vector<std::string>& args) {
 void Runner::Call(const std::vector<std::string>& args) {
   auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
   if (args.size() != 2 && args.size() != 3) fail("call takes PATH TYPE.OPERATION [ARG]");
-  const std::string& spec = args[1];
-  size_t dot = spec.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
-    fail("call: expected TYPE.OPERATION, found " + Quote(spec));
-  std::string typeName = spec.substr(0, dot), opName = spec.substr(dot + 1);
+  const std::string& typeOp = args[1];
+  size_t dot = typeOp.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == typeOp.size())
+    fail("call: expected TYPE.OPERATION, found " + Quote(typeOp));
+  std::string typeName = typeOp.substr(0, dot), opName = typeOp.substr(dot + 1);
   const TypeInfo* type = Registry::Get().Find(typeName);
   if (!type) fail("unknown component type " + Quote(typeName));
   if (type->kind != TypeKind::Component) fail(Quote(typeName) + " is not a component type");
@@ -426,7 +426,7 @@ void Runner::Call(const std::vector<std::string>& args) {
   std::string names;
   for (const std::string& n : all) names += (names.empty() ? "" : ", ") + n;
   if (overloads.empty())
-    fail("unknown operation " + Quote(spec) +
+    fail("unknown operation " + Quote(typeOp) +
          (names.empty() ? " (" + typeName + " has none)" : " (" + typeName + " has " + names + ")"));
 
   GameObject& object = FindObject(args[0]);
@@ -447,7 +447,7 @@ void Runner::Call(const std::vector<std::string>& args) {
   ArgValue value;
   if (args.size() == 2) {
     pick(ArgKind::None);
-    if (!op) fail(spec + " takes an argument (" + ArgKindName(overloads[0].second->arg) + ")");
+    if (!op) fail(typeOp + " takes an argument (" + ArgKindName(overloads[0].second->arg) + ")");
   } else {
     const std::string& a = args[2];
     // Several overloads: the argument's form chooses, as an authored constant would.
@@ -462,24 +462,24 @@ void Runner::Call(const std::vector<std::string>& args) {
         owner = o;
         op = each;
       }
-    if (!op) fail(spec + " takes no argument");
+    if (!op) fail(typeOp + " takes no argument");
     switch (op->arg) {
       case ArgKind::None: break;
       case ArgKind::Float: {
         float f = 0;
-        if (!ParseFloat(a, f)) fail(spec + ": expected a float argument, found " + Quote(a));
+        if (!ParseFloat(a, f)) fail(typeOp + ": expected a float argument, found " + Quote(a));
         value = f;
         break;
       }
       case ArgKind::Int: {
         long long i = 0;
         if (!ParseInt(a, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), i))
-          fail(spec + ": expected a 32-bit integer argument, found " + Quote(a));
+          fail(typeOp + ": expected a 32-bit integer argument, found " + Quote(a));
         value = static_cast<int32_t>(i);
         break;
       }
       case ArgKind::Bool:
-        if (a != "true" && a != "false") fail(spec + ": expected true or false, found " + Quote(a));
+        if (a != "true" && a != "false") fail(typeOp + ": expected true or false, found " + Quote(a));
         value = a == "true";
         break;
       case ArgKind::String: value = a; break;

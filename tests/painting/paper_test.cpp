@@ -19,6 +19,8 @@
 #include "painting/stencil_tool.h"
 #include "platform/engine.h"
 #include "platform/store.h"
+#include "platform/widgets.h"
+#include "tests/content/content_fixture.h"
 
 namespace sf {
 namespace {
@@ -659,6 +661,61 @@ TEST(Paper, DisabledSheetIgnoresStartAndTouches) {
   EXPECT_FALSE(rig.PreviewShown()) << "enabled again, the sheet listens again";
   rig.gm->gameEvents.onStartGame.Invoke();
   EXPECT_EQ(rig.openings.size(), 2u) << "one listener each, not two";
+}
+
+// ---- as authored ----
+
+TEST(Paper, AuthoredLevelLoadsAndRuns) {
+  contenttest::ContentFixture fx;
+  fx.Put("assets/hand.json", R"({"format": 1, "type": "HandTable", "fields": {"handLayer": {"color": [0, 1, 0]}}})");
+  fx.Put("assets/stencil.json", R"({"format": 1, "type": "StencilTable", "fields": {"stencilLayer": {}}})");
+  fx.Put("assets/paper.json", R"({"format": 1, "type": "PaperTable", "fields": {
+    "toolTables": ["assets/hand.json", "assets/stencil.json"]}})");
+  fx.Put("scenes/s.json", R"({"format": 1, "objects": [
+    {"name": "Game", "components": [{"type": "GameManager"}]},
+    {"name": "Touch", "components": [{"type": "TouchController"}]},
+    {"name": "Sheet", "components": [{"type": "Paintable"}, {"type": "PaintMask"}, {"type": "ColorCounter"},
+                                     {"type": "CountedColor"}]},
+    {"name": "Preview", "components": [{"type": "SpriteDisplay"}]},
+    {"name": "PaperManager", "components": [{"type": "PaperManager", "fields": {"levelObjects": {
+        "toolController": "Tools", "paperTable": "assets/paper.json", "vyrMask": "Sheet",
+        "virtualTexture": "Preview", "colorCounter": "Sheet", "colorLayer": "Sheet"}}}]},
+    {"name": "Paper", "components": [{"type": "Paper", "fields": {"ratio": 0.5,
+        "openNextStep": [{"target": "Tools/Stencil", "type": "Stencil", "op": "ActiveSelf"}]}}]},
+    {"name": "Next", "components": [{"type": "Button", "fields": {
+        "onClick": [{"target": "Paper", "type": "Paper", "op": "NextStep"}]}}]},
+    {"name": "Tools", "components": [{"type": "ToolController", "fields": {"toolLists": [
+        {"ToolName": "Hands", "typeOfTool": "hand", "tool": ["Tools/Hand"]},
+        {"ToolName": "Stencils", "typeOfTool": "stencil", "tool": ["Tools/Stencil"]}]}}],
+     "children": [
+       {"name": "Hand", "active": false, "components": [{"type": "PaintSphere"},
+          {"type": "Hand", "fields": {"vyrPaintSphere": "Tools/Hand", "offset": [0, 1, 0]}}]},
+       {"name": "Stencil", "active": false, "components": [{"type": "Stencil", "fields": {
+          "onFinishAnim": [{"target": "Tools/Hand", "type": "Hand", "op": "ActiveSelf", "arg": false}]}}]}]}
+  ]})");
+  fx.Open().Install(fx.engine);
+  fx.engine.Boot();
+  fx.engine.Frame();
+  ASSERT_TRUE(fx.engine.log().empty()) << fx.engine.log()[0];
+  Scene& s = *fx.engine.activeScene();
+  Paper* paper = Paper::Instance();
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->lengthStep, 2);
+  auto* hand = s.Find("Tools/Hand")->GetComponent<Hand>();
+  auto* stencil = s.Find("Tools/Stencil")->GetComponent<Stencil>();
+
+  GameManager::Instance()->InvokeStartGame();
+  EXPECT_EQ(paper->levelObjects.activeTool.Get(), hand);
+  EXPECT_EQ(hand->vyrPaintSphere->color, (Color{0, 1, 0, 1}));
+  EXPECT_TRUE(stencil->gameObject().activeSelf()) << "the authored opening list ran";
+  stencil->gameObject().SetActive(false);
+
+  s.Find("Next")->GetComponent<Button>()->Press();
+  EXPECT_EQ(paper->currentStep, 1);
+  EXPECT_EQ(paper->levelObjects.activeTool.Get(), stencil);
+  hand->gameObject().SetActive(true);
+  stencil->InvokeFinishAnim();
+  EXPECT_FALSE(hand->gameObject().activeSelf()) << "the authored finish list ran";
 }
 
 }  // namespace
