@@ -38,7 +38,9 @@ Vec3 DeltaPosition::getTouchPosition() {
   return -result;
 }
 
-void TouchController::OnCreate() { ClaimInstance(this); }
+void TouchController::OnCreate() {
+  if (ClaimInstance(this)) ReceiveInput();
+}
 
 bool TouchController::canMove() const { return isTouch_ && pressTime_ > engine().deltaTime(); }
 
@@ -61,7 +63,9 @@ Vec3 TouchController::getTouchPosition() {
   return {};
 }
 
-void TouchController::Update() {
+// Polled in the frame's input phase, so every other component's step of this frame sees
+// this frame's touch.
+void TouchController::OnInput() {
   if (inputType != InputType::mobile) return;
   const Input& input = engine().input();
   int fingers = input.touchCount();

@@ -58,7 +58,7 @@ class TouchController : public Component, public Singleton<TouchController> {
   void InvokeEndTouch();
 
   void OnCreate() override;
-  void Update() override;
+  void OnInput() override;
 
  private:
   Touch touch_;

@@ -133,6 +133,7 @@ void Engine::Frame() {
   queue_.Drain();
   if (inputSource_) inputSource_(input_);
   if (Scene* s = scene_.get()) {
+    s->RunInput();
     s->RunStarts();
     s->RunUpdates();
     s->RunContacts();

@@ -44,6 +44,8 @@ RoutineId Component::StartRoutine(Routine routine) {
 }
 void Component::StopRoutine(RoutineId id) { object_->scene().StopRoutine(this, id); }
 void Component::StopAllRoutines() { object_->scene().StopAllRoutines(this); }
+void Component::ReceiveInput() { object_->scene().AddInputHandler(this); }
+
 void Component::RemoveSelf() { object_->RemoveComponent(this); }
 
 // ---- GameObject ----

@@ -46,6 +46,9 @@ class Component {
   virtual void OnDisable() {}
   virtual void Start() {}
   virtual void Update() {}
+  // Touch dispatch, at the very start of the frame, for components that asked for it with
+  // ReceiveInput(); runs once the component has had its first frame.
+  virtual void OnInput() {}
   virtual void OnContactEnter(Collider&) {}
   virtual void OnContactStay(Collider&) {}
   virtual void OnContactExit(Collider&) {}
@@ -69,6 +72,10 @@ class Component {
 
   // Removes this component from its object; it never runs again.
   void RemoveSelf();
+
+ protected:
+  // Joins the frame's input phase (see OnInput).
+  void ReceiveInput();
 
  private:
   friend class GameObject;

@@ -255,6 +255,23 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
 
 // ---- frame phases ----
 
+void Scene::AddInputHandler(Component* c) {
+  for (auto& h : inputHandlers_)
+    if (h.Get() == c) return;
+  inputHandlers_.emplace_back(c);
+}
+
+void Scene::RunInput() {
+  inputHandlers_.erase(std::remove_if(inputHandlers_.begin(), inputHandlers_.end(),
+                                      [](const Ref<Component>& h) { return !h.Live(); }),
+                       inputHandlers_.end());
+  std::vector<Ref<Component>> handlers = inputHandlers_;
+  for (auto& h : handlers) {
+    Component* c = h.Get();
+    if (c && c->started_ && c->enabledState_ && !c->destroyed_) c->OnInput();
+  }
+}
+
 void Scene::RunStarts() {
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];

@@ -52,6 +52,7 @@ class Scene {
   void Awaken();
 
   // One phase of the frame each; the engine calls them in order.
+  void RunInput();
   void RunStarts();
   void RunUpdates();
   void RunContacts();
@@ -74,6 +75,7 @@ class Scene {
 
   GameObject* NewObject(std::string name, GameObject* parent, bool isTemplate);
   void Register(Component* c);
+  void AddInputHandler(Component* c);
   void CreateComponent(Component* c);
   void UpdateEnabled(Component* c);
   void DestroyComponent(Component* c);
@@ -102,6 +104,7 @@ class Scene {
   std::vector<std::unique_ptr<RoutineSlot>> routines_;
   std::vector<std::shared_ptr<DelayedCall>> delayed_;
   std::vector<Collider*> colliders_;
+  std::vector<Ref<Component>> inputHandlers_;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> touching_;  // last frame's overlaps
   bool garbage_ = false;
 };

@@ -26,6 +26,7 @@ struct TouchScene {
                               s.CreateObject("Touch" + std::to_string(i))->AddComponent<TouchController>();
                           }}});
     engine.Boot();
+    engine.Frame();  // the controller's first frame; it polls from the next one on
     controller = TouchController::Instance();
     auto& ev = controller->touchEvents;
     ev.onBeganTouchEvent.AddListener(nullptr, "Began", [this] {

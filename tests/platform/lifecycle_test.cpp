@@ -236,6 +236,34 @@ TEST_F(LifecycleTest, OneFrameRunsItsPhasesInOrder) {
   EXPECT_EQ(engine.activeScene()->name(), "next");
 }
 
+// Reads the frame's touches in the input phase, ahead of every other step of the frame.
+class InputReader : public Recorder {
+ public:
+  void OnCreate() override {
+    Recorder::OnCreate();
+    ReceiveInput();
+  }
+  void OnInput() override { Say("OnInput " + std::to_string(engine().input().touchCount())); }
+};
+
+SF_COMPONENT(InputReader, Recorder) {}
+
+TEST_F(LifecycleTest, InputPhaseRunsFirstAndOnlyAfterTheFirstFrame) {
+  Scene& s = BootWith([](Scene& sc) {
+    sc.CreateObject("Early")->AddComponent<Recorder>();
+    sc.CreateObject("Reader")->AddComponent<InputReader>();
+  });
+  engine.input().SetFingerCount(1);
+  engine.Frame();  // the reader's first frame: no input step yet
+  EXPECT_EQ(TakeLog(), (Lines{"Early.Start", "Reader.Start", "Early.Update", "Reader.Update"}));
+  engine.Frame();
+  EXPECT_EQ(TakeLog(), (Lines{"Reader.OnInput 1", "Early.Update", "Reader.Update"}));
+  s.Find("Reader")->SetActive(false);
+  TakeLog();
+  engine.Frame();
+  EXPECT_EQ(TakeLog(), (Lines{"Early.Update"}));
+}
+
 TEST_F(LifecycleTest, FrameOrBootFromInsideAStepIsRefused) {
   Scene& s = BootWith([](Scene& sc) { sc.CreateObject("A")->AddComponent<Recorder>(); });
   auto* a = s.FindComponent<Recorder>();
