@@ -1,0 +1,383 @@
+// Whole-game scenarios: the shipped content in content/ played by the real executable through
+// the headless runner, on a fresh store folder per test, checked through the runner's dumps.
+// Until painting and the bidding screen exist, a script fills the step slider with the interface
+// hub's own operations and the levels' stand-in complete-paint list earns the coins
+// (content/README.md).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/sprayfair/runner.h"
+#include "platform/audio.h"
+#include "platform/store.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Played {
+  int status = -1;
+  std::string err;
+  std::vector<Json> dumps;
+};
+
+const std::filesystem::path kContent = std::filesystem::path(SF_SOURCE_DIR) / "content";
+
+// The HUD paths most scenarios look at.
+const std::string kHud =
+    "Canvas/LevelCaption Canvas/Wallet/Total Canvas/Wallet/Pending Canvas/Steps Canvas/Steps/Caption";
+
+class WholeGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("sprayfair-e2e-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path StoreFolder() const { return dir_ / "store"; }
+
+  // Runs the executable on the shipped content and this test's store folder.
+  Played Play(const std::string& script) {
+    std::ofstream(dir_ / "script.txt") << script;
+    std::string cmd = std::string("'") + SF_BINARY + "' --headless --content '" + kContent.string() + "' --store '" +
+                      StoreFolder().string() + "' --script '" + (dir_ / "script.txt").string() + "' >'" +
+                      (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
+    int raw = std::system(cmd.c_str());
+    Played r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = Slurp(dir_ / "err");
+    std::istringstream lines(Slurp(dir_ / "out"));
+    for (std::string line; std::getline(lines, line);) r.dumps.push_back(Json::parse(line));
+    return r;
+  }
+
+  static std::string Slurp(const std::filesystem::path& f) {
+    std::ifstream in(f);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+};
+
+const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
+std::string TextOf(const Json& dump, const std::string& path) {
+  return Object(dump, path).at("components").at("Text").at("text").get<std::string>();
+}
+bool Shown(const Json& dump, const std::string& path) {
+  return Object(dump, path).at("activeInHierarchy").get<bool>();
+}
+bool Interactable(const Json& dump, const std::string& path) {
+  return Object(dump, path).at("components").at("Button").at("interactable").get<bool>();
+}
+int Stored(const Json& dump, const std::string& key) { return dump.at("store").at(key).get<int>(); }
+int SceneIndex(const Json& dump) { return dump.at("scene").at("index").get<int>(); }
+
+// Start, then the slider filled as the sheet will fill it: two steps, then full.
+const std::string kStartAndTwoSteps =
+    "click Canvas/Intro/Start\n"
+    "frames 1\n"
+    "call Canvas UIManager.SliderUp\n"
+    "call Canvas UIManager.SliderUp\n"
+    "seconds 1.5\n";
+const std::string kPlayToComplete = kStartAndTwoSteps + "call Canvas UIManager.SliderFull\n";
+
+// Timings after SliderFull, from the content: the glide from 2 to 3 lands after about 1.1 s,
+// the win follows 1.5 s later (about 2.6 s), the money animation starts 1 s after the win
+// (about 3.6 s), its coins fly for 0.8 s and it ends after 1.5 s (about 5.1 s).
+const std::string kToMoneyCollected = "seconds 6\n";
+
+TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesThere) {
+  Played r = Play("frames 2\n"
+               "dump " + kHud + " Canvas/Intro/Start\n" + kStartAndTwoSteps +
+               "dump Canvas/Intro/Start Canvas/Steps Canvas/Steps/Caption Canvas/WinPanel/Panel/Earned\n"
+               "call Canvas UIManager.SliderFull\n"
+               "seconds 2\n"  // the glide has landed; the win is still to come
+               "dump " + kHud + " Canvas/WinPanel/Panel Canvas/WinPanel/Panel/Earned\n"
+               "seconds 1.5\n"
+               "dump Canvas/WinPanel/Panel Canvas/Wallet/Total Canvas/WinPanel/Panel/LevelCaption\n"
+               "seconds 3\n"
+               "dump " + kHud + " Canvas/WinPanel/Panel/Total\n"
+               "restart\n"
+               "frames 2\n"
+               "dump " + kHud + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 6u);
+
+  // Boot: the keys are made and the first level scene runs with its captions written.
+  const Json& boot = r.dumps[0];
+  EXPECT_EQ(boot["scene"], Json::parse(R"({"index": 1, "name": "Level1"})"));
+  EXPECT_EQ(Stored(boot, "Coin"), 0);
+  EXPECT_EQ(Stored(boot, "SoundMute"), 1);
+  EXPECT_EQ(Stored(boot, "LevelId"), 1);
+  EXPECT_EQ(Stored(boot, "FirstLevel"), 1);
+  EXPECT_EQ(TextOf(boot, "Canvas/LevelCaption"), "Level 1");
+  EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Total"), "$0");
+  EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Pending"), "0");
+  EXPECT_EQ(TextOf(boot, "Canvas/Steps/Caption"), "0/3");
+  EXPECT_TRUE(Shown(boot, "Canvas/Intro/Start"));
+  EXPECT_TRUE(boot["log"].empty()) << boot["log"];
+
+  // Two steps: the start button is gone, the slider glides to 2 and nothing is earned yet.
+  const Json& steps = r.dumps[1];
+  EXPECT_FALSE(Shown(steps, "Canvas/Intro/Start"));
+  EXPECT_EQ(TextOf(steps, "Canvas/Steps/Caption"), "2/3");
+  EXPECT_FLOAT_EQ(Object(steps, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 2.0f);
+  EXPECT_EQ(TextOf(steps, "Canvas/WinPanel/Panel/Earned"), "");
+
+  // Full slider: the complete picture earns pending coins; the saved coins wait for the win.
+  const Json& complete = r.dumps[2];
+  EXPECT_EQ(TextOf(complete, "Canvas/Steps/Caption"), "3/3");
+  EXPECT_FLOAT_EQ(Object(complete, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 3.0f);
+  EXPECT_EQ(TextOf(complete, "Canvas/WinPanel/Panel/Earned"), "$50");
+  EXPECT_EQ(TextOf(complete, "Canvas/Wallet/Pending"), "50");
+  EXPECT_EQ(Stored(complete, "Coin"), 0);
+  EXPECT_FALSE(Shown(complete, "Canvas/WinPanel/Panel"));
+
+  // The win: coins saved and the win panel up; the "$" labels wait for the money animation.
+  const Json& won = r.dumps[3];
+  EXPECT_EQ(Stored(won, "Coin"), 50);
+  EXPECT_TRUE(Shown(won, "Canvas/WinPanel/Panel"));
+  EXPECT_EQ(TextOf(won, "Canvas/WinPanel/Panel/LevelCaption"), "Level 1");
+  EXPECT_EQ(TextOf(won, "Canvas/Wallet/Total"), "$0");
+
+  // The money animation has ended: every wallet label shows the saved coins.
+  const Json& collected = r.dumps[4];
+  EXPECT_EQ(Stored(collected, "Coin"), 50);
+  EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Total"), "$50");
+  EXPECT_EQ(TextOf(collected, "Canvas/WinPanel/Panel/Total"), "$50");
+  EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Pending"), "0");
+
+  // A restart resumes at the level stored under "LevelId" with the saved coins.
+  const Json& resumed = r.dumps[5];
+  EXPECT_EQ(SceneIndex(resumed), Stored(resumed, "LevelId"));
+  EXPECT_EQ(SceneIndex(resumed), 1);
+  EXPECT_EQ(TextOf(resumed, "Canvas/Wallet/Total"), "$50");
+  EXPECT_EQ(TextOf(resumed, "Canvas/Steps/Caption"), "0/3");
+}
+
+TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResumes) {
+  Played r = Play("frames 2\n"
+               "click Canvas/WinPanel/Panel/Next\n"  // hidden until the win: no effect
+               "frames 2\n"
+               "dump\n" +
+               kPlayToComplete + kToMoneyCollected +
+               "click Canvas/WinPanel/Panel/Next\n"
+               "frames 2\n"
+               "dump " + kHud + "\n" +
+               kPlayToComplete + kToMoneyCollected +
+               "dump Canvas/Wallet/Total\n"
+               "click Canvas/WinPanel/Panel/Next\n"  // the last scene goes round to the first level
+               "frames 2\n"
+               "dump Canvas/LevelCaption\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u);
+  EXPECT_EQ(SceneIndex(r.dumps[0]), 1);
+
+  const Json& level2 = r.dumps[1];
+  EXPECT_EQ(level2["scene"], Json::parse(R"({"index": 2, "name": "Level2"})"));
+  EXPECT_EQ(TextOf(level2, "Canvas/LevelCaption"), "Level 2");
+  EXPECT_EQ(TextOf(level2, "Canvas/Wallet/Total"), "$50");
+  EXPECT_EQ(TextOf(level2, "Canvas/Steps/Caption"), "0/3");
+
+  // Level 2 earns its own amount on top of the saved coins.
+  EXPECT_EQ(Stored(r.dumps[2], "Coin"), 130);
+  EXPECT_EQ(TextOf(r.dumps[2], "Canvas/Wallet/Total"), "$130");
+  EXPECT_EQ(SceneIndex(r.dumps[3]), 1);
+  EXPECT_EQ(TextOf(r.dumps[3], "Canvas/LevelCaption"), "Level 1");
+
+  // A store that names Level2 under "LevelId" boots straight into it, and the boot rewrites
+  // neither level key.
+  {
+    std::string diagnostic;
+    auto store = sf::FileStore::Open(StoreFolder(), &diagnostic);
+    ASSERT_TRUE(diagnostic.empty()) << diagnostic;
+    store->SetInt("LevelId", 2);
+  }
+  r = Play("frames 2\ndump " + kHud + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_EQ(SceneIndex(r.dumps[0]), 2);
+  EXPECT_EQ(Stored(r.dumps[0], "LevelId"), 2);
+  EXPECT_EQ(Stored(r.dumps[0], "FirstLevel"), 1);
+  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/LevelCaption"), "Level 2");
+  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/Wallet/Total"), "$130");
+}
+
+TEST_F(WholeGame, TheSoundSwitchIsRememberedAcrossARestart) {
+  const std::string buttons = "Canvas/Settings/Panel Canvas/Settings/Panel/SoundOn Canvas/Settings/Panel/SoundOff";
+  Played r = Play("frames 2\n"
+               "dump " + buttons + "\n"
+               "click Canvas/Settings/Panel/SoundOn\n"  // the panel is closed: no effect
+               "click Canvas/Settings/Open\n"
+               "click Canvas/Settings/Panel/SoundOn\n"
+               "frames 1\n"
+               "dump " + buttons + "\n"
+               "restart\n"
+               "frames 2\n"
+               "dump " + buttons + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u);
+  auto self = [](const Json& d, const std::string& path) { return Object(d, path).at("active").get<bool>(); };
+
+  EXPECT_EQ(Stored(r.dumps[0], "SoundMute"), 1);
+  EXPECT_FALSE(Shown(r.dumps[0], "Canvas/Settings/Panel"));
+  EXPECT_TRUE(self(r.dumps[0], "Canvas/Settings/Panel/SoundOn"));
+  EXPECT_FALSE(self(r.dumps[0], "Canvas/Settings/Panel/SoundOff"));
+
+  EXPECT_EQ(Stored(r.dumps[1], "SoundMute"), 0);
+  EXPECT_FALSE(Shown(r.dumps[1], "Canvas/Settings/Panel/SoundOn"));
+  EXPECT_TRUE(Shown(r.dumps[1], "Canvas/Settings/Panel/SoundOff"));
+
+  // After the restart the switch comes up silent, the settings panel closed again.
+  EXPECT_EQ(Stored(r.dumps[2], "SoundMute"), 0);
+  EXPECT_FALSE(Shown(r.dumps[2], "Canvas/Settings/Panel"));
+  EXPECT_FALSE(self(r.dumps[2], "Canvas/Settings/Panel/SoundOn"));
+  EXPECT_TRUE(self(r.dumps[2], "Canvas/Settings/Panel/SoundOff"));
+
+  // The dumps do not carry the global audio pause, so the same store is booted once more
+  // in-process, where the engine can be asked.
+  std::string diagnostic;
+  auto store = sf::FileStore::Open(StoreFolder(), &diagnostic);
+  ASSERT_TRUE(diagnostic.empty()) << diagnostic;
+  auto paused = [&](const std::string& script) {
+    sf::RunnerOptions options;
+    options.content = kContent;
+    options.store = store.get();
+    sf::Runner runner(std::move(options));
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    EXPECT_EQ(runner.Run(in, out, err), 0) << err.str();
+    return runner.engine() && runner.engine()->Service<sf::AudioOutput>().pause();
+  };
+  EXPECT_TRUE(paused("frames 2\n"));
+  EXPECT_FALSE(paused("frames 2\nclick Canvas/Settings/Open\nclick Canvas/Settings/Panel/SoundOff\nframes 1\n"));
+  EXPECT_EQ(store->GetInt("SoundMute"), 1);
+}
+
+TEST_F(WholeGame, TheLevelMenuOpensOnlyTheLevelsReached) {
+  const std::string menu =
+      "Canvas/LevelMenu/Panel/Level1 Canvas/LevelMenu/Panel/Level1/Lock Canvas/LevelMenu/Panel/Level1/Label "
+      "Canvas/LevelMenu/Panel/Level2 Canvas/LevelMenu/Panel/Level2/Lock";
+  Played r = Play("frames 2\n"
+               "click Canvas/LevelMenu/Open\n"
+               "dump " + menu + "\n"
+               "click Canvas/LevelMenu/Panel/Level2\n"  // locked: ignored
+               "frames 2\n"
+               "dump\n"
+               "call SceneControl SceneControl.NextLevel\n"  // reach level 2 without playing it
+               "frames 2\n"
+               "click Canvas/LevelMenu/Open\n"
+               "click Canvas/LevelMenu/Panel/Level1\n"
+               "frames 2\n"
+               "click Canvas/LevelMenu/Open\n"
+               "dump " + menu + "\n"
+               "click Canvas/LevelMenu/Panel/Level2\n"
+               "frames 2\n"
+               "dump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u);
+
+  const Json& first = r.dumps[0];
+  EXPECT_EQ(Stored(first, "Level1"), 1);
+  EXPECT_EQ(Stored(first, "Level2"), 0);
+  EXPECT_EQ(TextOf(first, "Canvas/LevelMenu/Panel/Level1/Label"), "1");
+  EXPECT_TRUE(Interactable(first, "Canvas/LevelMenu/Panel/Level1"));
+  EXPECT_FALSE(Shown(first, "Canvas/LevelMenu/Panel/Level1/Lock"));
+  EXPECT_FALSE(Interactable(first, "Canvas/LevelMenu/Panel/Level2"));
+  EXPECT_TRUE(Shown(first, "Canvas/LevelMenu/Panel/Level2/Lock"));
+  EXPECT_EQ(SceneIndex(r.dumps[1]), 1);
+
+  // Back in level 1 after level 2 was reached: its button stays open, without the lock.
+  const Json& again = r.dumps[2];
+  EXPECT_EQ(SceneIndex(again), 1);
+  EXPECT_EQ(Stored(again, "Level2"), 1);
+  EXPECT_TRUE(Interactable(again, "Canvas/LevelMenu/Panel/Level2"));
+  EXPECT_FALSE(Shown(again, "Canvas/LevelMenu/Panel/Level2/Lock"));
+  EXPECT_EQ(SceneIndex(r.dumps[3]), 2);
+}
+
+TEST_F(WholeGame, TheMoneyAnimationFliesPooledCoinsAndSavesWhatIsPendingAtItsEnd) {
+  const std::string anim =
+      "Canvas/WinPanel/Panel/MoneyAnim Canvas/WinPanel/Panel/Next Canvas/Wallet/Total Canvas/Wallet/Pending "
+      "Canvas/MoneyFly/MoneyUI[0] Canvas/MoneyFly/MoneyUI[2] Canvas/MoneyFly/MoneyUI[3]";
+  Played r = Play("frames 2\n" + kPlayToComplete +
+               "seconds 3.5\n"  // won; the money animation starts 1 s after the win
+               "dump " + anim + "\n"
+               "call Canvas UIManager.AddCoin 30\n"  // a late reward, as a doubled offer would bind it
+               "seconds 0.4\n"
+               "click Canvas/WinPanel/Panel/Next\n"  // not yet: the money is still flying
+               "frames 1\n"
+               "dump " + anim + "\n"
+               "seconds 1.5\n"
+               "dump " + anim + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u);
+
+  const Json& won = r.dumps[0];
+  EXPECT_EQ(Stored(won, "Coin"), 50);
+  EXPECT_TRUE(Shown(won, "Canvas/WinPanel/Panel/MoneyAnim"));
+  EXPECT_FALSE(Interactable(won, "Canvas/WinPanel/Panel/Next"));
+  EXPECT_FALSE(Shown(won, "Canvas/MoneyFly/MoneyUI[0]"));
+
+  // Flying: three of the five pooled coins are out, in pool order; the level cannot be left.
+  const Json& flying = r.dumps[1];
+  EXPECT_EQ(SceneIndex(flying), 1);
+  EXPECT_TRUE(Shown(flying, "Canvas/MoneyFly/MoneyUI[0]"));
+  EXPECT_TRUE(Shown(flying, "Canvas/MoneyFly/MoneyUI[2]"));
+  EXPECT_FALSE(Shown(flying, "Canvas/MoneyFly/MoneyUI[3]"));
+  EXPECT_EQ(Stored(flying, "Coin"), 50);
+  EXPECT_EQ(TextOf(flying, "Canvas/Wallet/Pending"), "30");
+
+  // Its end saves the pending coins, redraws the wallet, frees the next button and goes away;
+  // the coins are back in their pool.
+  const Json& done = r.dumps[2];
+  EXPECT_EQ(Stored(done, "Coin"), 80);
+  EXPECT_EQ(TextOf(done, "Canvas/Wallet/Total"), "$80");
+  EXPECT_EQ(TextOf(done, "Canvas/Wallet/Pending"), "0");
+  EXPECT_FALSE(Shown(done, "Canvas/WinPanel/Panel/MoneyAnim"));
+  EXPECT_TRUE(Interactable(done, "Canvas/WinPanel/Panel/Next"));
+  EXPECT_FALSE(Shown(done, "Canvas/MoneyFly/MoneyUI[0]"));
+  EXPECT_FALSE(Shown(done, "Canvas/MoneyFly/MoneyUI[2]"));
+  EXPECT_TRUE(done["log"].empty()) << done["log"];
+}
+
+TEST_F(WholeGame, ALostLevelShowsTheRetryPanelSavesASecondLaterAndRetries) {
+  Played r = Play("frames 2\n"
+               "click Canvas/Intro/Start\n"
+               "call Canvas UIManager.AddCoin 20\n"
+               "call Game GameManager.InvokeLose\n"
+               "frames 1\n"
+               "dump Canvas/LosePanel/Panel\n"
+               "seconds 1.1\n"
+               "dump\n"
+               "click Canvas/LosePanel/Panel/Retry\n"
+               "frames 2\n"
+               "dump Canvas/LosePanel/Panel Canvas/Intro/Start Canvas/Wallet/Total\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_TRUE(Shown(r.dumps[0], "Canvas/LosePanel/Panel"));
+  EXPECT_EQ(Stored(r.dumps[0], "Coin"), 0);
+  EXPECT_EQ(Stored(r.dumps[1], "Coin"), 20);
+  // The same level again, from its start.
+  EXPECT_EQ(SceneIndex(r.dumps[2]), 1);
+  EXPECT_FALSE(Shown(r.dumps[2], "Canvas/LosePanel/Panel"));
+  EXPECT_TRUE(Shown(r.dumps[2], "Canvas/Intro/Start"));
+  EXPECT_EQ(TextOf(r.dumps[2], "Canvas/Wallet/Total"), "$20");
+}
+
+}  // namespace
