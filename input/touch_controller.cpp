@@ -23,6 +23,8 @@ SF_COMPONENT(TouchController, Component) {
   t.Field("touchEvents", &TouchController::touchEvents);
   t.Field("deltaPosition", &TouchController::deltaPosition);
   t.Op("InvokeEndTouch", &TouchController::InvokeEndTouch);
+  t.State("pressTime", &TouchController::pressTime);
+  t.State("isTouch", &TouchController::isTouch);
 }
 
 DeltaPosition& DeltaPosition::CalculateTouch(Vec3 pos) {

@@ -41,6 +41,8 @@ SF_COMPONENT(Animator, Component) {
   t.Field("states", &Animator::states);
   t.Op("Play", &Animator::PlayState);
   t.Op("SetEnabled", &Animator::Switch);
+  t.StateOf("currentState", [](const Animator& a) { return a.currentState(0); });
+  t.StateOf("normalizedTime", [](const Animator& a) { return a.normalizedTime(0); });
 }
 
 namespace {

@@ -20,6 +20,8 @@ SF_COMPONENT(SoundSource, Component) {
   t.Op("Stop", &SoundSource::Stop);
   t.Op("SetVolume", &SoundSource::SetVolume);
   t.Op("SetClip", &SoundSource::SetClip);
+  t.State("isPlaying", &SoundSource::isPlaying);
+  t.State("audible", &SoundSource::audible);
 }
 
 // ---- the output ----

@@ -400,6 +400,30 @@ class TypeBuilder {
     return *this;
   }
 
+  // A run-time value for state dumps, read through a const getter; never authored.
+  template <class R>
+  TypeBuilder& State(const std::string& name, R (T::*getter)() const) {
+    StateInfo st;
+    st.name = name;
+    st.read = [getter](const void* self) {
+      return Codec<std::decay_t<R>>::Write((static_cast<const T*>(self)->*getter)());
+    };
+    info_.states.push_back(std::move(st));
+    return *this;
+  }
+  // The same through any callable taking `const T&`.
+  template <class F>
+  TypeBuilder& StateOf(const std::string& name, F read) {
+    StateInfo st;
+    st.name = name;
+    st.read = [read](const void* self) {
+      using R = std::decay_t<decltype(read(*static_cast<const T*>(self)))>;
+      return Codec<R>::Write(read(*static_cast<const T*>(self)));
+    };
+    info_.states.push_back(std::move(st));
+    return *this;
+  }
+
   template <class R, class... A>
   TypeBuilder& Op(const std::string& name, R (T::*fn)(A...)) {
     static_assert(sizeof...(A) <= 1, "bindable operations take no argument or one");

@@ -200,6 +200,16 @@ Json DumpFields(Component& c) {
   return out;
 }
 
+Json DumpState(Component& c) {
+  Json out = Json::object();
+  if (!c.Type()) return out;
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = c.Type(); t; t = t->base) chain.push_back(t);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const StateInfo& st : (*it)->states) out[st.name] = st.read((*it)->fromComponent(&c));
+  return out;
+}
+
 // ---- codecs defined out of line ----
 
 namespace detail {

@@ -77,6 +77,11 @@ struct OpInfo {
   std::function<void(void* self, const ArgValue&)> call;
 };
 
+struct StateInfo {
+  std::string name;
+  std::function<Json(const void* self)> read;
+};
+
 struct TypeInfo {
   std::string name;
   TypeKind kind = TypeKind::Component;
@@ -92,6 +97,8 @@ struct TypeInfo {
   void* (*fromAsset)(Asset*) = nullptr;
   std::vector<FieldInfo> fields;  // own fields; base fields live on the base
   std::vector<OpInfo> ops;
+  // Run-time values shown in state dumps but never authored (a sound's isPlaying, say).
+  std::vector<StateInfo> states;
 
   bool IsA(const TypeInfo& other) const;
   // Searches this type and then its bases.
@@ -130,6 +137,8 @@ class Registry {
 void CallOp(Component& target, const OpInfo& op, const TypeInfo& owner, const ArgValue& arg);
 // Reads and writes every registered field of a component.
 Json DumpFields(Component& c);
+// The run-time values a component's type (and its bases) registered with State().
+Json DumpState(Component& c);
 
 // Enum names for authored enum fields: specialise with SF_ENUM_NAMES next to the enum.
 template <class E>

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/audio.h"
 #include "platform/content.h"
+#include "platform/haptics.h"
 #include "platform/runner_hooks.h"
 #include "platform/store.h"
 #include "platform/widgets.h"
@@ -508,6 +510,12 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   pendingLog_.clear();
   for (std::string& l : engine_->TakeLog()) log.push_back(std::move(l));
   j["log"] = std::move(log);
+  // Process-wide state that no scene object holds: the global audio pause and the haptic
+  // patterns played since the game started.
+  j["audio"] = {{"pause", engine_->Service<AudioOutput>().pause()}};
+  OrderedJson haptics = OrderedJson::array();
+  for (HapticPattern p : engine_->Service<Haptics>().played()) haptics.push_back(Haptics::Name(p));
+  j["haptics"] = std::move(haptics);
   OrderedJson objects = OrderedJson::object();
   for (const std::string& path : args) {
     GameObject& o = FindObject(path);
@@ -522,6 +530,9 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
       // Two components of one type on one object: "Type", "Type[1]", ...
       for (int k = 1; components.contains(key); ++k) key = c->TypeName() + "[" + std::to_string(k) + "]";
       OrderedJson fields = DumpFields(*c);
+      // Run-time values sit beside the authored fields of the same component.
+      Json state = DumpState(*c);
+      for (auto& [name, value] : state.items()) fields[name] = value;
       ShortenFloats(fields);
       components[key] = std::move(fields);
     }

@@ -18,6 +18,8 @@
 #include "apps/sprayfair/runner.h"
 #include "platform/reflect.h"
 #include "platform/runner_hooks.h"
+#include "platform/audio.h"
+#include "platform/haptics.h"
 #include "platform/store.h"
 #include "platform/widgets.h"
 
@@ -121,6 +123,7 @@ std::vector<sf::SceneEntry> TestScenes() {
     s.CreateObject("Item", canvas)->SetLocalPosition({1, 0, 0});
     s.CreateObject("Item", canvas)->SetLocalPosition({2, 0, 0});
     s.CreateObject("Label", canvas)->AddComponent<sf::Text>()->text = "Level 1";
+    s.CreateObject("Music")->AddComponent<sf::SoundSource>()->clip = "sounds/theme.wav";
   };
   auto level = [](sf::Scene& s) { s.CreateObject("Hub")->AddComponent<sf::RunnerProbe>(); };
   return {{"boot", boot}, {"level", level}};
@@ -308,6 +311,27 @@ TEST(Runner, DumpShowsSceneStoreLogAndObjects) {
   EXPECT_EQ(r.dumps[1]["log"], Json::parse(R"(["probe ends at frame 2"])"));
   EXPECT_EQ(r.dumps[2]["log"], Json::array());
   EXPECT_EQ(r.dumps[2]["objects"], Json::object());
+}
+
+// Run-time values that are never authored (a sound playing), the global audio pause and the
+// haptic patterns played all show in dumps.
+TEST(Runner, DumpShowsRunTimeStateAudioPauseAndHaptics) {
+  sf::RunnerOptions o;
+  o.onEngine = [](sf::Engine& e) {
+    e.Service<sf::AudioOutput>().SetPause(true);
+    e.Service<sf::Haptics>().Play(sf::HapticPattern::HeavyImpact);
+  };
+  Result r = RunScript("dump Music\ncall Music SoundSource.Play\nframes 1\ndump Music\n", o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  const Json& before = r.dumps[0]["objects"]["Music"]["components"]["SoundSource"];
+  EXPECT_EQ(before["isPlaying"], false);
+  EXPECT_EQ(before["clip"], "sounds/theme.wav");
+  const Json& after = r.dumps[1]["objects"]["Music"]["components"]["SoundSource"];
+  EXPECT_EQ(after["isPlaying"], true);
+  EXPECT_EQ(after["audible"], false) << "the global pause silences a playing source";
+  EXPECT_EQ(r.dumps[1]["audio"], Json::parse(R"({"pause":true})"));
+  EXPECT_EQ(r.dumps[1]["haptics"], Json::parse(R"(["heavy"])"));
 }
 
 TEST(Runner, RestartBootsAgainWithTheSameStore) {
