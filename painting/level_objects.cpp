@@ -12,7 +12,7 @@ SF_RECORD(LevelObjects) {
   t.Field("virtualTexture", &LevelObjects::virtualTexture);
   t.Field("colorCounter", &LevelObjects::colorCounter);
   t.Field("colorLayer", &LevelObjects::colorLayer);
-  t.Field("activeTool", &LevelObjects::activeTool);
+  // activeTool is run time only; the sheet's state dump shows it.
 }
 
 void LevelObjects::Start() {

@@ -8,11 +8,12 @@ namespace sf {
 
 SF_COMPONENT(PaintCube, Component) {
   t.Field("info", &PaintCube::info);
-  t.Field("location", &PaintCube::location);
-  t.Field("meshRenderer", &PaintCube::meshRenderer);
   t.Field("pressTime", &PaintCube::pressTime);
   t.Field("clear", &PaintCube::clear);
   t.Field("fill", &PaintCube::fill);
+  // Taken on the first frame, never authored.
+  t.StateOf("location", [](const PaintCube& c) { return c.location; });
+  t.StateOf("meshRenderer", [](const PaintCube& c) { return c.meshRenderer; });
   t.Op("TouchOver", &PaintCube::TouchOver);
   t.Op("ResetPressTime", &PaintCube::ResetPressTime);
 }

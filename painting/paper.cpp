@@ -12,14 +12,19 @@
 namespace sf {
 
 SF_COMPONENT(Paper, Component) {
-  // levelObjects is not authored on the sheet: it is the PaperManager's, copied at run time.
+  // The painting objects are authored on the PaperManager; the sheet's copy is run-time state.
   t.Field("symbolBowl", &Paper::symbolBowl);
   t.Field("symbolStencil", &Paper::symbolStencil);
   t.Field("finishAnim", &Paper::finishAnim);
   t.Field("ratio", &Paper::ratio);
-  t.Field("lengthStep", &Paper::lengthStep);
-  t.Field("currentStep", &Paper::currentStep);
   t.Field("openNextStep", &Paper::openNextStep);
+  t.StateOf("levelObjects", [](const Paper& p) { return p.levelObjects; });
+  t.StateOf("activeTool", [](const Paper& p) { return p.levelObjects.activeTool; });
+  t.StateOf("textureLayer", [](const Paper& p) {
+    return std::string(p.textureLayer() ? TypeOfToolName(p.textureLayer()->Tool()) : "");
+  });
+  t.StateOf("lengthStep", [](const Paper& p) { return p.lengthStep; });
+  t.StateOf("currentStep", [](const Paper& p) { return p.currentStep; });
   t.Op("OpenStep", &Paper::OpenStep);
   t.Op("NextStep", static_cast<void (Paper::*)()>(&Paper::NextStep));
   t.Op("NextStep", static_cast<void (Paper::*)(float)>(&Paper::NextStep));

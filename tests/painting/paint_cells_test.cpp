@@ -77,6 +77,7 @@ TEST(PaintCube, FirstFrameTakesTheLocationAndHidesTheCell) {
   EXPECT_EQ(level.cube->location, (GridLocation{1, 0}));
   EXPECT_EQ(level.cube->meshRenderer.Get(), level.display);
   EXPECT_FALSE(level.display->visible());
+  EXPECT_EQ(DumpState(*level.cube)["location"], (Json{{"x", 1}, {"y", 0}}));
 }
 
 TEST(PaintCube, MarksOnTheContactFrameThatReachesATenth) {

@@ -330,6 +330,11 @@ TEST(Paper, RecipeWalksThroughEveryKindAndCompletesOnce) {
   EXPECT_EQ(rig.counted->color, kGreen);
   EXPECT_TRUE(rig.PreviewShown()) << "every opening shows its preview";
   EXPECT_EQ(rig.Target(), 1);
+  Json state = DumpState(*rig.paper);
+  EXPECT_EQ(state["currentStep"], 1);
+  EXPECT_EQ(state["lengthStep"], 4);
+  EXPECT_EQ(state["textureLayer"], "hand");
+  EXPECT_EQ(state["activeTool"], DescribeObject(&hand->gameObject()));
   rig.engine.RunSeconds(6);
   EXPECT_EQ(rig.paper->currentStep, 1) << "ticks never end a hand step";
   EXPECT_TRUE(rig.PaintLines().empty()) << "ticks on other layers do nothing";
