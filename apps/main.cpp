@@ -24,21 +24,17 @@ namespace {
 // What `sprayfair` plays while there is no window: a few seconds of the first level with a
 // finger drawing across the middle of the screen, showing the state as it goes.
 const char* const kDemoScript = R"(# Sprayfair demo: the game runs headless; each line is a runner command.
+# Boot into the first level, press start, fill the step slider as the finished picture
+# would, and watch the win pay out the coins.
+frames 2
+dump Canvas/Steps
+click Canvas/Intro/Start
 frames 1
-dump
-seconds 1
-touch began 540 960
-frames 1
-touch moved 600 1000
-frames 1
-touch moved 660 1040
-frames 1
-touch moved 720 1080
-seconds 0.5
-touch ended 720 1080
-frames 1
-seconds 1
-dump
+call Canvas UIManager.SliderFull
+seconds 2
+dump Canvas/Steps
+seconds 3
+dump Canvas/WinPanel
 )";
 
 // Opens the store folder; prints why and returns null when it cannot be used.

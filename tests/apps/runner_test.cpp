@@ -639,6 +639,23 @@ TEST_F(Binary, RunsTheShippedContentFromAScript) {
   EXPECT_EQ(p.err, bad.string() + ":2: unknown object path 'Canvas/Strt'\n");
 }
 
+// `./play` without a window front end: the built-in demo plays the first level to its win,
+// on an in-memory store.
+TEST_F(Binary, DemoPlaysTheFirstLevelToItsWin) {
+  std::filesystem::path content = std::filesystem::path(SF_SOURCE_DIR) / "content";
+  if (!std::filesystem::exists(content / "build.json")) GTEST_SKIP() << "no content/build.json yet";
+  Process p = RunBinary("--content '" + content.string() + "'", dir_);
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::vector<Json> dumps;
+  std::istringstream lines(p.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] == '{') dumps.push_back(Json::parse(line));
+  ASSERT_EQ(dumps.size(), 3u) << p.out;
+  EXPECT_EQ(dumps[0]["scene"]["name"], "Level1");
+  EXPECT_EQ(dumps[1]["objects"]["Canvas/Steps"]["components"]["Slider"]["value"], 3);
+  EXPECT_GT(dumps[2]["store"]["Coin"].get<int>(), 0) << "the win saved the earned coins";
+}
+
 TEST_F(Binary, ALockedStoreIsRefusedWithStatusOne) {
   std::string diagnostic;
   auto held = sf::FileStore::Open(dir_ / "store", &diagnostic);
