@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/flow/expect_registered.h"
+
 #include "platform/registry.h"
 
 #include "platform/engine.h"
@@ -11,20 +13,6 @@
 
 namespace sf {
 namespace {
-
-// The names scenes author and bind, in order.
-void ExpectRegistered(const char* type, const std::vector<std::string>& fields,
-                      const std::vector<std::pair<std::string, ArgKind>>& ops) {
-  SCOPED_TRACE(type);
-  const TypeInfo* t = Registry::Get().Find(type);
-  ASSERT_NE(t, nullptr);
-  std::vector<std::string> f;
-  for (auto& [owner, field] : t->AllFields()) f.push_back(field->name);
-  EXPECT_EQ(f, fields);
-  std::vector<std::pair<std::string, ArgKind>> o;
-  for (auto& [owner, op] : t->AllOps()) o.emplace_back(op->name, op->arg);
-  EXPECT_EQ(o, ops);
-}
 
 // A build list of 7 scenes (boot at 0, levels 1 to 6); every level scene holds the menu with
 // buttons of ids 1 to 6 and firstLevel 1.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/flow/expect_registered.h"
+
 #include "platform/registry.h"
 
 #include "flow/pool_manager.h"
@@ -12,20 +14,6 @@
 
 namespace sf {
 namespace {
-
-// The names scenes author and bind, in order.
-void ExpectRegistered(const char* type, const std::vector<std::string>& fields,
-                      const std::vector<std::pair<std::string, ArgKind>>& ops) {
-  SCOPED_TRACE(type);
-  const TypeInfo* t = Registry::Get().Find(type);
-  ASSERT_NE(t, nullptr);
-  std::vector<std::string> f;
-  for (auto& [owner, field] : t->AllFields()) f.push_back(field->name);
-  EXPECT_EQ(f, fields);
-  std::vector<std::pair<std::string, ArgKind>> o;
-  for (auto& [owner, op] : t->AllOps()) o.emplace_back(op->name, op->arg);
-  EXPECT_EQ(o, ops);
-}
 
 using flowtest::LevelOptions;
 using flowtest::LevelRig;
