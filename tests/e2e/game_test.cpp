@@ -181,7 +181,7 @@ TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResume
                "dump " + kHud + "\n" +
                kPlayToComplete + kToMoneyCollected +
                "dump Canvas/Wallet/Total\n"
-               "click Canvas/WinPanel/Panel/Next\n"  // the last scene goes round to the first level
+               "click Canvas/WinPanel/Panel/Next\n"  // on to the painting level (its own scenarios: painting_test)
                "frames 2\n"
                "dump Canvas/LevelCaption\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -197,8 +197,8 @@ TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResume
   // Level 2 earns its own amount on top of the saved coins.
   EXPECT_EQ(Stored(r.dumps[2], "Coin"), 130);
   EXPECT_EQ(TextOf(r.dumps[2], "Canvas/Wallet/Total"), "$130");
-  EXPECT_EQ(SceneIndex(r.dumps[3]), 1);
-  EXPECT_EQ(TextOf(r.dumps[3], "Canvas/LevelCaption"), "Level 1");
+  EXPECT_EQ(SceneIndex(r.dumps[3]), 3);
+  EXPECT_EQ(TextOf(r.dumps[3], "Canvas/LevelCaption"), "Level 3");
 
   // A store that names Level2 under "LevelId" boots straight into it, and the boot rewrites
   // neither level key.
