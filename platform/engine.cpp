@@ -90,6 +90,13 @@ void Engine::Boot(int index) {
   LoadNow(index);
 }
 
+void Engine::EndScene() {
+  FrameGuard guard(inFrame_, "EndScene");
+  pendingLoad_ = -1;
+  scene_.reset();
+  pendingLoad_ = -1;  // a load asked for by the endings goes nowhere either
+}
+
 void Engine::LoadScene(int index) {
   if (index < 0 || index >= SceneCount()) {
     Log("LoadScene: no scene at build index " + std::to_string(index) + " (the build list has " +

@@ -89,6 +89,9 @@ class Engine {
 
   // Loads build index 0 (or `index`) at once, before the first frame.
   void Boot(int index = 0);
+  // Ends the running scene (all its endings run) and leaves the engine without one, as the
+  // game does when it stops. A pending load is dropped.
+  void EndScene();
   // Requests a load at the end of this frame; the last request of a frame wins. An index or
   // name outside the build list is refused with a diagnostic line.
   void LoadScene(int index);

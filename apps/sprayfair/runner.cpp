@@ -197,10 +197,9 @@ bool Runner::Start(std::ostream& err) {
 void Runner::Stop() {
   if (engine_) {
     // End the running scene while the engine still takes log lines: what its endings log
-    // belongs in the next dump. Booting an empty scene is how the engine ends one.
+    // belongs in the next dump.
     try {
-      engine_->SetBuildList({SceneEntry{"", nullptr}});
-      engine_->Boot(0);
+      engine_->EndScene();
     } catch (...) {
       // A scene that throws while ending is gone all the same; the engine goes next.
     }

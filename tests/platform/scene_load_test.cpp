@@ -169,6 +169,25 @@ TEST_F(SceneLoadTest, ALoadAskedForByTheEndingsOfTheOldSceneEndsWithIt) {
   EXPECT_EQ(engine.activeScene()->name(), "second");
 }
 
+// Stopping the game: the scene's endings run, nothing they ask for loads, and frames run on
+// without a scene.
+TEST_F(SceneLoadTest, EndSceneEndsTheSceneAndLoadsNothing) {
+  first = [](Scene& s) {
+    s.CreateObject("F")->AddComponent<Recorder>()->onDisable = [](Recorder& self) {
+      self.engine().LoadScene("third");
+    };
+  };
+  engine.Boot();
+  engine.Frame();
+  TakeLog();
+  engine.EndScene();
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"F.OnDisable", "F.OnDestroy"}));
+  EXPECT_EQ(engine.activeScene(), nullptr);
+  engine.RunFrames(2);
+  EXPECT_EQ(engine.activeScene(), nullptr);
+  EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST_F(SceneLoadTest, BootRefusesAnIndexOutsideTheBuildList) {
   EXPECT_THROW(engine.Boot(3), std::out_of_range);
   EXPECT_EQ(engine.activeScene(), nullptr);
