@@ -59,6 +59,9 @@ class TouchController : public Component, public Singleton<TouchController> {
 
   void OnCreate() override;
   void OnInput() override;
+  // The input phase skips a component before its first frame; the first poll happens here so
+  // that a touch beginning on the scene's first frame is not lost.
+  void Start() override { OnInput(); }
 
  private:
   Touch touch_;

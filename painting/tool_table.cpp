@@ -13,28 +13,28 @@ SF_ASSET(ScrapperTable, ToolTable) { t.Field("scrapperLayer", &ScrapperTable::sc
 SF_ASSET(SprayTable, ToolTable) { t.Field("sprayLayer", &SprayTable::sprayLayer); }
 SF_ASSET(StencilTable, ToolTable) { t.Field("stencilLayer", &StencilTable::stencilLayer); }
 
-SF_ASSET(PaperTable, Asset) { t.Field("toolTables", &PaperTable::toolTables); }
+SF_ASSET(PaperTable, Asset) {
+  t.Field("toolTables", &PaperTable::toolTables);
+  t.Check([](const PaperTable& recipe, ReadContext& ctx) {
+    ctx.Push("toolTables");
+    for (size_t i = 0; i < recipe.toolTables.size(); ++i) {
+      const ToolTable* table = recipe.toolTables[i].get();
+      ctx.Push(std::to_string(i));
+      if (!table)
+        ctx.Fault("a tool table", Json(nullptr));
+      else if (auto* spray = dynamic_cast<const SprayTable*>(table); spray && !spray->sprayLayer.paintSoftValue)
+        ctx.Fault("a spray table whose sprayLayer names a PaintSoftValue (the spray can reads it when the step opens)",
+                  Json(table->path.empty() ? table->name : table->path));
+      ctx.Pop();
+    }
+    ctx.Pop();
+  });
+}
 
 TextureLayer* PaperTable::GetStepLayer(int32_t step) const {
   if (step < 0 || step >= StepCount()) return nullptr;
   ToolTable* table = toolTables[static_cast<size_t>(step)].get();
   return table ? table->GetLayer() : nullptr;
-}
-
-std::vector<std::string> CheckRecipe(const PaperTable& recipe) {
-  std::vector<std::string> faults;
-  const std::string where = (recipe.path.empty() ? recipe.name : recipe.path) + ": /fields/toolTables/";
-  for (size_t i = 0; i < recipe.toolTables.size(); ++i) {
-    const ToolTable* table = recipe.toolTables[i].get();
-    if (!table) {
-      faults.push_back(where + std::to_string(i) + ": expected a tool table, found null");
-      continue;
-    }
-    if (auto* spray = dynamic_cast<const SprayTable*>(table); spray && !spray->sprayLayer.paintSoftValue)
-      faults.push_back(where + std::to_string(i) + ": expected a spray step whose sprayLayer names a "
-                       "PaintSoftValue, found none in " + (table->path.empty() ? table->name : table->path));
-  }
-  return faults;
 }
 
 const std::vector<RecipeMenuEntry>& RecipeMenu() {

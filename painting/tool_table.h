@@ -65,11 +65,6 @@ class PaperTable : public Asset {
   TextureLayer* GetStepLayer(int32_t step) const;
 };
 
-// Authored-data checks the loader cannot make field by field: a missing table, and a spray
-// step without brush settings (the spray can reads them when the step opens). One line per
-// fault: "<asset path>: /fields/toolTables/2: expected a tool table, found null".
-std::vector<std::string> CheckRecipe(const PaperTable& recipe);
-
 // Where an authoring tool offers each recipe asset, and the name it gives a new one.
 struct RecipeMenuEntry {
   const char* type;

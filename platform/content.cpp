@@ -824,6 +824,8 @@ void ContentImpl::ReadAssetFile(const std::string& path, AssetEntry& e, Session&
     } else {
       Asset* a = e.asset.get();
       r.ReadFields(*t, [a](const TypeInfo& owner) { return owner.fromAsset(a); }, *it);
+      for (const TypeInfo* owner = t; owner; owner = owner->base)
+        if (owner->check) owner->check(owner->fromAsset(a), r);
     }
   }
   e.deps = std::move(r.deps());

@@ -400,6 +400,14 @@ class TypeBuilder {
     return *this;
   }
 
+  // A check across fields, run after loading: `fn(const T&, ReadContext&)` reports faults
+  // with ctx.Push / ctx.Fault / ctx.Pop at the pointer of the bad value (below "fields").
+  template <class F>
+  TypeBuilder& Check(F fn) {
+    info_.check = [fn](const void* self, ReadContext& ctx) { fn(*static_cast<const T*>(self), ctx); };
+    return *this;
+  }
+
   // A run-time value for state dumps, read through a const getter; never authored.
   template <class R>
   TypeBuilder& State(const std::string& name, R (T::*getter)() const) {

@@ -99,6 +99,9 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   // Run-time values shown in state dumps but never authored (a sound's isPlaying, say).
   std::vector<StateInfo> states;
+  // Checks across fields that no single field can make (a recipe step without brush
+  // settings), run by the loader once the fields are read; faults go to the context.
+  std::function<void(const void* self, ReadContext& ctx)> check;
 
   bool IsA(const TypeInfo& other) const;
   // Searches this type and then its bases.

@@ -26,7 +26,6 @@ struct TouchScene {
                               s.CreateObject("Touch" + std::to_string(i))->AddComponent<TouchController>();
                           }}});
     engine.Boot();
-    engine.Frame();  // the controller's first frame; it polls from the next one on
     controller = TouchController::Instance();
     auto& ev = controller->touchEvents;
     ev.onBeganTouchEvent.AddListener(nullptr, "Began", [this] {
@@ -82,6 +81,13 @@ TEST(TouchController, BeganThenEndedGivesPressTimeZero) {
   s.Frame({At(TouchPhase::Began)});
   s.Frame({At(TouchPhase::Ended)});
   EXPECT_EQ(s.Take().back(), "end " + F(0));
+}
+
+TEST(TouchController, ATouchOnTheScenesFirstFrameIsDispatched) {
+  TouchScene s;  // booted, no frame run yet
+  s.Frame({At(TouchPhase::Began, {7, 0})});
+  s.Frame({At(TouchPhase::Moved, {7, 0})});
+  EXPECT_EQ(s.Take(), (std::vector<std::string>{"began pt=" + F(0) + " x=" + F(7), "hold " + F(0.25f)}));
 }
 
 TEST(TouchController, OnlyTheFirstFingerIsDispatched) {

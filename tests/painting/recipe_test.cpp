@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/content/content_fixture.h"
+
 #include "painting/tool_table.h"
 #include "tests/painting/fake_read_context.h"
 
@@ -238,21 +240,24 @@ TEST(Recipe, AuthoredFaultsNameTheField) {
   }
 }
 
-TEST(Recipe, CheckRecipeReportsMissingTablesAndSpraysWithoutBrush) {
-  auto sprayWithout = std::make_shared<SprayTable>();
-  sprayWithout->path = "assets/spray1.json";
-  auto sprayWith = std::make_shared<SprayTable>();
-  sprayWith->sprayLayer.paintSoftValue = std::make_shared<PaintSoftValue>();
-  PaperTable recipe;
-  recipe.path = "assets/level1.json";
-  recipe.toolTables = {sprayWith, std::make_shared<HandTable>(), nullptr, sprayWithout};
-  EXPECT_EQ(CheckRecipe(recipe),
+// The loader checks what no single field can: every step names a table, and every spray
+// step's layer names its brush settings.
+TEST(Recipe, LoaderRefusesMissingTablesAndSpraysWithoutBrush) {
+  contenttest::ContentFixture fx;
+  fx.Put("assets/brush.json", R"({"format":1,"type":"PaintSoftValue","fields":{}})");
+  fx.Put("assets/with.json",
+         R"({"format":1,"type":"SprayTable","fields":{"sprayLayer":{"paintSoftValue":"assets/brush.json"}}})");
+  fx.Put("assets/without.json", R"({"format":1,"type":"SprayTable","fields":{"sprayLayer":{}}})");
+  fx.Put("assets/hand.json", R"({"format":1,"type":"HandTable","fields":{}})");
+  fx.Put("assets/bad.json", R"({"format":1,"type":"PaperTable","fields":{"toolTables":[
+    "assets/with.json", "assets/hand.json", null, "assets/without.json"]}})");
+  fx.Put("assets/good.json", R"({"format":1,"type":"PaperTable","fields":{"toolTables":["assets/with.json"]}})");
+  EXPECT_EQ(fx.LoadFaults<PaperTable>("assets/bad.json"),
             (std::vector<std::string>{
-                "assets/level1.json: /fields/toolTables/2: expected a tool table, found null",
-                "assets/level1.json: /fields/toolTables/3: expected a spray step whose sprayLayer names a "
-                "PaintSoftValue, found none in assets/spray1.json"}));
-  recipe.toolTables = {sprayWith};
-  EXPECT_TRUE(CheckRecipe(recipe).empty());
+                "assets/bad.json:2: /fields/toolTables/2: expected a tool table, found null",
+                "assets/bad.json:2: /fields/toolTables/3: expected a spray table whose sprayLayer names a "
+                "PaintSoftValue (the spray can reads it when the step opens), found \"assets/without.json\""}));
+  EXPECT_TRUE(fx.LoadFaults<PaperTable>("assets/good.json").empty());
 }
 
 }  // namespace
