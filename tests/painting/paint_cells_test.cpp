@@ -127,8 +127,11 @@ TEST(PaintCube, OtherLayersTakeNoMarks) {
     level.paper->OpenStep(0);
     level.paper->NextStep();
     ASSERT_EQ(level.paper->currentStep, 1);
+    // Cells given to the layer by hand must come through the contact untouched.
+    level.paper->textureLayer()->ReplaceCells(CellArray(2, 3, true));
     level.Contact(6);
-    EXPECT_FALSE(level.paper->textureLayer()->cells().has_value()) << TypeOfToolName(step->GetLayer()->Tool());
+    ASSERT_TRUE(level.paper->textureLayer()->cells().has_value());
+    EXPECT_EQ(level.paper->textureLayer()->cells()->CountTrue(), 6) << TypeOfToolName(step->GetLayer()->Tool());
     EXPECT_EQ(level.TrueCells(0), 6) << "the spray step's cells stay as they were";
   }
 }
