@@ -87,6 +87,15 @@ class EventList {
     (*it)->removed = true;
     entries_.erase(it);
   }
+  // Takes out the most recently added live entry of `owner` with `operation`.
+  void RemoveLatestListener(const Component* owner, const std::string& operation) {
+    auto it = std::find_if(entries_.rbegin(), entries_.rend(), [&](const auto& e) {
+      return e->owner == owner && e->op == operation && !e->removed && !e->Dead();
+    });
+    if (it == entries_.rend()) return;
+    (*it)->removed = true;
+    entries_.erase(std::next(it).base());
+  }
   void RemoveAllListeners() {
     for (auto& e : entries_) e->removed = true;
     entries_.clear();
@@ -147,8 +156,14 @@ class EventList {
   std::vector<std::shared_ptr<Entry>> entries_;
 };
 
-// Run-time callbacks of one signature held by a record; the same rules as event lists.
+// Run-time callbacks of one signature held by a record. The same rules as event lists, but
+// removing takes out the most recently added matching callback, as a delegate does.
 template <class... A>
-using Notification = EventList<A...>;
+class Notification : public EventList<A...> {
+ public:
+  void RemoveListener(const Component* owner, const std::string& operation) {
+    this->RemoveLatestListener(owner, operation);
+  }
+};
 
 }  // namespace sf

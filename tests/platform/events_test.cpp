@@ -83,6 +83,20 @@ TEST_F(EventsTest, RemovalTakesTheEntryWithTheSameOwnerAndOperation) {
   }
 }
 
+// A notification is removed from like a delegate: the most recently added match goes.
+TEST_F(EventsTest, NotificationRemovalTakesTheLatestMatch) {
+  sf::Notification<float> n;
+  Listen(n, a, "x");
+  Listen(n, b, "x");
+  Listen(n, a, "x");
+  n.RemoveListener(a, "x");
+  n.Invoke(1.0f);
+  EXPECT_EQ(TakeLog(), (Lines{"A x", "B x"}));
+  n.RemoveListener(c, "x");  // no match: nothing happens
+  n.Invoke(1.0f);
+  EXPECT_EQ(TakeLog(), (Lines{"A x", "B x"}));
+}
+
 TEST_F(EventsTest, EntriesOfDeadOwnersAreSkippedAndDropped) {
   EventList<> list;
   list.AddAuthored(Authored(b, "Ping"));
