@@ -22,72 +22,96 @@ uint8_t ToByte(float v) {
   return static_cast<uint8_t>(std::lround(static_cast<double>(Clamp01(v)) * 255.0));
 }
 
-// A dab's tables, shared by every path. Four entries at a time where SSE2 is there (every
-// x86-64); the plain loops give the same values, operation for operation.
+// A dab's tables, shared by every path, two entries at a time where SSE2 is there (every
+// x86-64); the plain loops give the same values, operation for operation. Offsets are whole
+// numbers of 1/256 px held exactly in doubles, and no product feeds an addition, so no
+// compiler can fuse one into a differently rounded multiply-add: the integer terms are the
+// same on every machine.
 
-// columnTerms[i] = d * d * scale with d = first + 256 i, the offset of column i from the
-// centre in 1/256 px.
-void FillColumnTerms(float* out, int count, int32_t first, float scale) {
+// columnTerms[i] = trunc(min(d^2 * factor, kOutsideTerm)), d = first + 256 i: the offset of
+// column i's centre from the dab's centre, in 1/256 px.
+void FillColumnTerms(int32_t* out, int count, double first, double factor) {
+  constexpr double kCeiling = paint_detail::kOutsideTerm;
   int i = 0;
 #if defined(__SSE2__)
-  const __m128 s = _mm_set1_ps(scale);
-  const __m128i step = _mm_set1_epi32(1024);
-  __m128i offsets = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 256, 512, 768));
-  for (; i + 4 <= count; i += 4, offsets = _mm_add_epi32(offsets, step)) {
-    const __m128 d = _mm_cvtepi32_ps(offsets);
-    _mm_storeu_ps(out + i, _mm_mul_ps(_mm_mul_ps(d, d), s));
+  const __m128d f = _mm_set1_pd(factor), ceiling = _mm_set1_pd(kCeiling);
+  const __m128d step = _mm_set1_pd(512.0);
+  __m128d offsets = _mm_setr_pd(first, first + 256.0);
+  for (; i + 2 <= count; i += 2, offsets = _mm_add_pd(offsets, step)) {
+    const __m128d term = _mm_min_pd(_mm_mul_pd(_mm_mul_pd(offsets, offsets), f), ceiling);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(term));
   }
 #endif
   for (; i < count; ++i) {
-    const float d = static_cast<float>(first + i * 256);
-    out[i] = (d * d) * scale;
+    const double d = first + 256.0 * i;
+    out[i] = static_cast<int32_t>(std::min((d * d) * factor, kCeiling));
   }
 }
 
-// Per row: rowTerms[j] = (r - d)(r + d) * scale, and the span of columns that may lie
-// inside the circle: the chord (centre +- half), widened by a margin far above the
-// rounding of these floats, so it holds every pixel with u > 0 (pixels of a span outside
-// the circle get no coverage; the spans only save work). Answers whether any row meets
-// the circle.
-bool FillRows(float* terms, int32_t* spans, int count, int32_t first, float rq, float scale,
-              float centre, float left, float right) {
-  const float margin = 1.0f / 16.0f + rq * (1.0f / 65536.0f);
-  const float beforeCentre = centre - margin, afterCentre = centre + margin + 1.0f;
+// Per row: rowTerms[j] = trunc(clamp((r - d)(r + d) * factor, kLowestRowTerm,
+// kOutsideTerm - 1)), and the span of columns that may take paint: those whose centre lies
+// within sqrt((r - d)(r + d) - slack) of the dab's centre, widened by 1/16 column on each
+// side, far more than the rounding of these doubles (pixels of a span that get no coverage
+// are left alone; the spans only save work). Ends are clamped before truncating, so
+// truncation is floor, and trunc(v + 1 - 1/16) <= ceil(v) whenever v is off by < 1/16.
+// `slack` turns the least falloff term that can give coverage into a squared distance.
+// Answers whether any span is non-empty.
+bool FillRows(int32_t* terms, int32_t* spans, int count, double first, double rq,
+              double factor, double slack, double centre, double left, double right) {
+  constexpr double kFloor = paint_detail::kLowestRowTerm;
+  constexpr double kCeiling = paint_detail::kOutsideTerm - 1;
   int j = 0;
   int any = 0;
 #if defined(__SSE2__)
-  const __m128 r = _mm_set1_ps(rq), s = _mm_set1_ps(scale), zero = _mm_setzero_ps();
-  const __m128 lo = _mm_set1_ps(left), hi = _mm_set1_ps(right);
-  const __m128 before = _mm_set1_ps(beforeCentre), after = _mm_set1_ps(afterCentre);
-  const __m128 outside = _mm_set1_ps(-4.0f), pixel = _mm_set1_ps(1.0f / 256.0f);
-  const auto column = [&](__m128 v) {
-    return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, lo), hi));
+  const __m128d r = _mm_set1_pd(rq), f = _mm_set1_pd(factor), s = _mm_set1_pd(slack);
+  const __m128d lowest = _mm_set1_pd(kFloor), highest = _mm_set1_pd(kCeiling);
+  const __m128d lo = _mm_set1_pd(left), hi = _mm_set1_pd(right), zero = _mm_setzero_pd();
+  const __m128d mid = _mm_set1_pd(centre), pixel = _mm_set1_pd(1.0 / 256.0);
+  const __m128d before = _mm_set1_pd(15.0 / 16.0), last = _mm_set1_pd(17.0 / 16.0);
+  const auto column = [&](__m128d v) {
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, lo), hi));
   };
-  const __m128i step = _mm_set1_epi32(1024);
-  __m128i offsets = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 256, 512, 768));
-  for (; j + 4 <= count; j += 4, offsets = _mm_add_epi32(offsets, step)) {
-    const __m128 d = _mm_cvtepi32_ps(offsets);
-    const __m128 inside = _mm_mul_ps(_mm_sub_ps(r, d), _mm_add_ps(r, d));
-    _mm_storeu_ps(terms + j, _mm_mul_ps(inside, s));
-    const __m128 meets = _mm_cmpgt_ps(inside, zero);
-    any |= _mm_movemask_ps(meets);
-    const __m128 half =
-        _mm_or_ps(_mm_and_ps(meets, _mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(inside, zero)), pixel)),
-                  _mm_andnot_ps(meets, outside));
-    const __m128i xs = column(_mm_sub_ps(before, half)), xe = column(_mm_add_ps(after, half));
-    auto* out = reinterpret_cast<__m128i*>(spans + 2 * j);
-    _mm_storeu_si128(out, _mm_unpacklo_epi32(xs, xe));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(xs, xe));
+  // Two rows: the terms, and the reach that the spans need the root of.
+  const auto terms2 = [&](int at, __m128d offsets) {
+    const __m128d inside = _mm_mul_pd(_mm_sub_pd(r, offsets), _mm_add_pd(r, offsets));
+    const __m128d term = _mm_min_pd(_mm_max_pd(_mm_mul_pd(inside, f), lowest), highest);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(terms + at), _mm_cvttpd_epi32(term));
+    return _mm_sub_pd(inside, s);
+  };
+  const auto spans2 = [&](int at, __m128d reach, __m128d root) {
+    const __m128d meets = _mm_cmpge_pd(reach, zero);
+    any |= _mm_movemask_pd(meets);
+    const __m128d half = _mm_mul_pd(root, pixel);
+    const __m128i xs = column(_mm_add_pd(_mm_sub_pd(mid, half), before));
+    // An empty span: both ends at the left edge.
+    const __m128i xe = column(_mm_and_pd(meets, _mm_add_pd(_mm_add_pd(mid, half), last)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(spans + 2 * at), _mm_unpacklo_epi32(xs, xe));
+  };
+  // Four roots at once in floats: their error (a few parts in 10^8) is covered by widening
+  // each root by one part in 2^18.
+  const __m128d wider = _mm_set1_pd(1.0 + 1.0 / 262144.0);
+  const __m128d step2 = _mm_set1_pd(512.0), step4 = _mm_set1_pd(1024.0);
+  __m128d offsets = _mm_setr_pd(first, first + 256.0);
+  for (; j + 4 <= count; j += 4, offsets = _mm_add_pd(offsets, step4)) {
+    const __m128d reachA = terms2(j, offsets);
+    const __m128d reachB = terms2(j + 2, _mm_add_pd(offsets, step2));
+    const __m128 both = _mm_movelh_ps(_mm_cvtpd_ps(_mm_max_pd(reachA, zero)),
+                                      _mm_cvtpd_ps(_mm_max_pd(reachB, zero)));
+    const __m128 roots = _mm_sqrt_ps(both);
+    spans2(j, reachA, _mm_mul_pd(_mm_cvtps_pd(roots), wider));
+    spans2(j + 2, reachB, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(roots, roots)), wider));
   }
 #endif
   for (; j < count; ++j) {
-    const float d = static_cast<float>(first + j * 256);
-    const float inside = (rq - d) * (rq + d);
-    terms[j] = inside * scale;
-    const float half = inside > 0.0f ? std::sqrt(inside) * (1.0f / 256.0f) : -4.0f;
-    any |= inside > 0.0f;
-    spans[2 * j] = static_cast<int32_t>(std::clamp(beforeCentre - half, left, right));
-    spans[2 * j + 1] = static_cast<int32_t>(std::clamp(afterCentre + half, left, right));
+    const double d = first + 256.0 * j;
+    const double inside = (rq - d) * (rq + d);
+    terms[j] = static_cast<int32_t>(std::clamp(inside * factor, kFloor, kCeiling));
+    const double reach = inside - slack;
+    const double half = std::sqrt(std::max(reach, 0.0)) * (1.0 / 256.0);
+    any |= reach >= 0.0;
+    spans[2 * j] = static_cast<int32_t>(std::clamp(centre - half + 15.0 / 16.0, left, right));
+    spans[2 * j + 1] = static_cast<int32_t>(
+        reach >= 0.0 ? std::clamp(centre + half + 17.0 / 16.0, left, right) : left);
   }
   return any != 0;
 }
@@ -121,17 +145,20 @@ void PixelRect::Include(const PixelRect& other) {
 namespace paint_detail {
 namespace {
 
-// The expressions are written so that no product feeds an addition: a compiler may then
-// never fuse them into a multiply-add, which would round differently on another path.
-inline int Coverage(float u, float scale) {
-  u = u > 0.0f ? u : 0.0f;  // as max(u, 0) in the vector kernels
-  u = u < 1.0f ? u : 1.0f;  // as min(u, 1)
-  return static_cast<int>((u * u) * scale);
+// Integers only from here on, so every path and every machine agrees by construction.
+inline int Coverage(int32_t rowTerm, int32_t columnTerm, uint32_t weight) {
+  const int32_t v = rowTerm - columnTerm;  // no overflow: see kOutsideTerm
+  const uint32_t u = v <= 0 ? 0u : (v >= 65535 ? 65535u : static_cast<uint32_t>(v));
+  const uint32_t falloff = (u * u) >> 16;            // 0 to 65534
+  return static_cast<int>((falloff * weight) >> 24);  // weight <= 65535: 0 to 255
 }
 
-inline uint8_t BlendChannel(int dst, int target, int cov) {
-  const int bias = target > dst ? 255 : 0;  // round toward the target, so passes never stall
-  return static_cast<uint8_t>((dst * (256 - cov) + target * cov + bias) >> 8);
+// What is left of the distance to the target, on dst's side of it: the step rounds toward
+// the target, so every pass with coverage 1 or more moves at least one step and 255 lands.
+inline uint8_t BlendChannel(int dst, int target, int keep) {
+  const bool up = target > dst;
+  const int rest = ((up ? target - dst : dst - target) * keep) >> 8;
+  return static_cast<uint8_t>(up ? target - rest : target + rest);
 }
 
 inline bool Shows(const uint8_t* p, const CountTarget& t) {
@@ -144,7 +171,7 @@ inline bool Shows(const uint8_t* p, const CountTarget& t) {
 inline void PaintPixel(const DabJob& job, uint8_t* p, int cov) {
   uint8_t before[4];
   std::memcpy(before, p, 4);
-  for (int c = 0; c < 4; ++c) p[c] = BlendChannel(before[c], job.target[c], cov);
+  for (int c = 0; c < 4; ++c) p[c] = BlendChannel(before[c], job.target[c], 256 - cov);
   for (int i = 0; i < job.targetCount; ++i) {
     job.deltas[i] += static_cast<int64_t>(Shows(p, job.targets[i])) -
                      static_cast<int64_t>(Shows(before, job.targets[i]));
@@ -156,14 +183,12 @@ void DabRows(const DabJob& job, bool onlySpans) {
     const int row = y - job.y0;
     const int begin = onlySpans ? job.spans[2 * row] : job.x0;
     const int end = onlySpans ? job.spans[2 * row + 1] : job.x1;
-    const float a = job.rowTerms[row];
+    const int32_t a = job.rowTerms[row];
     const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(job.width);
     for (int x = begin; x < end; ++x) {
       const size_t index = rowStart + static_cast<size_t>(x);
-      const float u = a - job.columnTerms[x - job.x0];
-      const float scale =
-          job.mask ? static_cast<float>(job.mask[index]) * job.maskGain : job.fullScale;
-      const int cov = Coverage(u, scale);
+      const uint32_t weight = (job.mask ? job.mask[index] : 255u) * job.strength;
+      const int cov = Coverage(a, job.columnTerms[x - job.x0], weight);
       if (cov != 0) PaintPixel(job, job.pixels + index * 4, cov);
     }
   }
@@ -417,12 +442,12 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
       !(brush.radius >= kMinDabRadius)) {
     return {};
   }
-  // Coverage is u^2 * mask * gain with u <= 1 and mask <= 255: the gain makes a full mask
-  // (and no mask) worth strength * 256 steps of 1/256; below one step nothing changes.
-  const float strength = Clamp01(brush.opacity) * Clamp01(brush.color.a);
-  const float maskGain = static_cast<float>(static_cast<double>(strength) * 256.0 / 255.0);
-  const float fullScale = 255.0f * maskGain;
-  if (fullScale < 1.0f) return {};
+  // Coverage is (falloff * mask * strength) >> 24 with the falloff at most 65534 and the
+  // mask at most 255: a full mask (or none) is worth strength steps of 1/257, and at
+  // strength 1 nothing can change.
+  const float opacity = Clamp01(brush.opacity) * Clamp01(brush.color.a);
+  const auto strength = static_cast<uint32_t>(std::lround(static_cast<double>(opacity) * 257.0));
+  if (strength < 2) return {};
 
   const int w = texture_.width(), h = texture_.height();
   const double r = std::min(brush.radius, kMaxDabRadius);
@@ -436,39 +461,54 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   if (rect.empty()) return {};
 
   // Positions and radius in 1/256 pixel. A non-empty rectangle bounds |x| and |y| by the
-  // sheet size plus the radius, so every offset below fits 32 bits.
+  // sheet size plus the radius, so every offset below fits 32 bits and its square 64.
   const auto quantise = [](double v) {
     return static_cast<int32_t>(v >= 0.0 ? v * 256.0 + 0.5 : v * 256.0 - 0.5);
   };
   const int32_t cx = quantise(x), cy = quantise(y);
-  const float rq = static_cast<float>(std::max(1, quantise(r)));
+  const int64_t rq = std::max(1, quantise(r));
 
   // The falloff's k = 1 / (1 - h^2) widens the soft ring to the whole disc as hardness h
-  // drops to 0; it is folded into both tables, so a pixel costs one subtraction:
-  // u = rowTerm - columnTerm = k * (1 - d^2 / r^2). No product feeds an addition here
-  // either, so no compiler can fuse them into differently rounded multiply-adds.
+  // drops to 0; it is folded into both tables with the fixed-point scale 65535, so a pixel
+  // costs one subtraction: rowTerm - columnTerm = 65535 k (1 - d^2 / r^2). k <= 16384
+  // keeps every term within 2^30.
   const float hardness = Clamp01(brush.hardness);
   const float band = (1.0f - hardness) * (1.0f + hardness);
-  const float k = 1.0f / std::max(band, 1.0f / 65536.0f);
-  const float scale = k / rq / rq;
+  const double k = 1.0 / std::max(static_cast<double>(band), 1.0 / 16384.0);
+  const double factor = 65535.0 * k / static_cast<double>(rq * rq);
 
   const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
   columnTerms_.resize(static_cast<size_t>(cols + paint_detail::kColumnPadding));
-  FillColumnTerms(columnTerms_.data(), cols, rect.x0 * 256 + 128 - cx, scale);
-  std::fill(columnTerms_.begin() + cols, columnTerms_.end(), paint_detail::kOutsideTerm);
+  FillColumnTerms(columnTerms_.data(), cols, static_cast<double>(rect.x0 * 256 + 128 - cx),
+                  factor);
+  for (int i = 0; i < paint_detail::kColumnPadding; ++i) {
+    columnTerms_[static_cast<size_t>(cols + i)] = paint_detail::kOutsideTerm;
+  }
+
+  // The least falloff term that can give coverage 1 under the strongest mask value:
+  // U * U >> 16 must reach ceil(2^24 / (255 * strength)). The terms are truncated, so the
+  // spans allow four terms more.
+  const uint32_t leastFalloff = ((1u << 24) + 255 * strength - 1) / (255 * strength);
+  auto least = static_cast<uint32_t>(std::sqrt(static_cast<double>(leastFalloff) * 65536.0));
+  while (least > 0 && (((least - 1) * (least - 1)) >> 16) >= leastFalloff) --least;
+  while (((least * least) >> 16) < leastFalloff) ++least;
+  const double slack = (static_cast<double>(least) - 4.0) / factor;
+
   rowTerms_.resize(static_cast<size_t>(rows));
   spans_.resize(static_cast<size_t>(2 * rows));
-  const bool anyRow = FillRows(rowTerms_.data(), spans_.data(), rows, rect.y0 * 256 + 128 - cy,
-                               rq, scale, static_cast<float>(cx) / 256.0f - 0.5f,
-                               static_cast<float>(rect.x0), static_cast<float>(rect.x1));
-  if (!anyRow) return {};
+  if (!FillRows(rowTerms_.data(), spans_.data(), rows,
+                static_cast<double>(rect.y0 * 256 + 128 - cy), static_cast<double>(rq), factor,
+                slack, (static_cast<double>(cx) - 128.0) / 256.0, rect.x0, rect.x1)) {
+    return {};
+  }
 
   const Rgba8 target = ToRgba8(brush.color);
 
   CountTarget targets[kMaxCountedColors];
-  int64_t deltas[kMaxCountedColors] = {};
+  int64_t deltas[kMaxCountedColors];  // only the counted ones are set and read
   for (size_t i = 0; i < counted_.size(); ++i) {
     targets[i] = MakeTarget(counted_[i].color, counted_[i].tolerance);
+    deltas[i] = 0;
   }
 
   DabJob job;
@@ -479,8 +519,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   job.columnTerms = columnTerms_.data();
   job.rowTerms = rowTerms_.data();
   job.spans = spans_.data();
-  job.maskGain = maskGain;
-  job.fullScale = fullScale;
+  job.strength = strength;
   job.target[0] = target.r;
   job.target[1] = target.g;
   job.target[2] = target.b;

@@ -141,8 +141,8 @@ class PaintSurface {
   int nextCountedId_ = 1;
   RasterPath path_;
   // Per-dab tables, kept to avoid an allocation per dab.
-  std::vector<float> columnTerms_;
-  std::vector<float> rowTerms_;
+  std::vector<int32_t> columnTerms_;
+  std::vector<int32_t> rowTerms_;
   std::vector<int32_t> spans_;
 };
 
@@ -155,18 +155,18 @@ struct CountTarget {
 };
 
 // The work of one dab, prepared once by shared scalar code, so every path does the same
-// arithmetic per pixel (see docs/painting.md):
-//   u = min(max(rowTerm[y] - columnTerm[x], 0), 1)     (k * (1 - d^2 / r^2), clamped)
-//   cov = int((u * u) * (mask * maskGain)), or int((u * u) * fullScale) without a mask
-//         (0 to 256)
-//   out = dst + ceil(|target - dst| * cov / 256), moving toward the target
+// integer arithmetic per pixel (see docs/painting.md):
+//   v = rowTerm[y] - columnTerm[x]                 (65535 k (1 - d^2 / r^2))
+//   U = min(max(v, 0), 65535),  F = (U * U) >> 16   (the falloff u^2, 0 to 65534)
+//   cov = (F * mask * strength) >> 24              (0 to 255; mask 255 without a mask)
+//   out = target -+ ((|target - dst| * (256 - cov)) >> 8), on dst's side of the target
+//       = dst + ceil(|target - dst| * cov / 256), moving toward the target
 struct DabJob {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // clipped rectangle
-  const float* columnTerms = nullptr;  // x1 - x0 entries + kColumnPadding of "far outside"
-  const float* rowTerms = nullptr;     // y1 - y0 entries
-  const int32_t* spans = nullptr;      // per row: [first, last) x that may have u > 0
-  float maskGain = 256.0f / 255.0f;  // strength * 256 / 255
-  float fullScale = 256.0f;          // 255 * maskGain
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;    // clipped rectangle
+  const int32_t* columnTerms = nullptr;  // x1 - x0 entries + kColumnPadding of kOutsideTerm
+  const int32_t* rowTerms = nullptr;     // y1 - y0 entries
+  const int32_t* spans = nullptr;        // per row: [first, last) x with cov > 0 possible
+  uint32_t strength = 257;               // round(257 * opacity * alpha), 2 to 257
   uint8_t target[4] = {0, 0, 0, 255};
   uint8_t* pixels = nullptr;
   int width = 0;                   // row length in pixels
@@ -176,8 +176,12 @@ struct DabJob {
   int64_t* deltas = nullptr;       // per target: matches after minus matches before
 };
 
+// The vector kernels step 16 pixels at a time and may read that far past a span's end.
 inline constexpr int kColumnPadding = 16;
-inline constexpr float kOutsideTerm = 3.0e38f;  // beyond any row term, so u < 0
+// Column terms are at most kOutsideTerm and row terms at least kLowestRowTerm, so
+// rowTerm - columnTerm never overflows; kOutsideTerm exceeds every row term, so U = 0.
+inline constexpr int32_t kOutsideTerm = int32_t{1} << 30;
+inline constexpr int32_t kLowestRowTerm = -(int32_t{1} << 29);
 
 void DabReference(const DabJob& job);
 void DabPortable(const DabJob& job);

@@ -1,12 +1,14 @@
 // Vector kernels for x86: SSE2 (every x86-64) and AVX2 (chosen at run time). They repeat
-// the scalar kernels' arithmetic operation for operation, so all paths give the same bytes;
-// tests check that on random dabs. Other machines (and the web build) use the scalar code.
+// the scalar kernels' integer arithmetic exactly, in 16-bit lanes, so all paths give the
+// same bytes; tests check that on random dabs. Other machines (and the web build) use the
+// scalar code.
 #include "platform/paint_raster.h"
 
 #if defined(SF_PAINT_X86)
 
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #define SF_TARGET_SSE2 __attribute__((target("sse2")))
@@ -17,8 +19,9 @@ namespace {
 
 constexpr int kPrefetchRows = 2;
 
-// A step may run up to seven pixels past a row's end, into the next row or the padding.
-static_assert(Texture::kTailPadding >= 8 * 4 && kColumnPadding >= 8);
+// A step may run up to fifteen pixels past a span's end, into the rest of the row, the
+// next row or the padding; those pixels get coverage 0 and are written back unchanged.
+static_assert(Texture::kTailPadding >= 16 * 4 && kColumnPadding >= 16);
 
 int32_t Pack(const uint8_t bytes[4]) {
   int32_t v;
@@ -26,27 +29,40 @@ int32_t Pack(const uint8_t bytes[4]) {
   return v;
 }
 
-// ----- SSE2: four pixels per step -----------------------------------------------------
-
-// The step toward the target, ceil(|target - p| * cov / 256), applied in 8 bits; `first`
-// and `second` hold the coverage of the pixels in the low and high unpack halves.
-SF_TARGET_SSE2 inline __m128i BlendSse2(__m128i p, __m128i target, __m128i first,
-                                        __m128i second) {
-  const __m128i z = _mm_setzero_si128(), round = _mm_set1_epi16(255);
-  const __m128i up = _mm_subs_epu8(target, p), down = _mm_subs_epu8(p, target);
-  const __m128i gap = _mm_or_si128(up, down);
-  const __m128i lo = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(gap, z), first), round), 8);
-  const __m128i hi = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(gap, z), second), round), 8);
-  const __m128i step = _mm_packus_epi16(lo, hi);
-  return _mm_sub_epi8(_mm_add_epi8(p, _mm_min_epu8(step, up)), _mm_min_epu8(step, down));
+// A counted colour as the low bound and the width of the range, per byte: a byte lies
+// within [lo, hi] exactly when (byte - lo) mod 256 <= hi - lo.
+int32_t PackRange(const CountTarget& t) {
+  uint8_t range[4];
+  for (int c = 0; c < 4; ++c) range[c] = static_cast<uint8_t>(t.hi[c] - t.lo[c]);
+  return Pack(range);
 }
 
-// -1 in each 32-bit lane whose pixel lies within [lo, hi] on every byte, else 0.
-SF_TARGET_SSE2 inline __m128i ShowsSse2(__m128i p, __m128i lo, __m128i hi) {
-  const __m128i outside = _mm_or_si128(_mm_subs_epu8(p, hi), _mm_subs_epu8(lo, p));
-  return _mm_cmpeq_epi32(outside, _mm_setzero_si128());
+// Asks for every cache line of [begin, end) ahead of its use.
+inline void Prefetch(const uint8_t* begin, const uint8_t* end) {
+  constexpr uintptr_t kLine = 64;
+  for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~(kLine - 1);
+       at < reinterpret_cast<uintptr_t>(end); at += kLine) {
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+  }
+}
+
+// ----- SSE2: eight pixels per step ----------------------------------------------------
+
+// What is left of the distance to the target, floor(|target - p| * keep / 256), for the
+// even and the odd bytes apart (each moved to the top of its 16-bit lane, so mulhi does the
+// shift), then the pixel set that far from the target on its own side.
+SF_TARGET_SSE2 inline __m128i BlendSse2(__m128i p, __m128i target, __m128i keep) {
+  const __m128i up = _mm_subs_epu8(target, p), down = _mm_subs_epu8(p, target);
+  const __m128i gap = _mm_or_si128(up, down);
+  const __m128i even = _mm_mulhi_epu16(_mm_slli_epi16(gap, 8), keep);
+  const __m128i odd = _mm_mulhi_epu16(_mm_and_si128(gap, _mm_set1_epi16(-256)), keep);
+  const __m128i rest = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+  return _mm_add_epi8(_mm_sub_epi8(target, _mm_min_epu8(rest, up)), _mm_min_epu8(rest, down));
+}
+
+// -1 in each 32-bit lane whose pixel lies within the counted colour's bounds, else 0.
+SF_TARGET_SSE2 inline __m128i ShowsSse2(__m128i p, __m128i lo, __m128i range) {
+  return _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(p, lo), range), _mm_setzero_si128());
 }
 
 SF_TARGET_SSE2 inline int64_t SumSse2(__m128i v) {
@@ -60,51 +76,59 @@ SF_TARGET_SSE2 void DabSse2Rows(const DabJob& job) {
   // Locals, not job fields: the pixel stores could alias anything reached through `job`.
   const int x0 = job.x0, y0 = job.y0, y1 = job.y1, targetCount = job.targetCount;
   const size_t width = static_cast<size_t>(job.width);
-  const float* const columnTerms = job.columnTerms;
-  const float* const rowTerms = job.rowTerms;
+  const int32_t* const columnTerms = job.columnTerms;
+  const int32_t* const rowTerms = job.rowTerms;
   const int32_t* const spans = job.spans;
   uint8_t* const pixels = job.pixels;
   const uint8_t* const mask = job.mask;
-  const __m128 gain = _mm_set1_ps(job.maskGain);
-  const __m128 full = _mm_set1_ps(job.fullScale);
-  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
   const __m128i z = _mm_setzero_si128();
+  const __m128i strength = _mm_set1_epi16(static_cast<int16_t>(job.strength));
+  const __m128i fullWeight = _mm_set1_epi16(static_cast<int16_t>(255 * job.strength));
+  const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(-32768);
+  const __m128i whole = _mm_set1_epi16(256);
   const __m128i target = _mm_set1_epi32(Pack(job.target));
-  __m128i lo[kMaxCountedColors], hi[kMaxCountedColors], acc[kMaxCountedColors];
+  __m128i lo[kMaxCountedColors], range[kMaxCountedColors], acc[kMaxCountedColors];
   for (int i = 0; i < targetCount; ++i) {
     lo[i] = _mm_set1_epi32(Pack(job.targets[i].lo));
-    hi[i] = _mm_set1_epi32(Pack(job.targets[i].hi));
+    range[i] = _mm_set1_epi32(PackRange(job.targets[i]));
     acc[i] = z;
   }
   for (int y = y0; y < y1; ++y) {
     const int row = y - y0;
     const int xs = spans[2 * row], xe = spans[2 * row + 1];
-    const __m128 a = _mm_set1_ps(rowTerms[row]);
-    const float* terms = columnTerms + (xs - x0);
+    const __m128i a = _mm_set1_epi32(rowTerms[row]);
+    const int32_t* terms = columnTerms + (xs - x0);
     const size_t start = static_cast<size_t>(y) * width + static_cast<size_t>(xs);
     uint8_t* p = pixels + start * 4;
     const uint8_t* m = kMasked ? mask + start : nullptr;
-    for (int x = xs; x < xe; x += 4, terms += 4, p += 16, m += kMasked ? 4 : 0) {
-      const __m128 u = _mm_min_ps(_mm_max_ps(_mm_sub_ps(a, _mm_loadu_ps(terms)), zero), one);
-      const __m128 f = _mm_mul_ps(u, u);
-      __m128 scale = full;
+    for (int x = xs; x < xe; x += 8, terms += 8, p += 32, m += kMasked ? 8 : 0) {
+      // U = min(max(v, 0), 65535): SSE2 packs only with signed saturation, so the values
+      // are moved down by 32768 and back (|v| < 2^31 - 32768, see kOutsideTerm).
+      const auto* t = reinterpret_cast<const __m128i*>(terms);
+      const __m128i va = _mm_sub_epi32(_mm_sub_epi32(a, _mm_loadu_si128(t)), half);
+      const __m128i vb = _mm_sub_epi32(_mm_sub_epi32(a, _mm_loadu_si128(t + 1)), half);
+      const __m128i u = _mm_xor_si128(_mm_packs_epi32(va, vb), flip);
+      const __m128i falloff = _mm_mulhi_epu16(u, u);
+      __m128i weight = fullWeight;
       if constexpr (kMasked) {
-        int32_t bytes;
-        std::memcpy(&bytes, m, 4);
-        const __m128i m32 = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), z), z);
-        scale = _mm_mul_ps(_mm_cvtepi32_ps(m32), gain);
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m));
+        weight = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, z), strength);
       }
-      const __m128i cov = _mm_cvttps_epi32(_mm_mul_ps(f, scale));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(cov, z)) == 0xFFFF) continue;
-      __m128i spread = _mm_packs_epi32(cov, cov);
-      spread = _mm_unpacklo_epi16(spread, spread);
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i after = BlendSse2(before, target, _mm_unpacklo_epi32(spread, spread),
-                                      _mm_unpackhi_epi32(spread, spread));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), after);
+      const __m128i cov = _mm_srli_epi16(_mm_mulhi_epu16(falloff, weight), 8);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(cov, z)) == 0xFFFF) continue;
+      const __m128i keep = _mm_sub_epi16(whole, cov);
+      auto* q = reinterpret_cast<__m128i*>(p);
+      const __m128i before0 = _mm_loadu_si128(q), before1 = _mm_loadu_si128(q + 1);
+      const __m128i after0 = BlendSse2(before0, target, _mm_unpacklo_epi16(keep, keep));
+      const __m128i after1 = BlendSse2(before1, target, _mm_unpackhi_epi16(keep, keep));
+      _mm_storeu_si128(q, after0);
+      _mm_storeu_si128(q + 1, after1);
       for (int i = 0; i < targetCount; ++i) {
-        acc[i] = _mm_add_epi32(acc[i], _mm_sub_epi32(ShowsSse2(before, lo[i], hi[i]),
-                                                     ShowsSse2(after, lo[i], hi[i])));
+        const __m128i was = _mm_add_epi32(ShowsSse2(before0, lo[i], range[i]),
+                                          ShowsSse2(before1, lo[i], range[i]));
+        const __m128i now = _mm_add_epi32(ShowsSse2(after0, lo[i], range[i]),
+                                          ShowsSse2(after1, lo[i], range[i]));
+        acc[i] = _mm_add_epi32(acc[i], _mm_sub_epi32(was, now));
       }
     }
   }
@@ -112,38 +136,35 @@ SF_TARGET_SSE2 void DabSse2Rows(const DabJob& job) {
 }
 
 SF_TARGET_SSE2 int64_t CountSse2Impl(const uint8_t* pixels, size_t count, const CountTarget& t) {
-  const __m128i lo = _mm_set1_epi32(Pack(t.lo)), hi = _mm_set1_epi32(Pack(t.hi));
+  const __m128i lo = _mm_set1_epi32(Pack(t.lo)), range = _mm_set1_epi32(PackRange(t));
   __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
   size_t i = 0;
   // Lane counters hold at most count / 4 <= 2^26: no overflow for the largest texture.
   for (; i + 8 <= count; i += 8) {
     const auto* p = reinterpret_cast<const __m128i*>(pixels + i * 4);
-    acc0 = _mm_sub_epi32(acc0, ShowsSse2(_mm_loadu_si128(p), lo, hi));
-    acc1 = _mm_sub_epi32(acc1, ShowsSse2(_mm_loadu_si128(p + 1), lo, hi));
+    acc0 = _mm_sub_epi32(acc0, ShowsSse2(_mm_loadu_si128(p), lo, range));
+    acc1 = _mm_sub_epi32(acc1, ShowsSse2(_mm_loadu_si128(p + 1), lo, range));
   }
   const int64_t n = SumSse2(_mm_add_epi32(acc0, acc1));
   return n + CountReference(pixels + i * 4, count - i, t);
 }
 
-// ----- AVX2: eight pixels per step ----------------------------------------------------
+// ----- AVX2: sixteen pixels per step --------------------------------------------------
 
-SF_TARGET_AVX2 inline __m256i BlendAvx2(__m256i p, __m256i target, __m256i first,
-                                        __m256i second) {
-  const __m256i z = _mm256_setzero_si256(), round = _mm256_set1_epi16(255);
+SF_TARGET_AVX2 inline __m256i BlendAvx2(__m256i p, __m256i target, __m256i keep) {
   const __m256i up = _mm256_subs_epu8(target, p), down = _mm256_subs_epu8(p, target);
   const __m256i gap = _mm256_or_si256(up, down);
-  const __m256i lo = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(gap, z), first), round), 8);
-  const __m256i hi = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(gap, z), second), round), 8);
-  const __m256i step = _mm256_packus_epi16(lo, hi);
-  return _mm256_sub_epi8(_mm256_add_epi8(p, _mm256_min_epu8(step, up)),
-                         _mm256_min_epu8(step, down));
+  const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(gap, 8), keep);
+  const __m256i odd =
+      _mm256_mulhi_epu16(_mm256_and_si256(gap, _mm256_set1_epi16(-256)), keep);
+  const __m256i rest = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+  return _mm256_add_epi8(_mm256_sub_epi8(target, _mm256_min_epu8(rest, up)),
+                         _mm256_min_epu8(rest, down));
 }
 
-SF_TARGET_AVX2 inline __m256i ShowsAvx2(__m256i p, __m256i lo, __m256i hi) {
-  const __m256i outside = _mm256_or_si256(_mm256_subs_epu8(p, hi), _mm256_subs_epu8(lo, p));
-  return _mm256_cmpeq_epi32(outside, _mm256_setzero_si256());
+SF_TARGET_AVX2 inline __m256i ShowsAvx2(__m256i p, __m256i lo, __m256i range) {
+  return _mm256_cmpeq_epi32(_mm256_subs_epu8(_mm256_sub_epi8(p, lo), range),
+                            _mm256_setzero_si256());
 }
 
 SF_TARGET_AVX2 inline int64_t SumAvx2(__m256i v) {
@@ -154,95 +175,132 @@ SF_TARGET_AVX2 inline int64_t SumAvx2(__m256i v) {
   return n;
 }
 
-template <bool kMasked>
+// What every step of a dab shares.
+struct Avx2Dab {
+  __m256i strength, fullWeight, whole, target, maskOrder;
+  __m256i lo[kMaxCountedColors], range[kMaxCountedColors], acc[kMaxCountedColors];
+  int targetCount;
+};
+
+// Sixteen pixels, or with kHalf the first eight: the coverage is worked out for sixteen
+// either way (the terms and the mask have the padding for it), only the pixels differ.
+template <bool kMasked, bool kCounted, bool kHalf>
+SF_TARGET_AVX2 __attribute__((always_inline)) inline void StepAvx2(
+    Avx2Dab& d, __m256i a, const int32_t* terms, const uint8_t* m, uint8_t* p) {
+  const auto* t = reinterpret_cast<const __m256i*>(terms);
+  const __m256i va = _mm256_sub_epi32(a, _mm256_loadu_si256(t));
+  const __m256i vb = kHalf ? va : _mm256_sub_epi32(a, _mm256_loadu_si256(t + 1));
+  const __m256i u = _mm256_packus_epi32(va, vb);
+  const __m256i falloff = _mm256_mulhi_epu16(u, u);
+  __m256i weight = d.fullWeight;
+  if constexpr (kMasked) {
+    const __m256i bytes =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m)));
+    weight = _mm256_mullo_epi16(_mm256_shuffle_epi8(bytes, d.maskOrder), d.strength);
+  }
+  const __m256i cov = _mm256_srli_epi16(_mm256_mulhi_epu16(falloff, weight), 8);
+  if (_mm256_testz_si256(cov, cov)) return;
+  const __m256i keep = _mm256_sub_epi16(d.whole, cov);
+  auto* q = reinterpret_cast<__m256i*>(p);
+  const __m256i before0 = _mm256_loadu_si256(q);
+  const __m256i after0 = BlendAvx2(before0, d.target, _mm256_unpacklo_epi16(keep, keep));
+  _mm256_storeu_si256(q, after0);
+  if constexpr (kHalf) {
+    if constexpr (kCounted) {
+      for (int i = 0; i < d.targetCount; ++i) {
+        const __m256i was = ShowsAvx2(before0, d.lo[i], d.range[i]);
+        const __m256i now = ShowsAvx2(after0, d.lo[i], d.range[i]);
+        d.acc[i] = _mm256_add_epi32(d.acc[i], _mm256_sub_epi32(was, now));
+      }
+    }
+  } else {
+    const __m256i before1 = _mm256_loadu_si256(q + 1);
+    const __m256i after1 = BlendAvx2(before1, d.target, _mm256_unpackhi_epi16(keep, keep));
+    _mm256_storeu_si256(q + 1, after1);
+    if constexpr (kCounted) {
+      for (int i = 0; i < d.targetCount; ++i) {
+        const __m256i was = _mm256_add_epi32(ShowsAvx2(before0, d.lo[i], d.range[i]),
+                                             ShowsAvx2(before1, d.lo[i], d.range[i]));
+        const __m256i now = _mm256_add_epi32(ShowsAvx2(after0, d.lo[i], d.range[i]),
+                                             ShowsAvx2(after1, d.lo[i], d.range[i]));
+        d.acc[i] = _mm256_add_epi32(d.acc[i], _mm256_sub_epi32(was, now));
+      }
+    }
+  }
+}
+
+template <bool kMasked, bool kCounted>
 SF_TARGET_AVX2 void DabAvx2Rows(const DabJob& job) {
-  const int x0 = job.x0, y0 = job.y0, y1 = job.y1, targetCount = job.targetCount;
+  const int x0 = job.x0, y0 = job.y0, y1 = job.y1;
   const size_t width = static_cast<size_t>(job.width);
-  const float* const columnTerms = job.columnTerms;
-  const float* const rowTerms = job.rowTerms;
+  const int32_t* const columnTerms = job.columnTerms;
+  const int32_t* const rowTerms = job.rowTerms;
   const int32_t* const spans = job.spans;
   uint8_t* const pixels = job.pixels;
   const uint8_t* const mask = job.mask;
-  const __m256 gain = _mm256_set1_ps(job.maskGain);
-  const __m256 full = _mm256_set1_ps(job.fullScale);
-  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-  const __m256i target = _mm256_set1_epi32(Pack(job.target));
-  // Each pixel's coverage (low 16 bits of its 32-bit lane) copied to its four channels:
-  // pixels 0, 1 | 4, 5 for the low unpack, 2, 3 | 6, 7 for the high one.
-  const __m256i spreadFirst = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,
-                                               0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
-  const __m256i spreadSecond =
-      _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,
-                       8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-  __m256i lo[kMaxCountedColors], hi[kMaxCountedColors], acc[kMaxCountedColors];
-  for (int i = 0; i < targetCount; ++i) {
-    lo[i] = _mm256_set1_epi32(Pack(job.targets[i].lo));
-    hi[i] = _mm256_set1_epi32(Pack(job.targets[i].hi));
-    acc[i] = _mm256_setzero_si256();
+  Avx2Dab d;
+  d.strength = _mm256_set1_epi16(static_cast<int16_t>(job.strength));
+  d.fullWeight = _mm256_set1_epi16(static_cast<int16_t>(255 * job.strength));
+  d.whole = _mm256_set1_epi16(256);
+  d.target = _mm256_set1_epi32(Pack(job.target));
+  // packus_epi32 of pixels 0-7 and 8-15 leaves the 16-bit lanes in the order 0-3, 8-11 |
+  // 4-7, 12-15, which is what the two unpacks of `keep` need to line up with the pixels.
+  // The mask bytes (loaded into both halves) are spread to the same order.
+  constexpr char z = -128;
+  d.maskOrder = _mm256_setr_epi8(0, z, 1, z, 2, z, 3, z, 8, z, 9, z, 10, z, 11, z,
+                                 4, z, 5, z, 6, z, 7, z, 12, z, 13, z, 14, z, 15, z);
+  d.targetCount = job.targetCount;
+  for (int i = 0; i < d.targetCount; ++i) {
+    d.lo[i] = _mm256_set1_epi32(Pack(job.targets[i].lo));
+    d.range[i] = _mm256_set1_epi32(PackRange(job.targets[i]));
+    d.acc[i] = _mm256_setzero_si256();
   }
   for (int y = y0; y < y1; ++y) {
     const int row = y - y0;
     const int xs = spans[2 * row], xe = spans[2 * row + 1];
-    const __m256 a = _mm256_set1_ps(rowTerms[row]);
-    const float* terms = columnTerms + (xs - x0);
+    const __m256i a = _mm256_set1_epi32(rowTerms[row]);
+    const int32_t* terms = columnTerms + (xs - x0);
     const size_t start = static_cast<size_t>(y) * width + static_cast<size_t>(xs);
     uint8_t* p = pixels + start * 4;
     const uint8_t* m = kMasked ? mask + start : nullptr;
-    // Rows lie a page apart, beyond the hardware prefetcher's reach: ask for the row
-    // after next while this one is painted.
+    // Rows lie a page apart, beyond the hardware prefetcher's reach: ask for a row a few
+    // ahead while this one is painted.
     if (y + kPrefetchRows < y1) {
       const int ahead = row + kPrefetchRows;
       const int as = spans[2 * ahead], ae = spans[2 * ahead + 1];
       const size_t next = static_cast<size_t>(y + kPrefetchRows) * width;
-      for (int x = as; x < ae; x += 16) {
-        _mm_prefetch(reinterpret_cast<const char*>(pixels + (next + static_cast<size_t>(x)) * 4),
-                     _MM_HINT_T0);
-      }
-      if constexpr (kMasked) {
-        _mm_prefetch(reinterpret_cast<const char*>(mask + next + static_cast<size_t>(as)),
-                     _MM_HINT_T0);
-      }
-    }
-    for (int x = xs; x < xe; x += 8, terms += 8, p += 32, m += kMasked ? 8 : 0) {
-      const __m256 u =
-          _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(a, _mm256_loadu_ps(terms)), zero), one);
-      const __m256 f = _mm256_mul_ps(u, u);
-      __m256 scale = full;
-      if constexpr (kMasked) {
-        const __m256i m32 =
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
-        scale = _mm256_mul_ps(_mm256_cvtepi32_ps(m32), gain);
-      }
-      const __m256i cov = _mm256_cvttps_epi32(_mm256_mul_ps(f, scale));
-      if (_mm256_testz_si256(cov, cov)) continue;
-      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      const __m256i after = BlendAvx2(before, target, _mm256_shuffle_epi8(cov, spreadFirst),
-                                      _mm256_shuffle_epi8(cov, spreadSecond));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), after);
-      for (int i = 0; i < targetCount; ++i) {
-        acc[i] = _mm256_add_epi32(acc[i], _mm256_sub_epi32(ShowsAvx2(before, lo[i], hi[i]),
-                                                           ShowsAvx2(after, lo[i], hi[i])));
+      if (as < ae) {
+        Prefetch(pixels + (next + static_cast<size_t>(as)) * 4,
+                 pixels + (next + static_cast<size_t>(ae)) * 4);
+        if constexpr (kMasked) {
+          Prefetch(mask + next + static_cast<size_t>(as), mask + next + static_cast<size_t>(ae));
+        }
       }
     }
+    int x = xs;
+    for (; x + 8 < xe; x += 16, terms += 16, p += 64, m += kMasked ? 16 : 0) {
+      StepAvx2<kMasked, kCounted, false>(d, a, terms, m, p);
+    }
+    if (x < xe) StepAvx2<kMasked, kCounted, true>(d, a, terms, m, p);
   }
-  for (int i = 0; i < targetCount; ++i) job.deltas[i] += SumAvx2(acc[i]);
+  for (int i = 0; i < d.targetCount; ++i) job.deltas[i] += SumAvx2(d.acc[i]);
 }
 
 SF_TARGET_AVX2 int64_t CountAvx2Impl(const uint8_t* pixels, size_t count, const CountTarget& t) {
-  const __m256i lo = _mm256_set1_epi32(Pack(t.lo)), hi = _mm256_set1_epi32(Pack(t.hi));
+  const __m256i lo = _mm256_set1_epi32(Pack(t.lo)), range = _mm256_set1_epi32(PackRange(t));
   __m256i acc0 = _mm256_setzero_si256(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
   size_t i = 0;
   // Lane counters hold at most count / 8 <= 2^25: no overflow for the largest texture.
   for (; i + 32 <= count; i += 32) {
     const auto* p = reinterpret_cast<const __m256i*>(pixels + i * 4);
-    acc0 = _mm256_sub_epi32(acc0, ShowsAvx2(_mm256_loadu_si256(p), lo, hi));
-    acc1 = _mm256_sub_epi32(acc1, ShowsAvx2(_mm256_loadu_si256(p + 1), lo, hi));
-    acc2 = _mm256_sub_epi32(acc2, ShowsAvx2(_mm256_loadu_si256(p + 2), lo, hi));
-    acc3 = _mm256_sub_epi32(acc3, ShowsAvx2(_mm256_loadu_si256(p + 3), lo, hi));
+    acc0 = _mm256_sub_epi32(acc0, ShowsAvx2(_mm256_loadu_si256(p), lo, range));
+    acc1 = _mm256_sub_epi32(acc1, ShowsAvx2(_mm256_loadu_si256(p + 1), lo, range));
+    acc2 = _mm256_sub_epi32(acc2, ShowsAvx2(_mm256_loadu_si256(p + 2), lo, range));
+    acc3 = _mm256_sub_epi32(acc3, ShowsAvx2(_mm256_loadu_si256(p + 3), lo, range));
   }
   for (; i + 8 <= count; i += 8) {
     const auto* p = reinterpret_cast<const __m256i*>(pixels + i * 4);
-    acc0 = _mm256_sub_epi32(acc0, ShowsAvx2(_mm256_loadu_si256(p), lo, hi));
+    acc0 = _mm256_sub_epi32(acc0, ShowsAvx2(_mm256_loadu_si256(p), lo, range));
   }
   const int64_t n = SumAvx2(_mm256_add_epi32(_mm256_add_epi32(acc0, acc1),
                                              _mm256_add_epi32(acc2, acc3)));
@@ -260,10 +318,11 @@ void DabSse2(const DabJob& job) {
 }
 
 void DabAvx2(const DabJob& job) {
+  const bool counted = job.targetCount > 0;
   if (job.mask) {
-    DabAvx2Rows<true>(job);
+    counted ? DabAvx2Rows<true, true>(job) : DabAvx2Rows<true, false>(job);
   } else {
-    DabAvx2Rows<false>(job);
+    counted ? DabAvx2Rows<false, true>(job) : DabAvx2Rows<false, false>(job);
   }
 }
 

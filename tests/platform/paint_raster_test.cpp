@@ -137,7 +137,7 @@ TEST(PaintRasterTest, HalfMaskGivesHalfThePaint) {
   s.SetMask(Texture(1, 1, {128, 128, 128, 255}));
   ASSERT_EQ(s.MaskAt(0, 0), 128);
   s.StampDab(2, 2, Brush({0, 0, 0, 1}, 10, 1.0f));
-  // Coverage int(128 * 256 / 255) = 128 of 256: 255 - ceil(255 * 128 / 256) = 127.
+  // Coverage (65534 * 128 * 257) >> 24 = 128: 255 - ceil(255 * 128 / 256) = 127.
   EXPECT_EQ(s.texture().At(1, 1), (Rgba8{127, 127, 127, 255}));
 }
 
@@ -252,14 +252,17 @@ TEST(PaintRasterTest, BadNumbersAndEmptyInputsPaintNothing) {
 TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
   // Runs under the asan preset as well: any read or write outside the sheet shows there.
   const struct {
-    float x, y, r;
+    float x, y, r, hardness = 0.4f;
   } dabs[] = {{0, 0, 3},   {8, 8, 3},     {-2, 4, 3},  {4, 10.5f, 4}, {-0.5f, -0.5f, 1},
-              {7.9f, 0.1f, 20}, {4, 4, 100}, {-30, 4, 3}, {4, 4, 1e7f}};
+              {7.9f, 0.1f, 20}, {4, 4, 100}, {-30, 4, 3}, {4, 4, 1e7f},
+              // Huge circles, their terms near the limits: inside, and hard rims across.
+              {-2000, 4, 5000}, {-4996.3f, 4, 5000, 1.0f}, {4, 999995.0f, 1e6f, 0.9999f}};
   for (RasterPath path : SupportedPaths()) {
     PaintSurface s = OnPath(Noise(8, 8, 5), path);
     PaintSurface ref = OnPath(Noise(8, 8, 5), RasterPath::kReference);
     for (const auto& d : dabs) {
-      const PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, 0.4f, 0.7f);
+      const PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, d.hardness, 0.7f);
+      const Texture was = s.texture();
       const PixelRect rect = s.StampDab(d.x, d.y, b);
       EXPECT_EQ(rect, ref.StampDab(d.x, d.y, b));
       EXPECT_GE(rect.x0, 0);
@@ -267,6 +270,9 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
       EXPECT_LE(rect.x1, 8);
       EXPECT_LE(rect.y1, 8);
       ASSERT_EQ(s.texture(), ref.texture()) << RasterPathName(path) << " " << d.x << "," << d.y;
+      if (d.r >= 5000) {
+        EXPECT_NE(s.texture(), was) << d.x;  // the huge ones do paint
+      }
     }
     EXPECT_TRUE(s.StampDab(-30, 4, Brush({1, 1, 1, 1}, 3, 1)).empty());
   }
