@@ -8,7 +8,7 @@ namespace sf {
 
 SF_COMPONENT(SymbolController, Component) {
   t.Field("symbolTools", &SymbolController::symbolTools);
-  t.Field("counter", &SymbolController::counter);
+  t.StateOf("counter", [](const SymbolController& c) { return c.counter; });
   t.Op("OpenBowlSymbol", &SymbolController::OpenBowlSymbol);
   t.Op("Copy", &SymbolController::Copy);
   t.Op("CounterIncrease", &SymbolController::CounterIncrease);

@@ -6,7 +6,7 @@ namespace sf {
 
 SF_COMPONENT(SymbolTool, Component) {
   t.Field("animator", &SymbolTool::animator);
-  t.Field("isEnable", &SymbolTool::isEnable);
+  t.StateOf("isEnable", [](const SymbolTool& c) { return c.isEnable; });
   t.Op("StartDestroyAnim", &SymbolTool::StartDestroyAnim);
   t.Op("SetDisable", &SymbolTool::SetDisable);
 }

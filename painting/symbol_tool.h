@@ -9,7 +9,7 @@ namespace sf {
 class SymbolTool : public Component {
  public:
   Ref<Animator> animator;  // authored switched off; switching it on plays the destroy animation
-  bool isEnable = false;   // kept for authored data; nothing reads it
+  bool isEnable = false;   // run time; nothing reads it
 
   // Only a shown symbol (active and enabled) starts destroying; a running animation goes on.
   void StartDestroyAnim();

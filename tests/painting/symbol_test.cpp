@@ -111,7 +111,7 @@ TEST(Symbols, CounterStaysWithinTheList) {
     s.holder->CounterIncrease();
     EXPECT_EQ(s.holder->counter, 2) << start;
   }
-  // A counter authored below zero names no symbol: the call is dropped.
+  // A counter below zero (set by code) names no symbol: the call is dropped.
   s.holder->counter = -1;
   s.holder->OpenBowlSymbol(nullptr);
   EXPECT_FALSE(s.Shown(0));
