@@ -56,36 +56,6 @@ constexpr double kMaxRoundsPerFrame = 64;
 
 const std::string kNoState;
 
-// "a/b[1]/c" below `root`, the same form as scene paths.
-GameObject* FindBelow(GameObject& root, const std::string& path) {
-  if (path.empty()) return &root;
-  GameObject* at = &root;
-  size_t pos = 0;
-  while (at && pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    int index = 0;
-    if (!part.empty() && part.back() == ']') {
-      size_t open = part.rfind('[');
-      if (open == std::string::npos) return nullptr;
-      std::string digits = part.substr(open + 1, part.size() - open - 2);
-      if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return nullptr;
-      index = std::stoi(digits);
-      part = part.substr(0, open);
-    }
-    GameObject* next = nullptr;
-    for (GameObject* c : at->children())
-      if (c->name() == part && index-- == 0) {
-        next = c;
-        break;
-      }
-    at = next;
-    if (slash == std::string::npos) break;
-    pos = slash + 1;
-  }
-  return at;
-}
 
 // Time within the clip that a pose is taken at.
 double ClipTime(const AnimState& s, double time) {
@@ -280,7 +250,7 @@ void Animator::FireEvents(int layerIndex, double from, double to, bool inclusive
 
 Animator::Target Animator::Resolve(const AnimEvent& ev) const {
   Target t;
-  GameObject* target = FindBelow(gameObject(), ev.path);
+  GameObject* target = gameObject().FindBelow(ev.path);
   if (!target) return t.fault = "no object '" + ev.path + "'", t;
   if (!ev.type.empty()) {
     const TypeInfo* type = Registry::Get().Find(ev.type);
@@ -334,7 +304,7 @@ void Animator::Sample(const Layer& l) {
   auto t = static_cast<float>(ClipTime(s, l.time));
   for (const AnimTrack& tr : s.tracks) {
     if (tr.keys.empty()) continue;
-    GameObject* o = FindBelow(gameObject(), tr.path);
+    GameObject* o = gameObject().FindBelow(tr.path);
     if (!o) continue;
     // The last key at or before t and the first after it; keys need not be in order.
     const AnimKey* prev = nullptr;

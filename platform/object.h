@@ -115,6 +115,11 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
   GameObject* Child(const std::string& name) const;
+  // "a/b[1]/c" below this object; the empty path is the object itself.
+  GameObject* FindBelow(const std::string& path);
+  // The same walk from a list of siblings: names joined by '/', [k] picks the k-th of
+  // same-named siblings; destroyed objects are never found.
+  static GameObject* FindPath(const std::vector<GameObject*>& top, const std::string& path);
   // Keeps the world position, rotation and scale unless told otherwise. Throws
   // std::logic_error for a parent that is this object's own child, destroyed, of another
   // scene, or a template (for a live object).

@@ -95,37 +95,7 @@ GameObject* Scene::CreateTemplate(std::string name, GameObject* parent) {
   return NewObject(std::move(name), parent, true);
 }
 
-GameObject* Scene::Find(const std::string& path) const {
-  const std::vector<GameObject*>* level = &roots_;
-  GameObject* found = nullptr;
-  size_t pos = 0;
-  while (pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    int index = 0;
-    if (!part.empty() && part.back() == ']') {
-      size_t open = part.rfind('[');
-      if (open == std::string::npos) return nullptr;
-      std::string digits = part.substr(open + 1, part.size() - open - 2);
-      if (digits.empty() || digits.size() > 6 ||
-          digits.find_first_not_of("0123456789") != std::string::npos)
-        return nullptr;
-      index = std::stoi(digits);
-      part = part.substr(0, open);
-    }
-    found = nullptr;
-    for (GameObject* o : *level)
-      if (o->name_ == part && !o->destroyed_ && index-- == 0) {
-        found = o;
-        break;
-      }
-    if (!found) return nullptr;
-    if (slash == std::string::npos) break;
-    level = &found->children_;
-    pos = slash + 1;
-  }
-  return found;
-}
+GameObject* Scene::Find(const std::string& path) const { return GameObject::FindPath(roots_, path); }
 
 void Scene::Register(Component* c) {
   c->order_ = nextOrder_++;

@@ -3,6 +3,8 @@
 // Until painting and the bidding screen exist, a script fills the step slider with the interface
 // hub's own operations and the levels' stand-in complete-paint list earns the coins
 // (content/README.md).
+#include "tests/e2e/play_fixture.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,57 +24,17 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using sfe2e::Json;
+using sfe2e::kContent;
+using sfe2e::Played;
 
-struct Played {
-  int status = -1;
-  std::string err;
-  std::vector<Json> dumps;
-};
 
-const std::filesystem::path kContent = std::filesystem::path(SF_SOURCE_DIR) / "content";
 
 // The HUD paths most scenarios look at.
 const std::string kHud =
     "Canvas/LevelCaption Canvas/Wallet/Total Canvas/Wallet/Pending Canvas/Steps Canvas/Steps/Caption";
 
-class WholeGame : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sprayfair-e2e-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path StoreFolder() const { return dir_ / "store"; }
-
-  // Runs the executable on the shipped content and this test's store folder.
-  Played Play(const std::string& script) {
-    std::ofstream(dir_ / "script.txt") << script;
-    std::string cmd = std::string("'") + SF_BINARY + "' --headless --content '" + kContent.string() + "' --store '" +
-                      StoreFolder().string() + "' --script '" + (dir_ / "script.txt").string() + "' >'" +
-                      (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
-    int raw = std::system(cmd.c_str());
-    Played r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = Slurp(dir_ / "err");
-    std::istringstream lines(Slurp(dir_ / "out"));
-    for (std::string line; std::getline(lines, line);) r.dumps.push_back(Json::parse(line));
-    return r;
-  }
-
-  static std::string Slurp(const std::filesystem::path& f) {
-    std::ifstream in(f);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
-};
+class WholeGame : public sfe2e::PlayFixture {};
 
 const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
 std::string TextOf(const Json& dump, const std::string& path) {

@@ -3,6 +3,8 @@
 // and colour, and ends the way its kind ends. The spray can's own motion comes later, so the
 // script plays each can's authored "Sweep" clip, which carries its nozzle over the sheet;
 // the hand, scraper, newspaper and bowl steps end by their tools' Done buttons.
+#include "tests/e2e/play_fixture.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,51 +20,12 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using sfe2e::Json;
+using sfe2e::kContent;
+using sfe2e::Played;
 
-const std::filesystem::path kContent = std::filesystem::path(SF_SOURCE_DIR) / "content";
 
-class PaintingLevel : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sprayfair-paint-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  struct Played {
-    int status = -1;
-    std::string err;
-    std::vector<Json> dumps;
-  };
-
-  // Runs the executable on the shipped content with a fresh store folder.
-  Played Play(const std::string& script) {
-    std::ofstream(dir_ / "script.txt") << script;
-    std::string cmd = std::string("'") + SF_BINARY + "' --headless --content '" + kContent.string() + "' --store '" +
-                      (dir_ / "store").string() + "' --script '" + (dir_ / "script.txt").string() + "' >'" +
-                      (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
-    int raw = std::system(cmd.c_str());
-    Played r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = Slurp(dir_ / "err");
-    std::istringstream lines(Slurp(dir_ / "out"));
-    for (std::string line; std::getline(lines, line);) r.dumps.push_back(Json::parse(line));
-    return r;
-  }
-
-  static std::string Slurp(const std::filesystem::path& f) {
-    std::ifstream in(f);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
-};
+class PaintingLevel : public sfe2e::PlayFixture {};
 
 const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
 const Json& Component(const Json& dump, const std::string& path, const std::string& type) {
