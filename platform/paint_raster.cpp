@@ -16,104 +16,11 @@ namespace {
 // NaN becomes 0, so no caller can turn it into an undefined integer conversion.
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-// lround of the product, not "+ 0.5": a fused multiply-add would round that differently on
-// some machines, and the byte must be the same everywhere.
+// The product of a float and 255 (or 257) is exact in a double, and so is adding one half,
+// so truncating gives the nearest integer, halves rounded up, on every machine and with or
+// without fused multiply-adds: the same as lround, without the library call.
 uint8_t ToByte(float v) {
-  return static_cast<uint8_t>(std::lround(static_cast<double>(Clamp01(v)) * 255.0));
-}
-
-// A dab's tables, shared by every path, two entries at a time where SSE2 is there (every
-// x86-64); the plain loops give the same values, operation for operation. Offsets are whole
-// numbers of 1/256 px held exactly in doubles, and no product feeds an addition, so no
-// compiler can fuse one into a differently rounded multiply-add: the integer terms are the
-// same on every machine.
-
-// columnTerms[i] = trunc(min(d^2 * factor, kOutsideTerm)), d = first + 256 i: the offset of
-// column i's centre from the dab's centre, in 1/256 px.
-void FillColumnTerms(int32_t* out, int count, double first, double factor) {
-  constexpr double kCeiling = paint_detail::kOutsideTerm;
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128d f = _mm_set1_pd(factor), ceiling = _mm_set1_pd(kCeiling);
-  const __m128d step = _mm_set1_pd(512.0);
-  __m128d offsets = _mm_setr_pd(first, first + 256.0);
-  for (; i + 2 <= count; i += 2, offsets = _mm_add_pd(offsets, step)) {
-    const __m128d term = _mm_min_pd(_mm_mul_pd(_mm_mul_pd(offsets, offsets), f), ceiling);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(term));
-  }
-#endif
-  for (; i < count; ++i) {
-    const double d = first + 256.0 * i;
-    out[i] = static_cast<int32_t>(std::min((d * d) * factor, kCeiling));
-  }
-}
-
-// Per row: rowTerms[j] = trunc(clamp((r - d)(r + d) * factor, kLowestRowTerm,
-// kOutsideTerm - 1)), and the span of columns that may take paint: those whose centre lies
-// within sqrt((r - d)(r + d) - slack) of the dab's centre, widened by 1/16 column on each
-// side, far more than the rounding of these doubles (pixels of a span that get no coverage
-// are left alone; the spans only save work). Ends are clamped before truncating, so
-// truncation is floor, and trunc(v + 1 - 1/16) <= ceil(v) whenever v is off by < 1/16.
-// `slack` turns the least falloff term that can give coverage into a squared distance.
-// Answers whether any span is non-empty.
-bool FillRows(int32_t* terms, int32_t* spans, int count, double first, double rq,
-              double factor, double slack, double centre, double left, double right) {
-  constexpr double kFloor = paint_detail::kLowestRowTerm;
-  constexpr double kCeiling = paint_detail::kOutsideTerm - 1;
-  int j = 0;
-  int any = 0;
-#if defined(__SSE2__)
-  const __m128d r = _mm_set1_pd(rq), f = _mm_set1_pd(factor), s = _mm_set1_pd(slack);
-  const __m128d lowest = _mm_set1_pd(kFloor), highest = _mm_set1_pd(kCeiling);
-  const __m128d lo = _mm_set1_pd(left), hi = _mm_set1_pd(right), zero = _mm_setzero_pd();
-  const __m128d mid = _mm_set1_pd(centre), pixel = _mm_set1_pd(1.0 / 256.0);
-  const __m128d before = _mm_set1_pd(15.0 / 16.0), last = _mm_set1_pd(17.0 / 16.0);
-  const auto column = [&](__m128d v) {
-    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, lo), hi));
-  };
-  // Two rows: the terms, and the reach that the spans need the root of.
-  const auto terms2 = [&](int at, __m128d offsets) {
-    const __m128d inside = _mm_mul_pd(_mm_sub_pd(r, offsets), _mm_add_pd(r, offsets));
-    const __m128d term = _mm_min_pd(_mm_max_pd(_mm_mul_pd(inside, f), lowest), highest);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(terms + at), _mm_cvttpd_epi32(term));
-    return _mm_sub_pd(inside, s);
-  };
-  const auto spans2 = [&](int at, __m128d reach, __m128d root) {
-    const __m128d meets = _mm_cmpge_pd(reach, zero);
-    any |= _mm_movemask_pd(meets);
-    const __m128d half = _mm_mul_pd(root, pixel);
-    const __m128i xs = column(_mm_add_pd(_mm_sub_pd(mid, half), before));
-    // An empty span: both ends at the left edge.
-    const __m128i xe = column(_mm_and_pd(meets, _mm_add_pd(_mm_add_pd(mid, half), last)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(spans + 2 * at), _mm_unpacklo_epi32(xs, xe));
-  };
-  // Four roots at once in floats: their error (a few parts in 10^8) is covered by widening
-  // each root by one part in 2^18.
-  const __m128d wider = _mm_set1_pd(1.0 + 1.0 / 262144.0);
-  const __m128d step2 = _mm_set1_pd(512.0), step4 = _mm_set1_pd(1024.0);
-  __m128d offsets = _mm_setr_pd(first, first + 256.0);
-  for (; j + 4 <= count; j += 4, offsets = _mm_add_pd(offsets, step4)) {
-    const __m128d reachA = terms2(j, offsets);
-    const __m128d reachB = terms2(j + 2, _mm_add_pd(offsets, step2));
-    const __m128 both = _mm_movelh_ps(_mm_cvtpd_ps(_mm_max_pd(reachA, zero)),
-                                      _mm_cvtpd_ps(_mm_max_pd(reachB, zero)));
-    const __m128 roots = _mm_sqrt_ps(both);
-    spans2(j, reachA, _mm_mul_pd(_mm_cvtps_pd(roots), wider));
-    spans2(j + 2, reachB, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(roots, roots)), wider));
-  }
-#endif
-  for (; j < count; ++j) {
-    const double d = first + 256.0 * j;
-    const double inside = (rq - d) * (rq + d);
-    terms[j] = static_cast<int32_t>(std::clamp(inside * factor, kFloor, kCeiling));
-    const double reach = inside - slack;
-    const double half = std::sqrt(std::max(reach, 0.0)) * (1.0 / 256.0);
-    any |= reach >= 0.0;
-    spans[2 * j] = static_cast<int32_t>(std::clamp(centre - half + 15.0 / 16.0, left, right));
-    spans[2 * j + 1] = static_cast<int32_t>(
-        reach >= 0.0 ? std::clamp(centre + half + 17.0 / 16.0, left, right) : left);
-  }
-  return any != 0;
+  return static_cast<uint8_t>(static_cast<double>(Clamp01(v)) * 255.0 + 0.5);
 }
 
 bool Finite(PaintColor c) {
@@ -203,6 +110,103 @@ int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarg
   int64_t n = 0;
   for (size_t i = 0; i < pixelCount; ++i) n += Shows(pixels + i * 4, target) ? 1 : 0;
   return n;
+}
+
+// A dab's tables, two entries at a time where SSE2 is there (every x86-64); the plain loops
+// give the same values, operation for operation. Offsets are whole numbers of 1/256 px
+// held exactly in doubles, and no product feeds an addition, so no compiler can fuse one
+// into a differently rounded multiply-add: the integer terms are the same on every machine
+// and every path (FillTablesAvx2 does the same operations four at a time).
+//
+// columnTerms[i] = trunc(min(d^2 * factor, kOutsideTerm)), d = columnFirst + 256 i: the
+// offset of column i's centre from the dab's centre, in 1/256 px.
+//
+// Per row: rowTerms[j] = trunc(clamp((r - d)(r + d) * factor, kLowestRowTerm,
+// kOutsideTerm - 1)), and the span of columns that may take paint: those whose centre lies
+// within sqrt((r - d)(r + d) - slack) of the dab's centre, widened by 1/16 column on each
+// side, far more than the rounding of these doubles and of the float roots (pixels of a
+// span that get no coverage are left alone; the spans only save work). Ends are clamped
+// before truncating, so truncation is floor, and trunc(v + 1 - 1/16) <= ceil(v) whenever v
+// is off by < 1/16.
+bool FillTables(const DabTables& t) {
+  constexpr double kLowest = kLowestRowTerm;
+  constexpr double kHighest = kOutsideTerm - 1;
+  constexpr double kCeiling = kOutsideTerm;
+  int i = 0;
+  int j = 0;
+  int any = 0;
+#if defined(__SSE2__)
+  {
+    const __m128d f = _mm_set1_pd(t.factor), ceiling = _mm_set1_pd(kCeiling);
+    const __m128d step = _mm_set1_pd(512.0);
+    __m128d offsets = _mm_setr_pd(t.columnFirst, t.columnFirst + 256.0);
+    for (; i + 2 <= t.cols; i += 2, offsets = _mm_add_pd(offsets, step)) {
+      const __m128d term = _mm_min_pd(_mm_mul_pd(_mm_mul_pd(offsets, offsets), f), ceiling);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(t.columnTerms + i), _mm_cvttpd_epi32(term));
+    }
+  }
+  const __m128d r = _mm_set1_pd(t.rq), f = _mm_set1_pd(t.factor), s = _mm_set1_pd(t.slack);
+  const __m128d lowest = _mm_set1_pd(kLowest), highest = _mm_set1_pd(kHighest);
+  const __m128d lo = _mm_set1_pd(t.left), hi = _mm_set1_pd(t.right), zero = _mm_setzero_pd();
+  const __m128d mid = _mm_set1_pd(t.centre), pixel = _mm_set1_pd(1.0 / 256.0);
+  const __m128d before = _mm_set1_pd(15.0 / 16.0), last = _mm_set1_pd(17.0 / 16.0);
+  const auto column = [&](__m128d v) {
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, lo), hi));
+  };
+  // Two rows: the terms, and the reach that the spans need the root of.
+  const auto terms2 = [&](int at, __m128d offsets) {
+    const __m128d inside = _mm_mul_pd(_mm_sub_pd(r, offsets), _mm_add_pd(r, offsets));
+    const __m128d term = _mm_min_pd(_mm_max_pd(_mm_mul_pd(inside, f), lowest), highest);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(t.rowTerms + at), _mm_cvttpd_epi32(term));
+    return _mm_sub_pd(inside, s);
+  };
+  const auto spans2 = [&](int at, __m128d reach, __m128d root) {
+    const __m128d meets = _mm_cmpge_pd(reach, zero);
+    any |= _mm_movemask_pd(meets);
+    const __m128d half = _mm_mul_pd(root, pixel);
+    const __m128i xs = column(_mm_add_pd(_mm_sub_pd(mid, half), before));
+    // An empty span: both ends at the left edge.
+    const __m128i xe = column(_mm_and_pd(meets, _mm_add_pd(_mm_add_pd(mid, half), last)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.spans + 2 * at), _mm_unpacklo_epi32(xs, xe));
+  };
+  // Four roots at once in floats: their error (a few parts in 10^8) is covered by widening
+  // each root by one part in 2^18.
+  const __m128d wider = _mm_set1_pd(kRootWidening);
+  const __m128d step2 = _mm_set1_pd(512.0), step4 = _mm_set1_pd(1024.0);
+  __m128d offsets = _mm_setr_pd(t.rowFirst, t.rowFirst + 256.0);
+  for (; j + 4 <= t.rows; j += 4, offsets = _mm_add_pd(offsets, step4)) {
+    const __m128d reachA = terms2(j, offsets);
+    const __m128d reachB = terms2(j + 2, _mm_add_pd(offsets, step2));
+    const __m128 both = _mm_movelh_ps(_mm_cvtpd_ps(_mm_max_pd(reachA, zero)),
+                                      _mm_cvtpd_ps(_mm_max_pd(reachB, zero)));
+    const __m128 roots = _mm_sqrt_ps(both);
+    spans2(j, reachA, _mm_mul_pd(_mm_cvtps_pd(roots), wider));
+    spans2(j + 2, reachB, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(roots, roots)), wider));
+  }
+#endif
+  FillTablesTail(t, i, j, any);
+  return any != 0;
+}
+
+void FillTablesTail(const DabTables& t, int i, int j, int& any) {
+  for (; i < t.cols; ++i) {
+    const double d = t.columnFirst + 256.0 * i;
+    t.columnTerms[i] = static_cast<int32_t>(std::min((d * d) * t.factor, double{kOutsideTerm}));
+  }
+  std::fill_n(t.columnTerms + t.cols, kColumnPadding, kOutsideTerm);
+  for (; j < t.rows; ++j) {
+    const double d = t.rowFirst + 256.0 * j;
+    const double inside = (t.rq - d) * (t.rq + d);
+    t.rowTerms[j] = static_cast<int32_t>(
+        std::clamp(inside * t.factor, double{kLowestRowTerm}, double{kOutsideTerm - 1}));
+    const double reach = inside - t.slack;
+    const double half = std::sqrt(std::max(reach, 0.0)) * (1.0 / 256.0);
+    any |= reach >= 0.0;
+    t.spans[2 * j] =
+        static_cast<int32_t>(std::clamp(t.centre - half + 15.0 / 16.0, t.left, t.right));
+    t.spans[2 * j + 1] = static_cast<int32_t>(
+        reach >= 0.0 ? std::clamp(t.centre + half + 17.0 / 16.0, t.left, t.right) : t.left);
+  }
 }
 
 }  // namespace paint_detail
@@ -435,38 +439,35 @@ bool PaintSurface::SetRasterPath(RasterPath path) {
   return true;
 }
 
-PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
-  if (texture_.empty()) return {};
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(brush.radius) ||
-      !std::isfinite(brush.opacity) || !std::isfinite(brush.hardness) || !Finite(brush.color) ||
-      !(brush.radius >= kMinDabRadius)) {
-    return {};
-  }
+namespace {
+
+int32_t QuantisePosition(double v) {
+  return static_cast<int32_t>(v >= 0.0 ? v * 256.0 + 0.5 : v * 256.0 - 0.5);
+}
+
+bool FillDabTables(RasterPath path, const paint_detail::DabTables& tables) {
+#if defined(SF_PAINT_X86)
+  if (path == RasterPath::kAvx2) return paint_detail::FillTablesAvx2(tables);
+#endif
+  (void)path;
+  return paint_detail::FillTables(tables);
+}
+
+}  // namespace
+
+const PaintSurface::DabShape& PaintSurface::NewShape(const PaintBrush& brush) {
+  DabShape shape;
+  shape.brushRadius = brush.radius;
+  shape.hardness = brush.hardness;
+  shape.opacity = brush.opacity;
+  shape.alpha = brush.color.a;
   // Coverage is (falloff * mask * strength) >> 24 with the falloff at most 65534 and the
   // mask at most 255: a full mask (or none) is worth strength steps of 1/257, and at
-  // strength 1 nothing can change.
+  // strength 1 nothing can change. The product is exact in a double (see ToByte).
   const float opacity = Clamp01(brush.opacity) * Clamp01(brush.color.a);
-  const auto strength = static_cast<uint32_t>(std::lround(static_cast<double>(opacity) * 257.0));
-  if (strength < 2) return {};
-
-  const int w = texture_.width(), h = texture_.height();
-  const double r = std::min(brush.radius, kMaxDabRadius);
-  // Every pixel whose centre lies inside the circle, plus a margin. Values are clamped
-  // before truncating, so truncation is floor and no conversion can overflow.
-  const auto clampTo = [](double v, int hi) {
-    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
-  };
-  PixelRect rect{clampTo(x - r - 0.5, w), clampTo(y - r - 0.5, h), clampTo(x + r + 1.5, w),
-                 clampTo(y + r + 1.5, h)};
-  if (rect.empty()) return {};
-
-  // Positions and radius in 1/256 pixel. A non-empty rectangle bounds |x| and |y| by the
-  // sheet size plus the radius, so every offset below fits 32 bits and its square 64.
-  const auto quantise = [](double v) {
-    return static_cast<int32_t>(v >= 0.0 ? v * 256.0 + 0.5 : v * 256.0 - 0.5);
-  };
-  const int32_t cx = quantise(x), cy = quantise(y);
-  const int64_t rq = std::max(1, quantise(r));
+  shape.strength = static_cast<uint32_t>(static_cast<double>(opacity) * 257.0 + 0.5);
+  shape.radius = std::min(brush.radius, kMaxDabRadius);
+  shape.rq = std::max(1, QuantisePosition(shape.radius));
 
   // The falloff's k = 1 / (1 - h^2) widens the soft ring to the whole disc as hardness h
   // drops to 0; it is folded into both tables with the fixed-point scale 65535, so a pixel
@@ -475,32 +476,86 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   const float hardness = Clamp01(brush.hardness);
   const float band = (1.0f - hardness) * (1.0f + hardness);
   const double k = 1.0 / std::max(static_cast<double>(band), 1.0 / 16384.0);
-  const double factor = 65535.0 * k / static_cast<double>(rq * rq);
-
-  const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
-  columnTerms_.resize(static_cast<size_t>(cols + paint_detail::kColumnPadding));
-  FillColumnTerms(columnTerms_.data(), cols, static_cast<double>(rect.x0 * 256 + 128 - cx),
-                  factor);
-  for (int i = 0; i < paint_detail::kColumnPadding; ++i) {
-    columnTerms_[static_cast<size_t>(cols + i)] = paint_detail::kOutsideTerm;
-  }
+  shape.factor = 65535.0 * k / static_cast<double>(shape.rq * shape.rq);
 
   // The least falloff term that can give coverage 1 under the strongest mask value:
   // U * U >> 16 must reach ceil(2^24 / (255 * strength)). The terms are truncated, so the
   // spans allow four terms more.
-  const uint32_t leastFalloff = ((1u << 24) + 255 * strength - 1) / (255 * strength);
-  auto least = static_cast<uint32_t>(std::sqrt(static_cast<double>(leastFalloff) * 65536.0));
-  while (least > 0 && (((least - 1) * (least - 1)) >> 16) >= leastFalloff) --least;
-  while (((least * least) >> 16) < leastFalloff) ++least;
-  const double slack = (static_cast<double>(least) - 4.0) / factor;
+  if (shape.strength >= 2) {
+    const uint32_t leastFalloff = ((1u << 24) + 255 * shape.strength - 1) / (255 * shape.strength);
+    auto least = static_cast<uint32_t>(std::sqrt(static_cast<double>(leastFalloff) * 65536.0));
+    while (least > 0 && (((least - 1) * (least - 1)) >> 16) >= leastFalloff) --least;
+    while (((least * least) >> 16) < leastFalloff) ++least;
+    shape.slack = (static_cast<double>(least) - 4.0) / shape.factor;
+  }
+  shape_ = shape;
+  return shape_;
+}
 
-  rowTerms_.resize(static_cast<size_t>(rows));
-  spans_.resize(static_cast<size_t>(2 * rows));
-  if (!FillRows(rowTerms_.data(), spans_.data(), rows,
-                static_cast<double>(rect.y0 * 256 + 128 - cy), static_cast<double>(rq), factor,
-                slack, (static_cast<double>(cx) - 128.0) / 256.0, rect.x0, rect.x1)) {
+// The rows a dab starts with, asked for while its tables are worked out (the kernels ask for
+// the later rows themselves, a few ahead).
+void PaintSurface::PrefetchFirstRows(const PixelRect& rect) const {
+  const auto width = static_cast<size_t>(texture_.width());
+  const int last = std::min(rect.y1, rect.y0 + paint_detail::kPrefetchRows);
+  for (int y = rect.y0; y < last; ++y) {
+    const size_t start = static_cast<size_t>(y) * width + static_cast<size_t>(rect.x0);
+    const size_t end = start + static_cast<size_t>(rect.x1 - rect.x0);
+    for (size_t at = start * 4 & ~size_t{63}; at < end * 4; at += 64) {
+      __builtin_prefetch(texture_.data() + at, 1);
+    }
+    if (!mask_.empty()) {
+      for (size_t at = start & ~size_t{63}; at < end; at += 64) {
+        __builtin_prefetch(mask_.data() + at);
+      }
+    }
+  }
+}
+
+PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
+  if (texture_.empty()) return {};
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(brush.radius) ||
+      !std::isfinite(brush.opacity) || !std::isfinite(brush.hardness) || !Finite(brush.color) ||
+      !(brush.radius >= kMinDabRadius)) {
     return {};
   }
+  const DabShape& shape = ShapeFits(brush) ? shape_ : NewShape(brush);
+  if (shape.strength < 2) return {};
+
+  const int w = texture_.width(), h = texture_.height();
+  const double r = shape.radius;
+  // Every pixel whose centre lies inside the circle, plus a margin. Values are clamped
+  // before truncating, so truncation is floor and no conversion can overflow.
+  const auto clampTo = [](double v, int hi) {
+    return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
+  };
+  PixelRect rect{clampTo(x - r - 0.5, w), clampTo(y - r - 0.5, h), clampTo(x + r + 1.5, w),
+                 clampTo(y + r + 1.5, h)};
+  if (rect.empty()) return {};
+  PrefetchFirstRows(rect);
+
+  // Positions in 1/256 pixel. A non-empty rectangle bounds |x| and |y| by the sheet size
+  // plus the radius, so every offset below fits 32 bits and its square 64.
+  const int32_t cx = QuantisePosition(x), cy = QuantisePosition(y);
+  const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
+  using paint_detail::kColumnPadding, paint_detail::kTableSlack;
+  const size_t columnSize = static_cast<size_t>(cols + kColumnPadding + kTableSlack);
+  const size_t rowSize = static_cast<size_t>(rows + kTableSlack);
+  if (tables_.size() < columnSize + 3 * rowSize) tables_.resize(columnSize + 3 * rowSize);
+  paint_detail::DabTables tables;
+  tables.cols = cols;
+  tables.rows = rows;
+  tables.columnFirst = static_cast<double>(rect.x0 * 256 + 128 - cx);
+  tables.rowFirst = static_cast<double>(rect.y0 * 256 + 128 - cy);
+  tables.rq = static_cast<double>(shape.rq);
+  tables.factor = shape.factor;
+  tables.slack = shape.slack;
+  tables.centre = (static_cast<double>(cx) - 128.0) / 256.0;
+  tables.left = rect.x0;
+  tables.right = rect.x1;
+  tables.columnTerms = tables_.data();
+  tables.rowTerms = tables.columnTerms + columnSize;
+  tables.spans = tables.rowTerms + rowSize;
+  if (!FillDabTables(path_, tables)) return {};
 
   const Rgba8 target = ToRgba8(brush.color);
 
@@ -516,10 +571,10 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   job.y0 = rect.y0;
   job.x1 = rect.x1;
   job.y1 = rect.y1;
-  job.columnTerms = columnTerms_.data();
-  job.rowTerms = rowTerms_.data();
-  job.spans = spans_.data();
-  job.strength = strength;
+  job.columnTerms = tables.columnTerms;
+  job.rowTerms = tables.rowTerms;
+  job.spans = tables.spans;
+  job.strength = shape.strength;
   job.target[0] = target.r;
   job.target[1] = target.g;
   job.target[2] = target.b;

@@ -132,6 +132,22 @@ class PaintSurface {
     int tolerance = 0;
     int64_t matches = 0;
   };
+  // What a brush's size, softness and strength come to for the raster (see StampDab). The
+  // last brush's is kept: the dabs of a stroke share it.
+  struct DabShape {
+    float brushRadius = -1, hardness = 0, opacity = 0, alpha = 0;  // the brush it is for
+    uint32_t strength = 0;  // round(257 * opacity * alpha)
+    double radius = 0;      // pixels, at most kMaxDabRadius
+    int64_t rq = 0;         // radius in 1/256 px, at least 1
+    double factor = 0;      // 65535 k / rq^2
+    double slack = 0;       // see FillTables
+  };
+  bool ShapeFits(const PaintBrush& brush) const {
+    return brush.radius == shape_.brushRadius && brush.hardness == shape_.hardness &&
+           brush.opacity == shape_.opacity && brush.color.a == shape_.alpha;
+  }
+  const DabShape& NewShape(const PaintBrush& brush);
+  void PrefetchFirstRows(const PixelRect& rect) const;
   const Counted* FindCounted(int id) const;
   int64_t CountAll(const Counted& counted) const;
 
@@ -140,10 +156,9 @@ class PaintSurface {
   std::vector<Counted> counted_;
   int nextCountedId_ = 1;
   RasterPath path_;
+  DabShape shape_;
   // Per-dab tables, kept to avoid an allocation per dab.
-  std::vector<int32_t> columnTerms_;
-  std::vector<int32_t> rowTerms_;
-  std::vector<int32_t> spans_;
+  std::vector<int32_t> tables_;
 };
 
 namespace paint_detail {
@@ -176,12 +191,41 @@ struct DabJob {
   int64_t* deltas = nullptr;       // per target: matches after minus matches before
 };
 
+// Rows lie a page apart, beyond the hardware prefetcher's reach: the vector paths ask for
+// the rows this far ahead of the one being painted.
+inline constexpr int kPrefetchRows = 2;
+
 // The vector kernels step 16 pixels at a time and may read that far past a span's end.
 inline constexpr int kColumnPadding = 16;
 // Column terms are at most kOutsideTerm and row terms at least kLowestRowTerm, so
 // rowTerm - columnTerm never overflows; kOutsideTerm exceeds every row term, so U = 0.
 inline constexpr int32_t kOutsideTerm = int32_t{1} << 30;
 inline constexpr int32_t kLowestRowTerm = -(int32_t{1} << 29);
+
+// What a dab's tables are worked out from, and where they go (see FillTables).
+struct DabTables {
+  int cols = 0, rows = 0;
+  double columnFirst = 0;  // offset of column 0's centre from the dab's centre, 1/256 px
+  double rowFirst = 0;     // the same for row 0
+  double rq = 0;           // radius, 1/256 px
+  double factor = 0;       // 65535 k / rq^2
+  double slack = 0;        // squared distance below which no coverage can arise
+  double centre = 0;       // the dab's centre, in columns
+  double left = 0, right = 0;  // the rectangle's columns, clamping the spans
+  int32_t* columnTerms = nullptr;
+  int32_t* rowTerms = nullptr;
+  int32_t* spans = nullptr;
+};
+// Float roots are widened by one part in 2^18, well over their error.
+inline constexpr double kRootWidening = 1.0 + 1.0 / 262144.0;
+
+// Fills the tables, the column terms' padding included; answers whether any span is
+// non-empty. Every path fills the same terms. The tables may be written up to
+// kTableSlack entries past their ends (the rows' spans 2 kTableSlack).
+bool FillTables(const DabTables& tables);
+inline constexpr int kTableSlack = 8;
+// The entries from column i and row j on, one at a time; sets `any` when a span is non-empty.
+void FillTablesTail(const DabTables& tables, int i, int j, int& any);
 
 void DabReference(const DabJob& job);
 void DabPortable(const DabJob& job);
@@ -191,6 +235,7 @@ int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarg
 #define SF_PAINT_X86 1
 void DabSse2(const DabJob& job);
 void DabAvx2(const DabJob& job);
+bool FillTablesAvx2(const DabTables& tables);
 int64_t CountSse2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 int64_t CountAvx2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 #endif

@@ -17,8 +17,6 @@
 namespace sf::paint_detail {
 namespace {
 
-constexpr int kPrefetchRows = 2;
-
 // A step may run up to fifteen pixels past a span's end, into the rest of the row, the
 // next row or the padding; those pixels get coverage 0 and are written back unchanged.
 static_assert(Texture::kTailPadding >= 16 * 4 && kColumnPadding >= 16);
@@ -307,6 +305,97 @@ SF_TARGET_AVX2 int64_t CountAvx2Impl(const uint8_t* pixels, size_t count, const 
   return n + CountReference(pixels + i * 4, count - i, t);
 }
 
+// ----- Tables, four entries at a time ---------------------------------------------------
+
+// FillTables' operations on four doubles at once (eight float roots), so the same terms.
+struct RowsAvx2 {
+  __m256d r, f, s, lowest, highest, lo, hi, zero, mid, pixel, before, last, wider;
+};
+
+SF_TARGET_AVX2 inline __m128i ColumnAvx2(const RowsAvx2& c, __m256d v) {
+  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, c.lo), c.hi));
+}
+
+// Four rows' terms; answers their reach, which the spans need the root of.
+SF_TARGET_AVX2 inline __m256d TermsAvx2(const RowsAvx2& c, int32_t* terms, __m256d offsets) {
+  const __m256d inside =
+      _mm256_mul_pd(_mm256_sub_pd(c.r, offsets), _mm256_add_pd(c.r, offsets));
+  const __m256d term =
+      _mm256_min_pd(_mm256_max_pd(_mm256_mul_pd(inside, c.f), c.lowest), c.highest);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(terms), _mm256_cvttpd_epi32(term));
+  return _mm256_sub_pd(inside, c.s);
+}
+
+// Four rows' spans; answers the rows that have one, as bits.
+SF_TARGET_AVX2 inline int SpansAvx2(const RowsAvx2& c, int32_t* spans, __m256d reach,
+                                    __m128 roots) {
+  const __m256d meets = _mm256_cmp_pd(reach, c.zero, _CMP_GE_OQ);
+  const __m256d half =
+      _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(roots), c.wider), c.pixel);
+  const __m128i xs = ColumnAvx2(c, _mm256_add_pd(_mm256_sub_pd(c.mid, half), c.before));
+  // An empty span: both ends at the left edge.
+  const __m128i xe =
+      ColumnAvx2(c, _mm256_and_pd(meets, _mm256_add_pd(_mm256_add_pd(c.mid, half), c.last)));
+  auto* out = reinterpret_cast<__m128i*>(spans);
+  _mm_storeu_si128(out, _mm_unpacklo_epi32(xs, xe));
+  _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(xs, xe));
+  return _mm256_movemask_pd(meets);
+}
+
+SF_TARGET_AVX2 bool FillTablesAvx2Impl(const DabTables& t) {
+  int i = 0;
+  {
+    const __m256d f = _mm256_set1_pd(t.factor), ceiling = _mm256_set1_pd(kOutsideTerm);
+    const __m256d step = _mm256_set1_pd(1024.0);
+    __m256d offsets = _mm256_setr_pd(t.columnFirst, t.columnFirst + 256.0,
+                                     t.columnFirst + 512.0, t.columnFirst + 768.0);
+    // Up to three entries past the end, which the padding then overwrites.
+    for (; i < t.cols; i += 4, offsets = _mm256_add_pd(offsets, step)) {
+      const __m256d term =
+          _mm256_min_pd(_mm256_mul_pd(_mm256_mul_pd(offsets, offsets), f), ceiling);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t.columnTerms + i), _mm256_cvttpd_epi32(term));
+    }
+    static_assert(kColumnPadding == 16);
+    const __m256i outside = _mm256_set1_epi32(kOutsideTerm);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.columnTerms + t.cols), outside);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t.columnTerms + t.cols + 8), outside);
+  }
+  RowsAvx2 c;
+  c.r = _mm256_set1_pd(t.rq);
+  c.f = _mm256_set1_pd(t.factor);
+  c.s = _mm256_set1_pd(t.slack);
+  c.lowest = _mm256_set1_pd(kLowestRowTerm);
+  c.highest = _mm256_set1_pd(kOutsideTerm - 1);
+  c.lo = _mm256_set1_pd(t.left);
+  c.hi = _mm256_set1_pd(t.right);
+  c.zero = _mm256_setzero_pd();
+  c.mid = _mm256_set1_pd(t.centre);
+  c.pixel = _mm256_set1_pd(1.0 / 256.0);
+  c.before = _mm256_set1_pd(15.0 / 16.0);
+  c.last = _mm256_set1_pd(17.0 / 16.0);
+  c.wider = _mm256_set1_pd(kRootWidening);
+  const __m256d step4 = _mm256_set1_pd(1024.0), step8 = _mm256_set1_pd(2048.0);
+  __m256d offsets = _mm256_setr_pd(t.rowFirst, t.rowFirst + 256.0, t.rowFirst + 512.0,
+                                   t.rowFirst + 768.0);
+  int any = 0;
+  // Eight rows a step, up to seven past the end (kTableSlack): those rows are never
+  // painted, and their spans do not count towards `any`.
+  static_assert(kTableSlack >= 7);
+  for (int j = 0; j < t.rows; j += 8, offsets = _mm256_add_pd(offsets, step8)) {
+    const int real = t.rows - j >= 8 ? 0xFF : (1 << (t.rows - j)) - 1;
+    const __m256d reachA = TermsAvx2(c, t.rowTerms + j, offsets);
+    const __m256d reachB = TermsAvx2(c, t.rowTerms + j + 4, _mm256_add_pd(offsets, step4));
+    const __m256 roots = _mm256_sqrt_ps(
+        _mm256_set_m128(_mm256_cvtpd_ps(_mm256_max_pd(reachB, c.zero)),
+                        _mm256_cvtpd_ps(_mm256_max_pd(reachA, c.zero))));
+    const int meets = SpansAvx2(c, t.spans + 2 * j, reachA, _mm256_castps256_ps128(roots)) |
+                      SpansAvx2(c, t.spans + 2 * (j + 4), reachB,
+                                _mm256_extractf128_ps(roots, 1)) << 4;
+    any |= meets & real;
+  }
+  return any != 0;
+}
+
 }  // namespace
 
 void DabSse2(const DabJob& job) {
@@ -325,6 +414,8 @@ void DabAvx2(const DabJob& job) {
     counted ? DabAvx2Rows<false, true>(job) : DabAvx2Rows<false, false>(job);
   }
 }
+
+bool FillTablesAvx2(const DabTables& tables) { return FillTablesAvx2Impl(tables); }
 
 int64_t CountSse2(const uint8_t* pixels, size_t count, const CountTarget& target) {
   return CountSse2Impl(pixels, count, target);
