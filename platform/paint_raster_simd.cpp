@@ -149,13 +149,14 @@ SF_TARGET_SSE2 int64_t CountSse2Impl(const uint8_t* pixels, size_t count, const 
 
 // ----- AVX2: sixteen pixels per step --------------------------------------------------
 
+// The odd bytes' rest comes from a low multiply of the byte moved down, landing in the top
+// byte of the product, where the blend picks it (the product's low byte is thrown away).
 SF_TARGET_AVX2 inline __m256i BlendAvx2(__m256i p, __m256i target, __m256i keep) {
   const __m256i up = _mm256_subs_epu8(target, p), down = _mm256_subs_epu8(p, target);
   const __m256i gap = _mm256_or_si256(up, down);
   const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(gap, 8), keep);
-  const __m256i odd =
-      _mm256_mulhi_epu16(_mm256_and_si256(gap, _mm256_set1_epi16(-256)), keep);
-  const __m256i rest = _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+  const __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(gap, 8), keep);
+  const __m256i rest = _mm256_blendv_epi8(even, odd, _mm256_set1_epi16(-256));
   return _mm256_add_epi8(_mm256_sub_epi8(target, _mm256_min_epu8(rest, up)),
                          _mm256_min_epu8(rest, down));
 }
@@ -307,14 +308,16 @@ SF_TARGET_AVX2 int64_t CountAvx2Impl(const uint8_t* pixels, size_t count, const 
 
 // ----- Tables, four entries at a time ---------------------------------------------------
 
-// FillTables' operations on four doubles at once (eight float roots), so the same terms.
-struct RowsAvx2 {
-  __m256d r, f, s, lowest, highest, lo, hi, zero, mid, pixel, before, last, wider;
-};
+// FillTables' operations on four doubles at once, so the same terms. The spans are worked
+// out in floats, eight rows at once, relative to the rectangle's left edge: up to a radius of
+// kFloatSpanRadius pixels every value there is below 2^15, so the few roundings stay under
+// 1/64 column, well inside the spans' margin of 1/16. Larger dabs take FillTables.
+constexpr double kFloatSpanRadius = 16384.0;
 
-SF_TARGET_AVX2 inline __m128i ColumnAvx2(const RowsAvx2& c, __m256d v) {
-  return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, c.lo), c.hi));
-}
+struct RowsAvx2 {
+  __m256d r, f, s, lowest, highest;
+  __m256 zero, scale, before, last, width;
+};
 
 // Four rows' terms; answers their reach, which the spans need the root of.
 SF_TARGET_AVX2 inline __m256d TermsAvx2(const RowsAvx2& c, int32_t* terms, __m256d offsets) {
@@ -326,23 +329,26 @@ SF_TARGET_AVX2 inline __m256d TermsAvx2(const RowsAvx2& c, int32_t* terms, __m25
   return _mm256_sub_pd(inside, c.s);
 }
 
-// Four rows' spans; answers the rows that have one, as bits.
-SF_TARGET_AVX2 inline int SpansAvx2(const RowsAvx2& c, int32_t* spans, __m256d reach,
-                                    __m128 roots) {
-  const __m256d meets = _mm256_cmp_pd(reach, c.zero, _CMP_GE_OQ);
-  const __m256d half =
-      _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(roots), c.wider), c.pixel);
-  const __m128i xs = ColumnAvx2(c, _mm256_add_pd(_mm256_sub_pd(c.mid, half), c.before));
+// Eight rows' spans from their reach; answers the rows that have one, as bits.
+SF_TARGET_AVX2 inline int SpansAvx2(const RowsAvx2& c, int32_t* spans, __m256 reach,
+                                    __m256i left) {
+  const __m256 meets = _mm256_cmp_ps(reach, c.zero, _CMP_GE_OQ);
+  const __m256 half = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_max_ps(reach, c.zero)), c.scale);
+  const __m256 xs = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(c.before, half), c.zero), c.width);
   // An empty span: both ends at the left edge.
-  const __m128i xe =
-      ColumnAvx2(c, _mm256_and_pd(meets, _mm256_add_pd(_mm256_add_pd(c.mid, half), c.last)));
-  auto* out = reinterpret_cast<__m128i*>(spans);
-  _mm_storeu_si128(out, _mm_unpacklo_epi32(xs, xe));
-  _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(xs, xe));
-  return _mm256_movemask_pd(meets);
+  const __m256 xe = _mm256_min_ps(
+      _mm256_max_ps(_mm256_and_ps(meets, _mm256_add_ps(c.last, half)), c.zero), c.width);
+  const __m256i s = _mm256_add_epi32(_mm256_cvttps_epi32(xs), left);
+  const __m256i e = _mm256_add_epi32(_mm256_cvttps_epi32(xe), left);
+  const __m256i lo = _mm256_unpacklo_epi32(s, e), hi = _mm256_unpackhi_epi32(s, e);
+  auto* out = reinterpret_cast<__m256i*>(spans);
+  _mm256_storeu_si256(out, _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+  return _mm256_movemask_ps(meets);
 }
 
 SF_TARGET_AVX2 bool FillTablesAvx2Impl(const DabTables& t) {
+  if (t.rq > kFloatSpanRadius * 256.0) return FillTables(t);
   int i = 0;
   {
     const __m256d f = _mm256_set1_pd(t.factor), ceiling = _mm256_set1_pd(kOutsideTerm);
@@ -366,14 +372,13 @@ SF_TARGET_AVX2 bool FillTablesAvx2Impl(const DabTables& t) {
   c.s = _mm256_set1_pd(t.slack);
   c.lowest = _mm256_set1_pd(kLowestRowTerm);
   c.highest = _mm256_set1_pd(kOutsideTerm - 1);
-  c.lo = _mm256_set1_pd(t.left);
-  c.hi = _mm256_set1_pd(t.right);
-  c.zero = _mm256_setzero_pd();
-  c.mid = _mm256_set1_pd(t.centre);
-  c.pixel = _mm256_set1_pd(1.0 / 256.0);
-  c.before = _mm256_set1_pd(15.0 / 16.0);
-  c.last = _mm256_set1_pd(17.0 / 16.0);
-  c.wider = _mm256_set1_pd(kRootWidening);
+  const double centre = t.centre - t.left;  // in columns from the left edge
+  c.zero = _mm256_setzero_ps();
+  c.scale = _mm256_set1_ps(static_cast<float>(kRootWidening / 256.0));
+  c.before = _mm256_set1_ps(static_cast<float>(centre + 15.0 / 16.0));
+  c.last = _mm256_set1_ps(static_cast<float>(centre + 17.0 / 16.0));
+  c.width = _mm256_set1_ps(static_cast<float>(t.right - t.left));
+  const __m256i left = _mm256_set1_epi32(static_cast<int32_t>(t.left));
   const __m256d step4 = _mm256_set1_pd(1024.0), step8 = _mm256_set1_pd(2048.0);
   __m256d offsets = _mm256_setr_pd(t.rowFirst, t.rowFirst + 256.0, t.rowFirst + 512.0,
                                    t.rowFirst + 768.0);
@@ -385,13 +390,8 @@ SF_TARGET_AVX2 bool FillTablesAvx2Impl(const DabTables& t) {
     const int real = t.rows - j >= 8 ? 0xFF : (1 << (t.rows - j)) - 1;
     const __m256d reachA = TermsAvx2(c, t.rowTerms + j, offsets);
     const __m256d reachB = TermsAvx2(c, t.rowTerms + j + 4, _mm256_add_pd(offsets, step4));
-    const __m256 roots = _mm256_sqrt_ps(
-        _mm256_set_m128(_mm256_cvtpd_ps(_mm256_max_pd(reachB, c.zero)),
-                        _mm256_cvtpd_ps(_mm256_max_pd(reachA, c.zero))));
-    const int meets = SpansAvx2(c, t.spans + 2 * j, reachA, _mm256_castps256_ps128(roots)) |
-                      SpansAvx2(c, t.spans + 2 * (j + 4), reachB,
-                                _mm256_extractf128_ps(roots, 1)) << 4;
-    any |= meets & real;
+    const __m256 reach = _mm256_set_m128(_mm256_cvtpd_ps(reachB), _mm256_cvtpd_ps(reachA));
+    any |= SpansAvx2(c, t.spans + 2 * j, reach, left) & real;
   }
   return any != 0;
 }
