@@ -8,6 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 // The image codecs are compiled here once and kept private to this file (static linkage),
 // so nothing else in the program can clash with them; everyone loads images through here.
 #if defined(__GNUC__)
@@ -37,6 +41,17 @@
 namespace sf {
 
 static_assert(STBI_MAX_DIMENSIONS == Texture::kMaxSide);
+
+void* AllocateLargePixels(size_t bytes) {
+  void* p = ::operator new(bytes, std::align_val_t{kHugePage}, std::nothrow);
+#if defined(__linux__)
+  // Only advice: without huge pages the buffer works the same, a little slower to paint.
+  if (p) (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void FreeLargePixels(void* p, size_t) { ::operator delete(p, std::align_val_t{kHugePage}); }
 
 Texture::Texture(int width, int height, Rgba8 fill) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 namespace sf {
 
 struct Rgba8 {
@@ -57,7 +59,7 @@ class Texture {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> bytes_;  // size_bytes() + kTailPadding
+  std::vector<uint8_t, PixelAllocator<uint8_t>> bytes_;  // size_bytes() + kTailPadding
 };
 
 // Reads a PNG file (any bit depth and colour type, converted to RGBA8). On failure it

@@ -209,6 +209,39 @@ TEST(PaintRasterTest, TheWeakestPaintStillMovesOneStep) {
   }
 }
 
+// Colour bytes are the nearest integer to 255 v, halves rounded up, on every machine.
+TEST(PaintRasterTest, ColourBytesRoundToNearest) {
+  for (int step = 0; step <= 255; ++step) {
+    const auto k = static_cast<float>(step);
+    for (float v : {(k - 0.5f) / 255.0f, k / 255.0f, (k + 0.5f) / 255.0f,
+                    std::nextafter((k + 0.5f) / 255.0f, 0.0f)}) {
+      if (v < 0.0f || v > 1.0f) continue;
+      const auto expected = static_cast<uint8_t>(std::lround(static_cast<double>(v) * 255.0));
+      EXPECT_EQ(ToRgba8({v, 0, 0, 1}).r, expected) << v;
+    }
+  }
+}
+
+// A surface keeps what the last brush comes to; any one setting changed must take effect.
+TEST(PaintRasterTest, ChangingOneBrushSettingBetweenDabsTakesEffect) {
+  const PaintBrush first = Brush({0.2f, 0.6f, 0.9f, 1}, 5, 0.3f, 0.7f);
+  std::vector<PaintBrush> changed(4, first);
+  changed[0].radius = 7;
+  changed[1].hardness = 0.9f;
+  changed[2].opacity = 0.3f;
+  changed[3].color.a = 0.4f;
+  for (const PaintBrush& second : changed) {
+    // The same two separate dabs in either order: the second brush must not paint with
+    // what the first came to.
+    PaintSurface a(Texture(40, 20, kWhite)), b(Texture(40, 20, kWhite));
+    a.StampDab(10, 10, first);
+    a.StampDab(30, 10, second);
+    b.StampDab(30, 10, second);
+    b.StampDab(10, 10, first);
+    EXPECT_EQ(a.texture(), b.texture());
+  }
+}
+
 TEST(PaintRasterTest, BadNumbersAndEmptyInputsPaintNothing) {
   const PaintBrush good = Brush({1, 0, 0, 1}, 3, 0.5f);
   const struct {
@@ -256,11 +289,17 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
   } dabs[] = {{0, 0, 3},   {8, 8, 3},     {-2, 4, 3},  {4, 10.5f, 4}, {-0.5f, -0.5f, 1},
               {7.9f, 0.1f, 20}, {4, 4, 100}, {-30, 4, 3}, {4, 4, 1e7f},
               // Huge circles, their terms near the limits: inside, and hard rims across.
-              {-2000, 4, 5000}, {-4996.3f, 4, 5000, 1.0f}, {4, 999995.0f, 1e6f, 0.9999f}};
+              {-2000, 4, 5000}, {-4996.3f, 4, 5000, 1.0f}, {4, 999995.0f, 1e6f, 0.9999f},
+              // Either side of the radius where the vector spans leave floats for doubles.
+              {4, 4, 16000}, {-15994.2f, 4, 16000, 1.0f}, {-16993.1f, 3, 17000, 1.0f}};
   for (RasterPath path : SupportedPaths()) {
     PaintSurface s = OnPath(Noise(8, 8, 5), path);
     PaintSurface ref = OnPath(Noise(8, 8, 5), RasterPath::kReference);
     for (const auto& d : dabs) {
+      if (d.r >= 16000) {  // on a fresh sheet, where they must paint
+        s = OnPath(Noise(8, 8, 6), path);
+        ref = OnPath(Noise(8, 8, 6), RasterPath::kReference);
+      }
       const PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, d.hardness, 0.7f);
       const Texture was = s.texture();
       const PixelRect rect = s.StampDab(d.x, d.y, b);

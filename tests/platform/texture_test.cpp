@@ -63,6 +63,21 @@ TEST(TextureTest, BadSizesGiveEmptyTexturesAndMovingLeavesAnEmptyOne) {
   EXPECT_EQ(b.At(3, 3), (Rgba8{5, 5, 5, 5}));
 }
 
+// A sheet-sized texture sits in memory of its own, aligned for huge pages; copies, moves and
+// the tail padding behave as for any other (asan checks the allocation pairs).
+TEST(TextureTest, LargeTexturesAreAlignedForHugePages) {
+  Texture big(1024, 1024, {1, 2, 3, 4});
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(big.data()) % kHugePage, 0u);
+  big.data()[big.size_bytes() + Texture::kTailPadding - 1] = 9;  // the padding is writable
+  Texture copy = big;
+  EXPECT_EQ(copy, big);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.data()) % kHugePage, 0u);
+  Texture moved = std::move(copy);
+  EXPECT_EQ(moved.At(1023, 1023), (Rgba8{1, 2, 3, 4}));
+  copy = Texture(8, 8);  // small ones take ordinary memory
+  EXPECT_EQ(copy.At(7, 7), (Rgba8{}));
+}
+
 TEST(TextureTest, PngRoundTripKeepsEveryByte) {
   TempDir dir;
   const Texture original = Gradient(13, 7);
