@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
 
@@ -44,7 +44,7 @@ static_assert(STBI_MAX_DIMENSIONS == Texture::kMaxSide);
 
 void* AllocateLargePixels(size_t bytes) {
   void* p = ::operator new(bytes, std::align_val_t{kHugePage}, std::nothrow);
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   // Only advice: without huge pages the buffer works the same, a little slower to paint.
   if (p) (void)madvise(p, bytes, MADV_HUGEPAGE);
 #endif
