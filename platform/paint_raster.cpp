@@ -112,6 +112,33 @@ int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarg
   return n;
 }
 
+namespace {
+
+// The entries from column i and row j on, one at a time, the column padding included; sets
+// `any` when a span is non-empty.
+void FillTablesTail(const DabTables& t, int i, int j, int& any) {
+  for (; i < t.cols; ++i) {
+    const double d = t.columnFirst + 256.0 * i;
+    t.columnTerms[i] = static_cast<int32_t>(std::min((d * d) * t.factor, double{kOutsideTerm}));
+  }
+  std::fill_n(t.columnTerms + t.cols, kColumnPadding, kOutsideTerm);
+  for (; j < t.rows; ++j) {
+    const double d = t.rowFirst + 256.0 * j;
+    const double inside = (t.rq - d) * (t.rq + d);
+    t.rowTerms[j] = static_cast<int32_t>(
+        std::clamp(inside * t.factor, double{kLowestRowTerm}, double{kOutsideTerm - 1}));
+    const double reach = inside - t.slack;
+    const double half = std::sqrt(std::max(reach, 0.0)) * (1.0 / 256.0);
+    any |= reach >= 0.0;
+    t.spans[2 * j] =
+        static_cast<int32_t>(std::clamp(t.centre - half + 15.0 / 16.0, t.left, t.right));
+    t.spans[2 * j + 1] = static_cast<int32_t>(
+        reach >= 0.0 ? std::clamp(t.centre + half + 17.0 / 16.0, t.left, t.right) : t.left);
+  }
+}
+
+}  // namespace
+
 // A dab's tables, two entries at a time where SSE2 is there (every x86-64); the plain loops
 // give the same values, operation for operation. Offsets are whole numbers of 1/256 px
 // held exactly in doubles, and no product feeds an addition, so no compiler can fuse one
@@ -188,26 +215,6 @@ bool FillTables(const DabTables& t) {
   return any != 0;
 }
 
-void FillTablesTail(const DabTables& t, int i, int j, int& any) {
-  for (; i < t.cols; ++i) {
-    const double d = t.columnFirst + 256.0 * i;
-    t.columnTerms[i] = static_cast<int32_t>(std::min((d * d) * t.factor, double{kOutsideTerm}));
-  }
-  std::fill_n(t.columnTerms + t.cols, kColumnPadding, kOutsideTerm);
-  for (; j < t.rows; ++j) {
-    const double d = t.rowFirst + 256.0 * j;
-    const double inside = (t.rq - d) * (t.rq + d);
-    t.rowTerms[j] = static_cast<int32_t>(
-        std::clamp(inside * t.factor, double{kLowestRowTerm}, double{kOutsideTerm - 1}));
-    const double reach = inside - t.slack;
-    const double half = std::sqrt(std::max(reach, 0.0)) * (1.0 / 256.0);
-    any |= reach >= 0.0;
-    t.spans[2 * j] =
-        static_cast<int32_t>(std::clamp(t.centre - half + 15.0 / 16.0, t.left, t.right));
-    t.spans[2 * j + 1] = static_cast<int32_t>(
-        reach >= 0.0 ? std::clamp(t.centre + half + 17.0 / 16.0, t.left, t.right) : t.left);
-  }
-}
 
 }  // namespace paint_detail
 

@@ -224,8 +224,6 @@ inline constexpr double kRootWidening = 1.0 + 1.0 / 262144.0;
 // kTableSlack entries past their ends (the rows' spans 2 kTableSlack).
 bool FillTables(const DabTables& tables);
 inline constexpr int kTableSlack = 8;
-// The entries from column i and row j on, one at a time; sets `any` when a span is non-empty.
-void FillTablesTail(const DabTables& tables, int i, int j, int& any);
 
 void DabReference(const DabJob& job);
 void DabPortable(const DabJob& job);

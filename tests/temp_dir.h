@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -25,5 +27,13 @@ struct TempDir {
   }
   std::string File(const std::string& name) const { return (path / name).string(); }
 };
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 }  // namespace sf

@@ -5,14 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/temp_dir.h"
 
 namespace sfe2e {
 
@@ -29,13 +31,10 @@ struct Played {
 class PlayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sprayfair-e2e-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    temp_ = std::make_unique<sf::TempDir>("sprayfair-e2e");
+    dir_ = temp_->path;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { temp_.reset(); }
 
   std::filesystem::path StoreFolder() const { return dir_ / "store"; }
 
@@ -48,19 +47,13 @@ class PlayFixture : public ::testing::Test {
     int raw = std::system(cmd.c_str());
     Played r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = Slurp(dir_ / "err");
-    std::istringstream lines(Slurp(dir_ / "out"));
+    r.err = sf::ReadFileBytes(dir_ / "err");
+    std::istringstream lines(sf::ReadFileBytes(dir_ / "out"));
     for (std::string line; std::getline(lines, line);) r.dumps.push_back(Json::parse(line));
     return r;
   }
 
-  static std::string Slurp(const std::filesystem::path& f) {
-    std::ifstream in(f);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
+  std::unique_ptr<sf::TempDir> temp_;
   std::filesystem::path dir_;
 };
 

@@ -29,13 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteAll(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -250,11 +243,11 @@ TEST_P(DamagedStoreFile, IsMovedAsideAndWhatIsReadableIsKept) {
     s->SetFloat("b", 2.5f);
     s->SetInt("c", 3);
     s->SetInt("d e", 4);
-    good = ReadAll(file);
+    good = ReadFileBytes(file);
   }
   c.damage(file, good);
   const bool wasFile = fs::is_regular_file(file);
-  const std::string damaged = wasFile && !c.needsNonRoot ? ReadAll(file) : "";
+  const std::string damaged = wasFile && !c.needsNonRoot ? ReadFileBytes(file) : "";
 
   std::string diagnostic;
   auto s = FileStore::Open(dir.path, &diagnostic);
@@ -282,7 +275,7 @@ TEST_P(DamagedStoreFile, IsMovedAsideAndWhatIsReadableIsKept) {
   EXPECT_NE(diagnostic.find("moved it aside to '" + aside[0].string() + "'"), std::string::npos)
       << diagnostic;
   if (wasFile && !c.needsNonRoot) {
-    EXPECT_EQ(ReadAll(aside[0]), damaged) << "the damaged original must be kept as it was";
+    EXPECT_EQ(ReadFileBytes(aside[0]), damaged) << "the damaged original must be kept as it was";
   } else if (!wasFile) {
     EXPECT_TRUE(fs::is_directory(aside[0] / "inside"));
   } else {
@@ -312,7 +305,7 @@ TEST(FileStoreDamage, RepeatedDamageKeepsEveryOriginal) {
   auto aside = FilesStartingWith(dir.path, "store.sfs.damaged-");
   ASSERT_EQ(aside.size(), 3u);
   std::vector<std::string> contents;
-  for (const auto& p : aside) contents.push_back(ReadAll(p));
+  for (const auto& p : aside) contents.push_back(ReadFileBytes(p));
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents, (std::vector<std::string>{"junk 0", "junk 1", "junk 2"}));
 }

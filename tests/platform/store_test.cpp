@@ -26,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 uint32_t Bits(float f) {
   uint32_t b = 0;
   std::memcpy(&b, &f, sizeof b);
@@ -271,7 +264,7 @@ TEST(FileStoreWrite, FailedWriteIsReportedAndKeepsThePreviousSave) {
   {
     auto s = FileStore::Open(dir.path, nullptr);
     for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), k);
-    before = ReadAll(s->FilePath());
+    before = ReadFileBytes(s->FilePath());
   }
   int msg[2];
   ASSERT_EQ(::pipe(msg), 0);
@@ -313,7 +306,7 @@ TEST(FileStoreWrite, FailedWriteIsReportedAndKeepsThePreviousSave) {
   EXPECT_NE(what.find("previous save is kept"), std::string::npos) << what;
   EXPECT_EQ(what.find('\n'), std::string::npos);
 
-  EXPECT_EQ(ReadAll(dir.path / "store.sfs"), before);
+  EXPECT_EQ(ReadFileBytes(dir.path / "store.sfs"), before);
   std::string diagnostic;
   auto s = FileStore::Open(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
@@ -328,12 +321,12 @@ TEST(FileStoreWrite, ReadOnlyFolderIsReportedAndKeepsThePreviousSave) {
   TempDir dir;
   auto s = FileStore::Open(dir.path, nullptr);
   s->SetInt("Coin", 5);
-  const std::string before = ReadAll(s->FilePath());
+  const std::string before = ReadFileBytes(s->FilePath());
   fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_THROW(s->SetInt("Coin", 6), std::runtime_error);
   EXPECT_EQ(s->GetInt("Coin"), 5);
   fs::permissions(dir.path, fs::perms::owner_all);
-  EXPECT_EQ(ReadAll(s->FilePath()), before);
+  EXPECT_EQ(ReadFileBytes(s->FilePath()), before);
 }
 
 // --- Where the store lives.
