@@ -10,7 +10,7 @@
 #include "apps/sprayfair/check.h"
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 #if defined(SF_HAVE_DESKTOP)
 namespace sf {

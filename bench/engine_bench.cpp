@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/events.h"
-#include "platform/reflect.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/core/events.h"
+#include "platform/reflect/reflect.h"
+#include "platform/store/store.h"
 
 namespace sfbench {
 

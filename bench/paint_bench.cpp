@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paint_raster.h"
+#include "platform/paint/paint_raster.h"
 
 namespace sf {
 namespace {

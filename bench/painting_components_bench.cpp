@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/painting.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/paint/painting.h"
+#include "platform/core/scene.h"
+#include "platform/store/store.h"
 
 namespace sf {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // A coin pickup in the scene: any collider entering its volume fires whenGetCoin.
-#include "platform/events.h"
-#include "platform/object.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

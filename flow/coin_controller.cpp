@@ -4,8 +4,8 @@
 #include <string>
 
 #include "flow/keys.h"
-#include "platform/reflect.h"
-#include "platform/store.h"
+#include "platform/reflect/reflect.h"
+#include "platform/store/store.h"
 
 namespace sf {
 

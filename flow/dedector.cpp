@@ -1,6 +1,6 @@
 #include "flow/dedector.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

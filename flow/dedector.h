@@ -1,8 +1,8 @@
 #pragma once
 // Contact hooks for scene wiring. A Dedector's list is fired by a binding; a Trigger fires it
 // itself whenever any other collider enters its volume (no filter on what entered).
-#include "platform/events.h"
-#include "platform/object.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "flow/game_events.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The event records a hub announces a level's moments through. Invoking a list runs its
 // authored listeners, then the run-time ones; a list nobody authored or joined does nothing.
-#include "platform/events.h"
+#include "platform/core/events.h"
 
 namespace sf {
 

@@ -1,9 +1,9 @@
 #include "flow/game_manager.h"
 
 #include "flow/ui_manager.h"
-#include "platform/engine.h"
-#include "platform/haptics.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/audio/haptics.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

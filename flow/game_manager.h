@@ -6,8 +6,8 @@
 
 #include "flow/game_events.h"
 #include "flow/igame_events.h"
-#include "platform/object.h"
-#include "platform/singleton.h"
+#include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace sf {
 

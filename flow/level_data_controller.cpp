@@ -1,6 +1,6 @@
 #include "flow/level_data_controller.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "flow/level_ui.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -1,9 +1,9 @@
 #include "flow/level_ui.h"
 
 #include "flow/keys.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+#include "platform/store/store.h"
 
 namespace sf {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "flow/scene_control.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

@@ -4,9 +4,9 @@
 
 #include "flow/ads_id.h"
 #include "flow/keys.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+#include "platform/store/store.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 // under "LevelId" and hands the authored advertising test switch on.
 #include <cstdint>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/reflect/reflect.h"
+#include "platform/core/scene.h"
 
 namespace sf {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/singleton.h"
+#include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace sf {
 

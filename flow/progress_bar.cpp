@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/engine.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

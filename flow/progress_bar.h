@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/events.h"
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

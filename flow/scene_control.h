@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

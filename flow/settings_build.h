@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel's open and close lists, bound to the panel's buttons in the scene.
-#include "platform/events.h"
-#include "platform/object.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "flow/game_manager.h"
-#include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -4,9 +4,9 @@
 // the first time it lands on its maximum. The interface hub runs the glide.
 #include <string>
 
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/widgets.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

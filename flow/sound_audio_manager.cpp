@@ -1,6 +1,6 @@
 #include "flow/sound_audio_manager.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

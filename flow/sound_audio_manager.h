@@ -1,9 +1,9 @@
 #pragma once
 // The scene-wide holder of the spray's two audio references. Nothing reads them yet; the
 // holder exists so scenes can name them in one place.
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/singleton.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace sf {
 

@@ -1,10 +1,10 @@
 #include "flow/sound_on_off.h"
 
 #include "flow/keys.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
-#include "platform/store.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+#include "platform/store/store.h"
 
 namespace sf {
 

@@ -2,8 +2,8 @@
 // The sound switch: two buttons of which only the one matching the current state shows.
 // The choice lives in the store under "SoundMute" (1 sound on, 0 paused) and drives the
 // engine's global audio pause, which outlasts the scene.
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

@@ -1,7 +1,7 @@
 #include "flow/start_button.h"
 
 #include "flow/game_manager.h"
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The start button: a press starts play through the game hub that is live at that moment.
 // The hub starts play once per scene, so later presses do nothing.
-#include "platform/object.h"
-#include "platform/widgets.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

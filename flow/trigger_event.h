@@ -1,6 +1,6 @@
 #pragma once
 // Three contact lists bundled for scenes that wire enter, stay and exit reactions together.
-#include "platform/events.h"
+#include "platform/core/events.h"
 
 namespace sf {
 

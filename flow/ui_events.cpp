@@ -1,6 +1,6 @@
 #include "flow/ui_events.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

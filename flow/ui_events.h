@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "flow/game_events.h"
-#include "platform/events.h"
+#include "platform/core/events.h"
 
 namespace sf {
 

@@ -4,8 +4,8 @@
 
 #include "flow/game_manager.h"
 #include "flow/scene_control.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -8,10 +8,10 @@
 #include "flow/igame_events.h"
 #include "flow/slider_controller.h"
 #include "flow/ui_events.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/singleton.h"
-#include "platform/widgets.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/singleton.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

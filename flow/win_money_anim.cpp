@@ -1,7 +1,7 @@
 #include "flow/win_money_anim.h"
 
 #include "flow/ui_manager.h"
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -5,9 +5,9 @@
 // InvokeFinishAnim through its events.
 #include <cstdint>
 
-#include "platform/animation.h"
-#include "platform/events.h"
-#include "platform/object.h"
+#include "platform/ui/animation.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

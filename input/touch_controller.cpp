@@ -1,7 +1,7 @@
 #include "input/touch_controller.h"
 
-#include "platform/engine.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

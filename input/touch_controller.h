@@ -5,10 +5,10 @@
 // press time). Tools, drags and the sheet listen; the one-way drag also reads it directly.
 #include <cstdint>
 
-#include "platform/events.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/singleton.h"
+#include "platform/core/events.h"
+#include "platform/core/input.h"
+#include "platform/core/object.h"
+#include "platform/core/singleton.h"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/grid.h"
+#include "platform/paint/grid.h"
 
 namespace sf {
 

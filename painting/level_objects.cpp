@@ -1,7 +1,7 @@
 #include "painting/level_objects.h"
 
 #include "flow/ui_manager.h"
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -9,8 +9,8 @@
 #include "painting/texture_layer.h"
 #include "painting/tool_controller.h"
 #include "painting/tool_table.h"
-#include "platform/painting.h"
-#include "platform/render.h"
+#include "platform/paint/painting.h"
+#include "platform/ui/display.h"
 
 namespace sf {
 

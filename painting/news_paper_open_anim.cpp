@@ -1,6 +1,6 @@
 #include "painting/news_paper_open_anim.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

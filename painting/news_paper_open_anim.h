@@ -1,9 +1,9 @@
 #pragma once
 // The newspaper's opening: each time it is enabled the newspaper mesh starts flat again, and
 // its animation's start and end are relayed to authored lists.
-#include "platform/events.h"
-#include "platform/object.h"
-#include "platform/render.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
+#include "platform/ui/display.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "painting/news_paper_tool.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

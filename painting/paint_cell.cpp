@@ -1,8 +1,8 @@
 #include "painting/paint_cell.h"
 
 #include "painting/paper.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -3,9 +3,9 @@
 // in contact with it for 0.1 s in total since the step opened, every further contact frame
 // marks its cell of the open layer as sprayed.
 #include "painting/paint_cell_info.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/render.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/ui/display.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "painting/paint_cell_info.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 // layer's boolean grid.
 #include <cstdint>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "painting/paint_soft_value.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

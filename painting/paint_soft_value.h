@@ -1,7 +1,7 @@
 #pragma once
 // One set of brush settings, shared by any number of texture layers. Only the spray can
 // applies them to its paint sphere; the other tools keep their own.
-#include "platform/asset.h"
+#include "platform/reflect/asset.h"
 
 namespace sf {
 

@@ -8,8 +8,8 @@
 
 #include "painting/paint_soft_value.h"
 #include "painting/texture_layer.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -6,8 +6,8 @@
 #include "flow/ui_manager.h"
 #include "input/touch_controller.h"
 #include "painting/paper_manager.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -9,11 +9,11 @@
 
 #include "painting/level_objects.h"
 #include "painting/symbol_controller.h"
-#include "platform/animation.h"
-#include "platform/events.h"
-#include "platform/object.h"
-#include "platform/routine.h"
-#include "platform/singleton.h"
+#include "platform/ui/animation.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/singleton.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "painting/paper_bonus.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -1,9 +1,9 @@
 #pragma once
 // An extra paintable surface that authored lists switch on, or make unpaintable while it
 // stays in view.
-#include "platform/contacts.h"
-#include "platform/object.h"
-#include "platform/painting.h"
+#include "platform/physics/contacts.h"
+#include "platform/core/object.h"
+#include "platform/paint/painting.h"
 
 namespace sf {
 

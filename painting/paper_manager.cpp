@@ -1,6 +1,6 @@
 #include "painting/paper_manager.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

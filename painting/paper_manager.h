@@ -1,9 +1,9 @@
 #pragma once
 // Where a level authors its painting objects once; the sheet copies them on its first frame.
 #include "painting/level_objects.h"
-#include "platform/object.h"
-#include "platform/painting.h"
-#include "platform/singleton.h"
+#include "platform/core/object.h"
+#include "platform/paint/painting.h"
+#include "platform/core/singleton.h"
 
 namespace sf {
 

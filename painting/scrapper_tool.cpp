@@ -1,6 +1,6 @@
 #include "painting/scrapper_tool.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

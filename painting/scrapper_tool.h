@@ -2,7 +2,7 @@
 // The scraper tool: it paints in the step's colour with the size and softness authored on its
 // own paint sphere; the layer's brush settings are not its business.
 #include "painting/paint_tool.h"
-#include "platform/painting.h"
+#include "platform/paint/painting.h"
 
 namespace sf {
 

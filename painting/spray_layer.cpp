@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -4,7 +4,7 @@
 // can's colour, the touch reactions, the drag target and the detector ray come with the
 // can's motion and keep this contract.
 #include "painting/paint_tool.h"
-#include "platform/painting.h"
+#include "platform/paint/painting.h"
 
 namespace sf {
 

@@ -1,7 +1,7 @@
 #include "painting/stencil_tool.h"
 
 #include "painting/paper.h"
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

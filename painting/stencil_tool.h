@@ -2,7 +2,7 @@
 // The stencil: it takes nothing from its layer. Its authored animation relays its start and
 // end to event lists, and the end moves the sheet on to the next step.
 #include "painting/paint_tool.h"
-#include "platform/events.h"
+#include "platform/core/events.h"
 
 namespace sf {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "painting/symbol_tool.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

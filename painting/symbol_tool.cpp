@@ -1,6 +1,6 @@
 #include "painting/symbol_tool.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

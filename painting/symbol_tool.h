@@ -1,8 +1,8 @@
 #pragma once
 // One marker shown on the sheet. Placed in the scene hidden; its holder shows it, and a
 // clear starts its destroy animation, whose end (or an authored list) hides it again.
-#include "platform/animation.h"
-#include "platform/object.h"
+#include "platform/ui/animation.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -9,9 +9,9 @@
 #include "painting/cell_array.h"
 #include "painting/paint_soft_value.h"
 #include "painting/type_of_tool.h"
-#include "platform/content_texture.h"
-#include "platform/grid.h"
-#include "platform/math.h"
+#include "platform/paint/texture_ref.h"
+#include "platform/paint/grid.h"
+#include "platform/core/math.h"
 
 namespace sf {
 

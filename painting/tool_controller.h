@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "painting/tool_list.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -1,6 +1,6 @@
 #include "painting/tool_table.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

@@ -8,7 +8,7 @@
 
 #include "painting/spray_layer.h"
 #include "painting/texture_layer.h"
-#include "platform/asset.h"
+#include "platform/reflect/asset.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 // values are fixed because authored data and saved dumps name them.
 #include <cstdint>
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace sf {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/content.h"
+#include "platform/content/content.h"
 
 namespace sf {
 

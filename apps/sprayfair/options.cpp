@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 #ifndef SF_CONTENT_DIR
 #define SF_CONTENT_DIR "content"

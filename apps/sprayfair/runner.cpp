@@ -11,12 +11,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/audio.h"
-#include "platform/content.h"
-#include "platform/haptics.h"
-#include "platform/runner_hooks.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/audio/audio.h"
+#include "platform/content/content.h"
+#include "platform/audio/haptics.h"
+#include "apps/sprayfair/runner_hooks.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+#include "platform/core/registry.h"
 
 namespace sf {
 

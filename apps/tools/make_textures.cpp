@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/texture.h"
+#include "platform/paint/texture.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner.h"
-#include "platform/reflect.h"
-#include "platform/runner_hooks.h"
-#include "platform/audio.h"
-#include "platform/haptics.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/reflect/reflect.h"
+#include "apps/sprayfair/runner_hooks.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 

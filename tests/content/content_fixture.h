@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/content.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+#include "platform/core/scene.h"
+#include "platform/store/store.h"
 
 namespace sf::contenttest {
 

@@ -3,7 +3,7 @@
 // resources folders, and what a faulty scene leaves behind.
 #include <gtest/gtest.h>
 
-#include "platform/content_texture.h"
+#include "platform/paint/texture_ref.h"
 #include "tests/content/content_fixture.h"
 #include "tests/content/content_types.h"
 #include "tests/fuzz/loader_entry.h"

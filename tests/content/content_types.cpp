@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sf {
 

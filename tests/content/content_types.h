@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset.h"
-#include "platform/content_texture.h"
-#include "platform/events.h"
-#include "platform/object.h"
+#include "platform/reflect/asset.h"
+#include "platform/paint/texture_ref.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
 
 namespace sf {
 

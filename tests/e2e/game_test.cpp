@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "apps/sprayfair/runner.h"
-#include "platform/audio.h"
-#include "platform/store.h"
+#include "platform/audio/audio.h"
+#include "platform/store/store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace sf {
 

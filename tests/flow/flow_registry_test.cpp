@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace sf {
 namespace {

@@ -9,9 +9,9 @@
 #include "flow/game_manager.h"
 #include "flow/scene_control.h"
 #include "flow/ui_manager.h"
-#include "platform/engine.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 
 namespace sf::flowtest {
 

@@ -8,8 +8,8 @@
 #include "flow/start_button.h"
 #include "flow/trigger_event.h"
 #include "flow_scenes.h"
-#include "platform/contacts.h"
-#include "platform/haptics.h"
+#include "platform/physics/contacts.h"
+#include "platform/audio/haptics.h"
 
 namespace sf {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "tests/flow/expect_registered.h"
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
 
 namespace sf {
 namespace {

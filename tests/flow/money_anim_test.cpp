@@ -6,10 +6,10 @@
 
 #include "tests/flow/expect_registered.h"
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 #include "flow/pool_manager.h"
-#include "platform/animation.h"
+#include "platform/ui/animation.h"
 #include "tests/flow/flow_scenes.h"
 
 namespace sf {

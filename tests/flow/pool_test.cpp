@@ -6,11 +6,11 @@
 
 #include "tests/flow/expect_registered.h"
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/store/store.h"
 
 namespace sf {
 namespace {

@@ -5,9 +5,9 @@
 #include <climits>
 
 #include "flow/scene_control.h"
-#include "platform/engine.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 namespace {

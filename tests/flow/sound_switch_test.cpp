@@ -3,17 +3,17 @@
 
 #include "tests/flow/expect_registered.h"
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 #include <optional>
 
 #include "flow/settings_build.h"
 #include "flow/sound_audio_manager.h"
 #include "flow/sound_on_off.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 namespace {

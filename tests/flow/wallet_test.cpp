@@ -5,8 +5,8 @@
 
 #include "flow/coin_controller.h"
 #include "flow/keys.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/content.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/content/content.h"
+#include "platform/core/scene.h"
+#include "platform/store/store.h"
 
 namespace sf::fuzz {
 

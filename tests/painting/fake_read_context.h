@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/asset.h"
-#include "platform/registry.h"
-#include "platform/texture.h"
+#include "platform/reflect/asset.h"
+#include "platform/core/registry.h"
+#include "platform/paint/texture.h"
 
 namespace sf::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/grid.h"
+#include "platform/paint/grid.h"
 
 #include <gtest/gtest.h>
 

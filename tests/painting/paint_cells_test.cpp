@@ -9,9 +9,9 @@
 #include "painting/paper.h"
 #include "painting/paper_bonus.h"
 #include "painting/paper_manager.h"
-#include "platform/contacts.h"
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/physics/contacts.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
 
 namespace sf {
 namespace {

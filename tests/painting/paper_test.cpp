@@ -17,9 +17,9 @@
 #include "painting/scrapper_tool.h"
 #include "painting/spray_tool.h"
 #include "painting/stencil_tool.h"
-#include "platform/engine.h"
-#include "platform/store.h"
-#include "platform/widgets.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
 #include "tests/content/content_fixture.h"
 
 namespace sf {

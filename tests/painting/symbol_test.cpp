@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "painting/symbol_controller.h"
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/store/store.h"
 
 namespace sf {
 namespace {

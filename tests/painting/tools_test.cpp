@@ -12,9 +12,9 @@
 #include "painting/scrapper_tool.h"
 #include "painting/spray_tool.h"
 #include "painting/stencil_tool.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
-#include "platform/store.h"
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+#include "platform/store/store.h"
 
 namespace sf {
 namespace {

@@ -1,12 +1,12 @@
 // Animation controllers: switching on, the default state, Play at a normalised time, keys,
 // events, layers, faults, and the JSON form authors write.
-#include "platform/animation.h"
+#include "platform/ui/animation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

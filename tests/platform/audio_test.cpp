@@ -1,9 +1,9 @@
 // Sound sources and the global audio pause, seen headless and through a recording sink.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 #include "tests/platform/recorder.h"
 

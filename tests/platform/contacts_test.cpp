@@ -2,7 +2,7 @@
 // from comparing this frame's overlapping pairs with the last frame's.
 #include <gtest/gtest.h>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

@@ -2,7 +2,7 @@
 // first frame, every frame, activation and deactivation at run time, removal and destruction.
 #include <gtest/gtest.h>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

@@ -1,4 +1,4 @@
-#include "platform/paint_raster.h"
+#include "platform/paint/paint_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/painting.h"
-#include "platform/reflect.h"
+#include "platform/paint/painting.h"
+#include "platform/reflect/reflect.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

@@ -2,7 +2,7 @@
 // purpose: test types live in their own namespace.
 #include "tests/platform/recorder.h"
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 
 namespace sftest {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/contacts.h"
-#include "platform/engine.h"
-#include "platform/events.h"
-#include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/store.h"
+#include "platform/physics/contacts.h"
+#include "platform/core/engine.h"
+#include "platform/core/events.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/store/store.h"
 
 namespace sftest {
 

@@ -2,7 +2,7 @@
 // them, and how they end with their component.
 #include <gtest/gtest.h>
 
-#include "platform/reflect.h"
+#include "platform/reflect/reflect.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

@@ -3,8 +3,8 @@
 // the next scene's component.
 #include <gtest/gtest.h>
 
-#include "platform/reflect.h"
-#include "platform/singleton.h"
+#include "platform/reflect/reflect.h"
+#include "platform/core/singleton.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

@@ -18,8 +18,8 @@
 #include <random>
 #include <sstream>
 
-#include "platform/file_store.h"
-#include "platform/store.h"
+#include "platform/store/file_store.h"
+#include "platform/store/store.h"
 
 #include "tests/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,7 +16,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/file_store.h"
+#include "platform/store/file_store.h"
 
 #include "tests/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/texture.h"
+#include "platform/paint/texture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

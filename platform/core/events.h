@@ -1,0 +1,169 @@
+#pragma once
+// Event lists with no argument or one argument. Authored entries (from the scene file) run
+// first, then run-time entries, each group in the order of adding. Removal takes the entry
+// with the same owner and operation. A listener whose owner died is skipped.
+//
+// Changes during an invocation: the invocation works on the entries present when it began.
+// An entry added meanwhile first runs at the next invocation; an entry removed meanwhile is
+// not called if its turn has not come yet. Nested invocations of the same list follow the
+// same rule, each with its own snapshot.
+//
+// Copying a list copies its entries as independent entries: removing from the copy leaves
+// the original alone.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace sf {
+
+// An authored listener: a target component, one of its registered operations and, for lists
+// that carry no argument, an optional constant argument.
+struct AuthoredListener {
+  Ref<Component> target;
+  const TypeInfo* owner = nullptr;  // the type that registered the operation
+  const OpInfo* op = nullptr;
+  ArgValue constant;
+};
+
+namespace detail {
+template <class A>
+ArgValue ToArg(const A& a) {
+  if constexpr (std::is_same_v<A, float> || std::is_same_v<A, int32_t> || std::is_same_v<A, bool> ||
+                std::is_same_v<A, std::string>)
+    return a;
+  else if constexpr (std::is_convertible_v<A, GameObject*>)
+    return Ref<GameObject>(a);
+  else if constexpr (requires { Ref<GameObject>(a.Get()); })
+    return Ref<GameObject>(a.Get());
+  else
+    return ArgValue{};  // e.g. a material: authored operations cannot take it
+}
+}  // namespace detail
+
+template <class... A>
+class EventList {
+  static_assert(sizeof...(A) <= 1, "event lists carry no argument or one");
+
+ public:
+  using Callback = std::function<void(A...)>;
+
+  EventList() = default;
+  EventList(const EventList& o) : authored_(o.authored_) { CopyEntries(o); }
+  EventList& operator=(const EventList& o) {
+    if (this != &o) {
+      authored_ = o.authored_;
+      entries_.clear();
+      CopyEntries(o);
+    }
+    return *this;
+  }
+  EventList(EventList&&) noexcept = default;
+  EventList& operator=(EventList&&) noexcept = default;
+
+  // Run-time listener. `owner` may be null for a listener that lives as long as the list.
+  void AddListener(Component* owner, std::string operation, Callback fn) {
+    // Entries of dead owners would only pile up (lists that outlive a scene).
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& x) { return x->Dead(); }),
+                   entries_.end());
+    auto e = std::make_shared<Entry>();
+    e->hasOwner = owner != nullptr;
+    if (owner) e->life = owner->Life().Weak();
+    e->owner = owner;
+    e->op = std::move(operation);
+    e->fn = std::move(fn);
+    entries_.push_back(std::move(e));
+  }
+  // Takes out the first live entry of `owner` with `operation`. An entry of a dead owner never
+  // matches: a new component may live at the address of a dead one.
+  void RemoveListener(const Component* owner, const std::string& operation) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+      return e->owner == owner && e->op == operation && !e->removed && !e->Dead();
+    });
+    if (it == entries_.end()) return;
+    (*it)->removed = true;
+    entries_.erase(it);
+  }
+  // Takes out the most recently added live entry of `owner` with `operation`.
+  void RemoveLatestListener(const Component* owner, const std::string& operation) {
+    auto it = std::find_if(entries_.rbegin(), entries_.rend(), [&](const auto& e) {
+      return e->owner == owner && e->op == operation && !e->removed && !e->Dead();
+    });
+    if (it == entries_.rend()) return;
+    (*it)->removed = true;
+    entries_.erase(std::next(it).base());
+  }
+  void RemoveAllListeners() {
+    for (auto& e : entries_) e->removed = true;
+    entries_.clear();
+  }
+
+  void AddAuthored(AuthoredListener l) { authored_.push_back(std::move(l)); }
+  const std::vector<AuthoredListener>& authored() const { return authored_; }
+  std::vector<AuthoredListener>& authored() { return authored_; }
+  size_t RuntimeCount() const { return entries_.size(); }
+  bool Empty() const { return authored_.empty() && entries_.empty(); }
+
+  void Invoke(A... args) const {
+    if (Empty()) return;
+    std::vector<AuthoredListener> authored = authored_;
+    std::vector<std::shared_ptr<Entry>> entries = entries_;
+    for (const auto& l : authored) {
+      Component* target = l.target.Get();
+      if (!target || !l.op) continue;
+      if constexpr (sizeof...(A) == 1) {
+        // A list with an argument passes it on to operations that take one, unless the
+        // entry was authored with a constant of its own.
+        if (l.constant.index() != 0 || l.op->arg == ArgKind::None)
+          CallOp(*target, *l.op, *l.owner, l.constant);
+        else
+          CallOp(*target, *l.op, *l.owner, detail::ToArg(args...));
+      } else {
+        CallOp(*target, *l.op, *l.owner, l.constant);
+      }
+    }
+    for (const auto& e : entries) {
+      if (e->removed || e->Dead()) continue;
+      e->fn(args...);
+    }
+  }
+
+ private:
+  struct Entry {
+    const Component* owner = nullptr;
+    bool hasOwner = false;
+    std::weak_ptr<Liveness> life;
+    std::string op;
+    Callback fn;
+    bool removed = false;
+    bool Dead() const {
+      if (!hasOwner) return false;
+      auto l = life.lock();
+      return !l || !l->alive;
+    }
+  };
+  void CopyEntries(const EventList& o) {
+    for (const auto& e : o.entries_)
+      if (!e->removed) {
+        auto c = std::make_shared<Entry>(*e);
+        entries_.push_back(std::move(c));
+      }
+  }
+  std::vector<AuthoredListener> authored_;
+  std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+// Run-time callbacks of one signature held by a record. The same rules as event lists, but
+// removing takes out the most recently added matching callback, as a delegate does.
+template <class... A>
+class Notification : public EventList<A...> {
+ public:
+  void RemoveListener(const Component* owner, const std::string& operation) {
+    this->RemoveLatestListener(owner, operation);
+  }
+};
+
+}  // namespace sf

@@ -1,0 +1,275 @@
+#include "platform/paint/painting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+
+namespace sf {
+
+SF_RECORD(PaintResolution) {
+  t.Field("width", &PaintResolution::width);
+  t.Field("height", &PaintResolution::height);
+}
+
+SF_COMPONENT(Paintable, Component) {
+  t.Field("size", &Paintable::size);
+  t.Field("resolution", &Paintable::resolution);
+  t.Field("texture", &Paintable::texture);
+  t.Field("baseColor", &Paintable::baseColor);
+}
+
+SF_COMPONENT(PaintMask, Component) {
+  t.Field("paintable", &PaintMask::paintable);
+  t.Field("texture", &PaintMask::texture);
+}
+
+SF_COMPONENT(PaintSphere, Component) {
+  t.Field("color", &PaintSphere::color);
+  t.Field("radius", &PaintSphere::radius);
+  t.Field("opacity", &PaintSphere::opacity);
+  t.Field("hardness", &PaintSphere::hardness);
+  t.Op("SetRadius", &PaintSphere::SetRadius);
+  t.Op("SetOpacity", &PaintSphere::SetOpacity);
+  t.Op("SetHardness", &PaintSphere::SetHardness);
+}
+
+SF_COMPONENT(ColorCounter, Component) { t.Field("paintable", &ColorCounter::paintable); }
+
+SF_COMPONENT(CountedColor, Component) {
+  t.Field("counter", &CountedColor::counter);
+  t.Field("color", &CountedColor::color);
+  t.Field("tolerance", &CountedColor::tolerance);
+}
+
+namespace {
+
+PaintColor ToPaint(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+// The engine's paintables, so a sphere finds the sheets of its scene without walking the
+// hierarchy each frame. Destroyed ones read as dead and are dropped by the next sphere.
+struct PaintableSet {
+  std::vector<Ref<Paintable>> all;
+};
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+// ---- Paintable ----
+
+void Paintable::OnCreate() { engine().Service<PaintableSet>().all.push_back(this); }
+
+PaintSurface& Paintable::surface() {
+  if (!built_) Build();
+  return surface_;
+}
+
+const PaintSurface& Paintable::surface() const {
+  if (!built_) Build();
+  return surface_;
+}
+
+void Paintable::Rebuild() { Build(); }
+
+void Paintable::Build() const {
+  built_ = true;
+  if (texture && !texture.get()->empty()) {
+    surface_.SetTexture(*texture.get());
+    return;
+  }
+  int w = resolution.width, h = resolution.height;
+  if (w < 1 || h < 1 || w > Texture::kMaxSide || h > Texture::kMaxSide) {
+    int cw = std::clamp(w, 1, Texture::kMaxSide), ch = std::clamp(h, 1, Texture::kMaxSide);
+    engine().Log("Paintable " + gameObject().Path() + ": resolution " + std::to_string(w) + "x" +
+                 std::to_string(h) + " is outside 1.." + std::to_string(Texture::kMaxSide) +
+                 "; using " + std::to_string(cw) + "x" + std::to_string(ch));
+    w = cw;
+    h = ch;
+  }
+  surface_.SetTexture(Texture(w, h, ToRgba8(ToPaint(baseColor))));
+}
+
+bool Paintable::WorldToPixel(Vec3 world, float* px, float* py, float* distanceFromPlane) const {
+  const Texture& tex = surface().texture();
+  const GameObject& o = gameObject();
+  Vec3 scale = o.lossyScale();
+  if (tex.empty() || !Finite(world) || !(std::fabs(size.x * scale.x) > 0) ||
+      !(std::fabs(size.y * scale.y) > 0))
+    return false;
+  Vec3 local = o.InverseTransformPoint(world);
+  // Pixel rows run top to bottom while local y points up.
+  float x = (local.x / size.x + 0.5f) * static_cast<float>(tex.width());
+  float y = (0.5f - local.y / size.y) * static_cast<float>(tex.height());
+  Vec3 normal = o.rotation() * Vec3{0, 0, 1};
+  Vec3 off = world - o.position();
+  float d = std::fabs(off.x * normal.x + off.y * normal.y + off.z * normal.z);
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(d)) return false;
+  if (px) *px = x;
+  if (py) *py = y;
+  if (distanceFromPlane) *distanceFromPlane = d;
+  return x >= 0 && y >= 0 && x <= static_cast<float>(tex.width()) &&
+         y <= static_cast<float>(tex.height());
+}
+
+float Paintable::UnitsToPixels(float worldUnits) const {
+  const Texture& tex = surface().texture();
+  Vec3 scale = gameObject().lossyScale();
+  float wx = std::fabs(size.x * scale.x), wy = std::fabs(size.y * scale.y);
+  if (tex.empty() || !(wx > 0) || !(wy > 0)) return 0;
+  float perUnit = 0.5f * (static_cast<float>(tex.width()) / wx + static_cast<float>(tex.height()) / wy);
+  float out = worldUnits * perUnit;
+  return std::isfinite(out) ? out : 0;
+}
+
+// ---- PaintMask ----
+
+Paintable* PaintMask::target() const {
+  if (Paintable* p = paintable.Get()) return p;
+  return GetComponent<Paintable>();
+}
+
+void PaintMask::SetMaskTexture(const TextureRef& mask) {
+  texture = mask;
+  if (IsActiveAndEnabled()) Apply();
+}
+
+void PaintMask::Apply() {
+  Paintable* p = target();
+  if (Paintable* old = applied_.Get(); old && old != p) old->surface().ClearMask();
+  applied_ = p;
+  if (!p) return;
+  if (texture && !texture.get()->empty())
+    p->surface().SetMask(*texture.get());
+  else
+    p->surface().ClearMask();
+}
+
+void PaintMask::OnEnable() { Apply(); }
+void PaintMask::Start() { Apply(); }
+
+void PaintMask::OnDisable() {
+  if (Paintable* p = applied_.Get()) p->surface().ClearMask();
+  applied_.Reset();
+}
+
+// ---- PaintSphere ----
+
+PaintBrush PaintSphere::BrushFor(const Paintable& paintable) const {
+  PaintBrush brush;
+  brush.color = ToPaint(color);
+  brush.radius = paintable.UnitsToPixels(radius);
+  brush.opacity = opacity;
+  brush.hardness = hardness;
+  return brush;
+}
+
+void PaintSphere::Update() { PaintFrame(); }
+
+void PaintSphere::OnDisable() { tracks_.clear(); }
+
+void PaintSphere::PaintFrame() {
+  if (!IsActiveAndEnabled()) return;
+  const Vec3 centre = gameObject().position();
+  const Scene* own = &scene();
+  // Tracks of sheets not reached this frame are dropped, so their next stroke starts afresh.
+  std::vector<Track> next;
+  auto& sheets = engine().Service<PaintableSet>().all;
+  sheets.erase(std::remove_if(sheets.begin(), sheets.end(), [](const Ref<Paintable>& r) { return !r.Live(); }),
+               sheets.end());
+  for (const Ref<Paintable>& ref : sheets) {
+    Paintable* p = ref.Get();
+    if (&p->scene() != own || !p->TakesPaint()) continue;
+    // The outputs stay as they are when the sheet cannot project at all.
+    float px = 0, py = 0, d = std::numeric_limits<float>::infinity();
+    p->WorldToPixel(centre, &px, &py, &d);
+    if (!(d <= radius)) continue;
+    PaintBrush brush = BrushFor(*p);
+    const Texture& tex = p->surface().texture();
+    float r = brush.radius;
+    if (!(r > 0) || px + r < 0 || py + r < 0 || px - r > static_cast<float>(tex.width()) ||
+        py - r > static_cast<float>(tex.height()))
+      continue;
+    if (!std::isfinite(px) || !std::isfinite(py)) continue;
+    Track track;
+    auto it = std::find_if(tracks_.begin(), tracks_.end(),
+                           [p](const Track& t) { return t.paintable.Get() == p; });
+    if (it != tracks_.end()) {
+      track = std::move(*it);
+    } else {
+      track.paintable = p;
+      track.lastX = px;
+      track.lastY = py;
+    }
+    PixelRect painted = p->surface().StampStroke(track.stroke, track.lastX, track.lastY, px, py, brush);
+    // A can held still keeps spraying: without movement the stroke lays no dab, so lay one
+    // here and let repeated passes build up to the full colour.
+    if (painted.empty() && track.lastX == px && track.lastY == py) p->surface().StampDab(px, py, brush);
+    track.lastX = px;
+    track.lastY = py;
+    next.push_back(std::move(track));
+  }
+  tracks_ = std::move(next);
+}
+
+// ---- ColorCounter / CountedColor ----
+
+Paintable* ColorCounter::target() const {
+  if (Paintable* p = paintable.Get()) return p;
+  return GetComponent<Paintable>();
+}
+
+void CountedColor::SetColor(Color c) {
+  color = c;
+  Sync();
+}
+
+PaintSurface* CountedColor::Sync() {
+  ColorCounter* c = counter.Get();
+  if (!c) c = GetComponent<ColorCounter>();
+  Paintable* p = c ? c->target() : nullptr;
+  if (sheet_.Get() != p || !sheet_.Live()) Release();
+  if (!p) return nullptr;
+  sheet_ = p;
+  PaintSurface& s = p->surface();
+  Rgba8 want = ToRgba8(ToPaint(color));
+  int tol = std::clamp(tolerance, 0, 255);
+  if (id_ < 0) {
+    id_ = s.AddCountedColor(ToPaint(color), tol);
+    if (id_ < 0 && !warned_) {
+      warned_ = true;
+      engine().Log("CountedColor " + gameObject().Path() + ": the sheet already counts " +
+                   std::to_string(kMaxCountedColors) + " colours; this one reads 0");
+    }
+  } else if (!(want == countedColor_) || tol != countedTolerance_) {
+    s.SetCountedColor(id_, ToPaint(color), tol);
+  }
+  countedColor_ = want;
+  countedTolerance_ = tol;
+  return &s;
+}
+
+float CountedColor::ratio() {
+  PaintSurface* s = Sync();
+  return s && id_ >= 0 ? s->Ratio(id_) : 0.0f;
+}
+
+int64_t CountedColor::count() {
+  PaintSurface* s = Sync();
+  return s && id_ >= 0 ? s->MatchingPixels(id_) : 0;
+}
+
+void CountedColor::Release() {
+  if (Paintable* p = sheet_.Get(); p && id_ >= 0) p->surface().RemoveCountedColor(id_);
+  sheet_.Reset();
+  id_ = -1;
+}
+
+void CountedColor::OnDestroy() { Release(); }
+CountedColor::~CountedColor() { Release(); }
+
+}  // namespace sf

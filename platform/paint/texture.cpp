@@ -1,0 +1,217 @@
+#include "platform/paint/texture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
+
+// The image codecs are compiled here once and kept private to this file (static linkage),
+// so nothing else in the program can clash with them; everyone loads images through here.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#endif
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace sf {
+
+static_assert(STBI_MAX_DIMENSIONS == Texture::kMaxSide);
+
+void* AllocateLargePixels(size_t bytes) {
+  void* p = ::operator new(bytes, std::align_val_t{kHugePage}, std::nothrow);
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Only advice: without huge pages the buffer works the same, a little slower to paint.
+  if (p) (void)madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void FreeLargePixels(void* p, size_t) { ::operator delete(p, std::align_val_t{kHugePage}); }
+
+Texture::Texture(int width, int height, Rgba8 fill) {
+  if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return;
+  width_ = width;
+  height_ = height;
+  bytes_.assign(size_bytes() + kTailPadding, 0);
+  Fill(fill);
+}
+
+Texture::Texture(Texture&& other) noexcept
+    : width_(other.width_), height_(other.height_), bytes_(std::move(other.bytes_)) {
+  other.width_ = other.height_ = 0;
+  other.bytes_.clear();
+}
+
+Texture& Texture::operator=(Texture&& other) noexcept {
+  if (this != &other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    bytes_ = std::move(other.bytes_);
+    other.width_ = other.height_ = 0;
+    other.bytes_.clear();
+  }
+  return *this;
+}
+
+Rgba8 Texture::At(int x, int y) const {
+  if (!InBounds(x, y)) return {};
+  const uint8_t* p = data() + Offset(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Texture::Set(int x, int y, Rgba8 colour) {
+  if (!InBounds(x, y)) return;
+  uint8_t* p = data() + Offset(x, y);
+  p[0] = colour.r;
+  p[1] = colour.g;
+  p[2] = colour.b;
+  p[3] = colour.a;
+}
+
+void Texture::Fill(Rgba8 colour) {
+  uint8_t* p = data();
+  const uint8_t quad[4] = {colour.r, colour.g, colour.b, colour.a};
+  for (size_t i = 0, n = pixel_count(); i < n; ++i) std::memcpy(p + i * 4, quad, 4);
+}
+
+bool operator==(const Texture& x, const Texture& y) {
+  return x.width_ == y.width_ && x.height_ == y.height_ &&
+         std::equal(x.data(), x.data() + x.size_bytes(), y.data());
+}
+
+namespace {
+
+void Report(std::string* error, const std::string& name, const std::string& what) {
+  if (error) *error = name + ": " + what;
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+}  // namespace
+
+std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
+                                 std::string* error) {
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  if (size < sizeof kPngSignature || std::memcmp(in, kPngSignature, sizeof kPngSignature) != 0) {
+    Report(error, name, "not a PNG image");
+    return std::nullopt;
+  }
+  if (size > static_cast<size_t>(INT32_MAX)) {
+    Report(error, name, "PNG file too large");
+    return std::nullopt;
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(in, static_cast<int>(size), &w, &h, &channels, 4);
+  if (!pixels) {
+    const char* reason = stbi_failure_reason();
+    Report(error, name,
+           std::string("corrupt PNG image (") + (reason ? reason : "unknown fault") + ")");
+    return std::nullopt;
+  }
+  if (w <= 0 || h <= 0 || w > Texture::kMaxSide || h > Texture::kMaxSide) {
+    stbi_image_free(pixels);
+    Report(error, name, "PNG image of " + std::to_string(w) + "x" + std::to_string(h) +
+                            " pixels; at most " + std::to_string(Texture::kMaxSide) + " a side");
+    return std::nullopt;
+  }
+  Texture texture(w, h);
+  std::memcpy(texture.data(), pixels, texture.size_bytes());
+  stbi_image_free(pixels);
+  return texture;
+}
+
+std::optional<Texture> LoadPng(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    Report(error, path, "cannot open file (it is a folder)");
+    return std::nullopt;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    Report(error, path, std::string("cannot open file (") + std::strerror(errno) + ")");
+    return std::nullopt;
+  }
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  std::vector<char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    Report(error, path, "cannot read file");
+    return std::nullopt;
+  }
+  return DecodePng(bytes.data(), bytes.size(), path, error);
+}
+
+bool SavePng(const std::string& path, const Texture& texture, std::string* error) {
+  if (texture.empty()) {
+    Report(error, path, "cannot save an empty texture");
+    return false;
+  }
+  std::vector<uint8_t> encoded;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    const auto* p = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), p, p + size);
+  };
+  if (!stbi_write_png_to_func(append, &encoded, texture.width(), texture.height(), 4,
+                              texture.data(), texture.width() * 4)) {
+    Report(error, path, "cannot encode PNG image");
+    return false;
+  }
+  // Write beside the target and rename over it, so a failed write never destroys the
+  // previous file.
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      Report(error, path, std::string("cannot write file (") + std::strerror(errno) + ")");
+      return false;
+    }
+    file.write(reinterpret_cast<const char*>(encoded.data()),
+               static_cast<std::streamsize>(encoded.size()));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::error_code ignored;
+      std::filesystem::remove(temp, ignored);
+      Report(error, path, "cannot write file");
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    Report(error, path, "cannot write file (" + ec.message() + ")");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sf
