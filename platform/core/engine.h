@@ -114,6 +114,14 @@ class Engine {
 
   Store& store() { return *store_; }
   Input& input() { return input_; }
+  // The screen in pixels (portrait 540 x 960 unless the runner or the window says otherwise);
+  // touch positions and camera rays use it, and the renderer draws at this size.
+  struct ScreenSize {
+    int width = 540, height = 960;
+  };
+  ScreenSize screen() const { return screen_; }
+  // Sizes below 1 pixel are raised to 1.
+  void SetScreenSize(int width, int height) { screen_ = {width < 1 ? 1 : width, height < 1 ? 1 : height}; }
   MainQueue& queue() { return queue_; }
   // Fills the input at the start of every frame (a scripted or device source); none by default,
   // in which case the input keeps whatever was last set on it.
@@ -139,6 +147,7 @@ class Engine {
   Store* store_;
   std::unique_ptr<Clock> clock_;
   Input input_;
+  ScreenSize screen_;
   MainQueue queue_;
   std::function<void(Input&)> inputSource_;
   std::vector<SceneEntry> buildList_;

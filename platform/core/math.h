@@ -84,6 +84,13 @@ struct Quat {
   static float Angle(Quat a, Quat b);
 };
 
+// A half-line: `direction` is of unit length.
+struct Ray {
+  Vec3 origin;
+  Vec3 direction{0, 0, 1};
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 struct Color {
   float r = 0, g = 0, b = 0, a = 1;
   friend bool operator==(Color a, Color b) = default;

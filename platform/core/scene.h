@@ -57,6 +57,16 @@ class Scene {
     return nullptr;
   }
 
+  // Every live component of a kind outside templates, in creation order.
+  template <class T>
+  std::vector<T*> FindComponents() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (!c->destroyed_ && !c->object_->IsTemplate())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+
   // While building, added components wait for Awaken instead of running at once.
   bool building() const { return building_; }
   // After a build: on-creation of every component (file order), then on-enable of the active.
