@@ -8,59 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/paint_workloads.h"
 #include "platform/paint/paint_raster.h"
 
 namespace sf {
 namespace {
 
-constexpr int kSheet = 1024;
-constexpr RasterPath kPaths[] = {RasterPath::kReference, RasterPath::kPortable,
-                                 RasterPath::kSse2, RasterPath::kAvx2};
-
-// A step mask with no closed texel: the kernels can never skip a dab's pixels, so the
-// figure is the full cost of a masked dab.
-Texture OpenStepMask() {
-  Texture mask(kSheet, kSheet);
-  for (int y = 0; y < kSheet; ++y) {
-    for (int x = 0; x < kSheet; ++x) {
-      const auto v = static_cast<uint8_t>(((x / 64 + y / 64) % 2) ? 255 : 128 + (x % 64));
-      mask.Set(x, y, {v, v, v, 255});
-    }
-  }
-  return mask;
-}
-
-struct Point {
-  float x, y;
-};
-
-// Dabs scattered over the sheet: each one finds its pixels in the last-level cache rather
-// than in the first, the harder case next to a stroke's heavily overlapping dabs.
-std::vector<Point> ScatteredPoints() {
-  std::mt19937 rng(1234);
-  std::uniform_real_distribution<float> pos(0.0f, static_cast<float>(kSheet));
-  std::vector<Point> points(4096);
-  for (Point& p : points) p = {pos(rng), pos(rng)};
-  return points;
-}
-
-PaintSurface MakeSheet(RasterPath path, bool counted) {
-  PaintSurface surface(Texture(kSheet, kSheet, {255, 255, 255, 255}));
-  surface.SetRasterPath(path);
-  static const Texture mask = OpenStepMask();
-  surface.SetMask(mask);
-  if (counted) surface.AddCountedColor({0.9f, 0.2f, 0.1f, 1.0f});
-  return surface;
-}
-
-PaintBrush SprayBrush(float radius) {
-  PaintBrush brush;
-  brush.color = {0.9f, 0.2f, 0.1f, 1.0f};
-  brush.radius = radius;
-  brush.hardness = 0.3f;
-  brush.opacity = 0.6f;
-  return brush;
-}
+using namespace bench;
 
 void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool counted) {
   if (!RasterPathSupported(path)) {

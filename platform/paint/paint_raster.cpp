@@ -156,9 +156,9 @@ void FillTablesTail(const DabTables& t, int i, int j, int& any) {
 // before truncating, so truncation is floor, and trunc(v + 1 - 1/16) <= ceil(v) whenever v
 // is off by < 1/16.
 bool FillTables(const DabTables& t) {
-  constexpr double kLowest = kLowestRowTerm;
-  constexpr double kHighest = kOutsideTerm - 1;
-  constexpr double kCeiling = kOutsideTerm;
+  [[maybe_unused]] constexpr double kLowest = kLowestRowTerm;
+  [[maybe_unused]] constexpr double kHighest = kOutsideTerm - 1;
+  [[maybe_unused]] constexpr double kCeiling = kOutsideTerm;
   int i = 0;
   int j = 0;
   int any = 0;
@@ -246,6 +246,12 @@ bool RasterPathSupported(RasterPath path) {
       static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
       return ok;
     }
+#elif defined(SF_PAINT_SSE2)
+    // WebAssembly SIMD is a property of the build: a browser without it refuses the module.
+    case RasterPath::kSse2:
+      return true;
+    case RasterPath::kAvx2:
+      return false;
 #else
     case RasterPath::kSse2:
     case RasterPath::kAvx2:
@@ -273,11 +279,14 @@ void RunDab(RasterPath path, const DabJob& job) {
   switch (path) {
     case RasterPath::kReference: paint_detail::DabReference(job); return;
     case RasterPath::kPortable: paint_detail::DabPortable(job); return;
-#if defined(SF_PAINT_X86)
+#if defined(SF_PAINT_SSE2)
     case RasterPath::kSse2: paint_detail::DabSse2(job); return;
+#else
+    case RasterPath::kSse2: break;
+#endif
+#if defined(SF_PAINT_X86)
     case RasterPath::kAvx2: paint_detail::DabAvx2(job); return;
 #else
-    case RasterPath::kSse2:
     case RasterPath::kAvx2: break;
 #endif
   }
@@ -286,8 +295,10 @@ void RunDab(RasterPath path, const DabJob& job) {
 
 int64_t RunCount(RasterPath path, const uint8_t* pixels, size_t count, const CountTarget& t) {
   switch (path) {
-#if defined(SF_PAINT_X86)
+#if defined(SF_PAINT_SSE2)
     case RasterPath::kSse2: return paint_detail::CountSse2(pixels, count, t);
+#endif
+#if defined(SF_PAINT_X86)
     case RasterPath::kAvx2: return paint_detail::CountAvx2(pixels, count, t);
 #endif
     default: return paint_detail::CountReference(pixels, count, t);

@@ -229,12 +229,19 @@ void DabReference(const DabJob& job);
 void DabPortable(const DabJob& job);
 int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 
+// x86 has SSE2 and AVX2, chosen at run time; the web build has the SSE2 kernels through
+// emscripten's mapping of those intrinsics onto WebAssembly SIMD (-msimd128 -msse2).
 #if defined(__x86_64__) || defined(__i386__)
 #define SF_PAINT_X86 1
+#endif
+#if defined(SF_PAINT_X86) || (defined(__EMSCRIPTEN__) && defined(__wasm_simd128__) && defined(__SSE2__))
+#define SF_PAINT_SSE2 1
 void DabSse2(const DabJob& job);
+int64_t CountSse2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
+#endif
+#if defined(SF_PAINT_X86)
 void DabAvx2(const DabJob& job);
 bool FillTablesAvx2(const DabTables& tables);
-int64_t CountSse2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 int64_t CountAvx2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 #endif
 

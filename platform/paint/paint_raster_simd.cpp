@@ -1,18 +1,22 @@
-// Vector kernels for x86: SSE2 (every x86-64) and AVX2 (chosen at run time). They repeat
-// the scalar kernels' integer arithmetic exactly, in 16-bit lanes, so all paths give the
-// same bytes; tests check that on random dabs. Other machines (and the web build) use the
-// scalar code.
+// Vector kernels: SSE2 (every x86-64, and the web build through WebAssembly SIMD) and AVX2
+// (x86, chosen at run time). They repeat the scalar kernels' integer arithmetic exactly, in
+// 16-bit lanes, so all paths give the same bytes; tests check that on random dabs. Other
+// machines use the scalar code.
 #include "platform/paint/paint_raster.h"
 
-#if defined(SF_PAINT_X86)
+#if defined(SF_PAINT_SSE2)
 
+#if defined(SF_PAINT_X86)
 #include <immintrin.h>
+#define SF_TARGET_SSE2 __attribute__((target("sse2")))
+#define SF_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#include <emmintrin.h>
+#define SF_TARGET_SSE2
+#endif
 
 #include <cstdint>
 #include <cstring>
-
-#define SF_TARGET_SSE2 __attribute__((target("sse2")))
-#define SF_TARGET_AVX2 __attribute__((target("avx2")))
 
 namespace sf::paint_detail {
 namespace {
@@ -33,15 +37,6 @@ int32_t PackRange(const CountTarget& t) {
   uint8_t range[4];
   for (int c = 0; c < 4; ++c) range[c] = static_cast<uint8_t>(t.hi[c] - t.lo[c]);
   return Pack(range);
-}
-
-// Asks for every cache line of [begin, end) ahead of its use.
-inline void Prefetch(const uint8_t* begin, const uint8_t* end) {
-  constexpr uintptr_t kLine = 64;
-  for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~(kLine - 1);
-       at < reinterpret_cast<uintptr_t>(end); at += kLine) {
-    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
-  }
 }
 
 // ----- SSE2: eight pixels per step ----------------------------------------------------
@@ -148,6 +143,18 @@ SF_TARGET_SSE2 int64_t CountSse2Impl(const uint8_t* pixels, size_t count, const 
 }
 
 // ----- AVX2: sixteen pixels per step --------------------------------------------------
+
+#if defined(SF_PAINT_X86)
+
+// Asks for every cache line of [begin, end) ahead of its use.
+inline void Prefetch(const uint8_t* begin, const uint8_t* end) {
+  constexpr uintptr_t kLine = 64;
+  for (uintptr_t at = reinterpret_cast<uintptr_t>(begin) & ~(kLine - 1);
+       at < reinterpret_cast<uintptr_t>(end); at += kLine) {
+    _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+  }
+}
+
 
 // The odd bytes' rest comes from a low multiply of the byte moved down, landing in the top
 // byte of the product, where the blend picks it (the product's low byte is thrown away).
@@ -396,6 +403,8 @@ SF_TARGET_AVX2 bool FillTablesAvx2Impl(const DabTables& t) {
   return any != 0;
 }
 
+#endif  // SF_PAINT_X86
+
 }  // namespace
 
 void DabSse2(const DabJob& job) {
@@ -406,6 +415,11 @@ void DabSse2(const DabJob& job) {
   }
 }
 
+int64_t CountSse2(const uint8_t* pixels, size_t count, const CountTarget& target) {
+  return CountSse2Impl(pixels, count, target);
+}
+
+#if defined(SF_PAINT_X86)
 void DabAvx2(const DabJob& job) {
   const bool counted = job.targetCount > 0;
   if (job.mask) {
@@ -417,14 +431,12 @@ void DabAvx2(const DabJob& job) {
 
 bool FillTablesAvx2(const DabTables& tables) { return FillTablesAvx2Impl(tables); }
 
-int64_t CountSse2(const uint8_t* pixels, size_t count, const CountTarget& target) {
-  return CountSse2Impl(pixels, count, target);
-}
-
 int64_t CountAvx2(const uint8_t* pixels, size_t count, const CountTarget& target) {
   return CountAvx2Impl(pixels, count, target);
 }
 
+#endif  // SF_PAINT_X86
+
 }  // namespace sf::paint_detail
 
-#endif  // SF_PAINT_X86
+#endif  // SF_PAINT_SSE2
