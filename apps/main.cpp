@@ -71,6 +71,8 @@ int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& cont
   ro.content = content;
   ro.store = store.get();
   ro.dt = options.dt;
+  ro.width = options.width;
+  ro.height = options.height;
   ro.scriptName = name;
   sf::Runner runner(std::move(ro));
   return runner.Run(options.script ? static_cast<std::istream&>(file) : std::cin, std::cout, std::cerr);
@@ -94,6 +96,8 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
   ro.content = content;
   ro.store = store.get();
   ro.dt = options.dt;
+  ro.width = options.width;
+  ro.height = options.height;
   ro.scriptName = "demo";
   ro.echo = true;
   sf::Runner runner(std::move(ro));

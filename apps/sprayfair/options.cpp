@@ -17,12 +17,35 @@ std::string Usage() {
   return "usage:\n"
          "  sprayfair [--content DIR] [--store PATH]\n"
          "      play the game (without a window front end: a short scripted demo)\n"
-         "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--script FILE]\n"
+         "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--size WxH]\n"
+         "             [--script FILE]\n"
          "      run runner commands from FILE or standard input (see docs/runner.md)\n"
          "  sprayfair check [DIR]\n"
          "      validate a content folder (default: the game's own)\n"
          "  sprayfair --help\n";
 }
+
+namespace {
+
+// "540x960": two whole numbers from 1 to 16384 joined by an x.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto number = [](const std::string& digits, int& v) {
+    if (digits.empty() || digits.size() > 5) return false;
+    for (char c : digits)
+      if (c < '0' || c > '9') return false;
+    v = std::stoi(digits);
+    return v >= 1 && v <= 16384;
+  };
+  int w = 0, h = 0;
+  if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
   out = AppOptions{};
@@ -89,6 +112,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         return false;
       }
       out.dt = static_cast<float>(d);
+    } else if (flag == "--size") {
+      if (!takeValue()) return false;
+      if (!ParseSize(value, out.width, out.height)) {
+        error = "--size needs the screen as WIDTHxHEIGHT pixels, each from 1 to 16384, found '" + value + "'";
+        return false;
+      }
     } else if (flag == "check") {
       error = "check must come first: sprayfair check [DIR]";
       return false;

@@ -13,6 +13,7 @@ struct AppOptions {
   std::optional<std::filesystem::path> content;  // --content DIR, or check's DIR
   std::optional<std::filesystem::path> store;    // --store PATH
   float dt = 1.0f / 60.0f;                       // --dt SECONDS
+  int width = 540, height = 960;                 // --size WxH, screen pixels
   std::optional<std::filesystem::path> script;   // --script FILE (headless only)
 };
 

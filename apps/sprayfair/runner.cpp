@@ -182,6 +182,7 @@ bool Runner::Start(std::ostream& err) {
     engine_.reset();
     return false;
   }
+  engine_->SetScreenSize(options_.width, options_.height);
   engine_->SetInputSource([this](Input& input) { Feed(input); });
   RunnerHooks::InstallAll(*engine_);
   if (options_.onEngine) options_.onEngine(*engine_);

@@ -26,6 +26,8 @@ struct RunnerOptions {
   // Not owned; kept across `restart`. Required.
   Store* store = nullptr;
   float dt = 1.0f / 60.0f;
+  // The screen in pixels (touch positions, camera rays), kept across `restart`.
+  int width = 540, height = 960;
   // Names the script in error lines ("script.txt:7: ...").
   std::string scriptName = "stdin";
   // Writes each command line to `out` ("> frames 60") before running it.

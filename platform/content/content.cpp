@@ -600,6 +600,9 @@ void SceneReader::ReadFieldPass() {
     for (const std::string& t : p.at) In(t);
     Component* c = p.component;
     ReadFields(*p.type, [c](const TypeInfo& owner) { return owner.fromComponent(c); }, *p.fields);
+    // Components check across their fields as assets do (a collider's layer, for one).
+    for (const TypeInfo* owner = p.type; owner; owner = owner->base)
+      if (owner->check) owner->check(owner->fromComponent(c), *this);
     for (size_t i = 0; i < p.at.size(); ++i) Out();
   }
   pending_.clear();

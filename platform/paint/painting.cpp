@@ -33,6 +33,7 @@ SF_COMPONENT(PaintSphere, Component) {
   t.Field("radius", &PaintSphere::radius);
   t.Field("opacity", &PaintSphere::opacity);
   t.Field("hardness", &PaintSphere::hardness);
+  t.Field("fedByTool", &PaintSphere::fedByTool);
   t.Op("SetRadius", &PaintSphere::SetRadius);
   t.Op("SetOpacity", &PaintSphere::SetOpacity);
   t.Op("SetHardness", &PaintSphere::SetHardness);
@@ -172,8 +173,33 @@ void PaintSphere::Update() { PaintFrame(); }
 
 void PaintSphere::OnDisable() { tracks_.clear(); }
 
+void PaintSphere::StrokeTo(Paintable* p, float px, float py, std::vector<Track>& next) {
+  PaintBrush brush = BrushFor(*p);
+  const Texture& tex = p->surface().texture();
+  float r = brush.radius;
+  if (!(r > 0) || !std::isfinite(px) || !std::isfinite(py) || px + r < 0 || py + r < 0 ||
+      px - r > static_cast<float>(tex.width()) || py - r > static_cast<float>(tex.height()))
+    return;
+  Track track;
+  auto it = std::find_if(tracks_.begin(), tracks_.end(), [p](const Track& t) { return t.paintable.Get() == p; });
+  if (it != tracks_.end()) {
+    track = std::move(*it);
+  } else {
+    track.paintable = p;
+    track.lastX = px;
+    track.lastY = py;
+  }
+  PixelRect painted = p->surface().StampStroke(track.stroke, track.lastX, track.lastY, px, py, brush);
+  // A can held still keeps spraying: without movement the stroke lays no dab, so lay one
+  // here and let repeated passes build up to the full colour.
+  if (painted.empty() && track.lastX == px && track.lastY == py) p->surface().StampDab(px, py, brush);
+  track.lastX = px;
+  track.lastY = py;
+  next.push_back(std::move(track));
+}
+
 void PaintSphere::PaintFrame() {
-  if (!IsActiveAndEnabled()) return;
+  if (!IsActiveAndEnabled() || fedByTool) return;
   const Vec3 centre = gameObject().position();
   const Scene* own = &scene();
   // Tracks of sheets not reached this frame are dropped, so their next stroke starts afresh.
@@ -188,31 +214,22 @@ void PaintSphere::PaintFrame() {
     float px = 0, py = 0, d = std::numeric_limits<float>::infinity();
     p->WorldToPixel(centre, &px, &py, &d);
     if (!(d <= radius)) continue;
-    PaintBrush brush = BrushFor(*p);
-    const Texture& tex = p->surface().texture();
-    float r = brush.radius;
-    if (!(r > 0) || px + r < 0 || py + r < 0 || px - r > static_cast<float>(tex.width()) ||
-        py - r > static_cast<float>(tex.height()))
-      continue;
-    if (!std::isfinite(px) || !std::isfinite(py)) continue;
-    Track track;
-    auto it = std::find_if(tracks_.begin(), tracks_.end(),
-                           [p](const Track& t) { return t.paintable.Get() == p; });
-    if (it != tracks_.end()) {
-      track = std::move(*it);
-    } else {
-      track.paintable = p;
-      track.lastX = px;
-      track.lastY = py;
-    }
-    PixelRect painted = p->surface().StampStroke(track.stroke, track.lastX, track.lastY, px, py, brush);
-    // A can held still keeps spraying: without movement the stroke lays no dab, so lay one
-    // here and let repeated passes build up to the full colour.
-    if (painted.empty() && track.lastX == px && track.lastY == py) p->surface().StampDab(px, py, brush);
-    track.lastX = px;
-    track.lastY = py;
-    next.push_back(std::move(track));
+    StrokeTo(p, px, py, next);
   }
+  tracks_ = std::move(next);
+}
+
+void PaintSphere::PaintAt(Paintable& sheet, Vec2 uv) {
+  if (!IsActiveAndEnabled() || !sheet.TakesPaint()) return;
+  const Texture& tex = sheet.surface().texture();
+  if (tex.empty() || !std::isfinite(uv.x) || !std::isfinite(uv.y)) return;
+  float px = uv.x * static_cast<float>(tex.width());
+  float py = (1 - uv.y) * static_cast<float>(tex.height());
+  // Other sheets' tracks stay: the tool may cross from one sheet to another and back.
+  std::vector<Track> next;
+  for (Track& t : tracks_)
+    if (t.paintable.Live() && t.paintable.Get() != &sheet) next.push_back(std::move(t));
+  StrokeTo(&sheet, px, py, next);
   tracks_ = std::move(next);
 }
 

@@ -81,12 +81,17 @@ class PaintMask : public Component {
 // paintable of its scene whose plane it reaches (distance to the plane at most `radius`,
 // its disc at least partly on the quad). Between frames it draws a stroke from its previous
 // position, so a fast sphere leaves an unbroken line.
+//
+// A sphere `fedByTool` paints only where a tool hands it a point of a sheet's texture space
+// (PaintAt, e.g. where a spray can's ray meets the sheet), stroking from the previous point
+// until the tool lifts it.
 class PaintSphere : public Component {
  public:
   Color color = Color::White();
   float radius = 0.1f;    // scene units; the brush's radius on the sheet
   float opacity = 1.0f;   // 0 to 1
   float hardness = 0.5f;  // 0 soft, 1 hard edge
+  bool fedByTool = false;
 
   void SetColor(Color c) { color = c; }
   void SetRadius(float r) { radius = r; }
@@ -97,6 +102,12 @@ class PaintSphere : public Component {
   PaintBrush BrushFor(const Paintable& paintable) const;
   // One frame's painting; Update calls it. Public for tools and benchmarks.
   void PaintFrame();
+  // Paints on `sheet` at texture coordinates (u, v): (0, 0) is the quad's local -x, -y corner,
+  // (1, 1) its +x, +y corner. Strokes from the point of the previous call on the same sheet.
+  // Nothing while the sphere or the sheet is switched off or inactive.
+  void PaintAt(Paintable& sheet, Vec2 uv);
+  // Ends the fed stroke: the next PaintAt starts a new one.
+  void Lift() { tracks_.clear(); }
 
   void Update() override;
   void OnDisable() override;
@@ -107,6 +118,9 @@ class PaintSphere : public Component {
     StrokeState stroke;
     float lastX = 0, lastY = 0;  // where the stroke stood last frame, in its pixels
   };
+  // Strokes on `p` from its track's last point (or a fresh track) to (px, py); the track goes
+  // into `next`.
+  void StrokeTo(Paintable* p, float px, float py, std::vector<Track>& next);
   std::vector<Track> tracks_;
 };
 

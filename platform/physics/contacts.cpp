@@ -10,7 +10,20 @@ namespace sf {
 
 SF_COMPONENT_ABSTRACT(Collider, Component) {
   t.Field("tag", &Collider::tag);
+  t.Field("layer", &Collider::layer);
+  t.Field("contactMask", &Collider::contactMask);
   t.Field("center", &Collider::center);
+  t.Check([](const Collider& c, ReadContext& ctx) {
+    if (c.layer < 0 || c.layer >= Collider::kLayers) {
+      ctx.Push("layer");
+      ctx.Fault("a layer from 0 to 31", Json(c.layer));
+      ctx.Pop();
+    }
+  });
+}
+SF_COMPONENT(MeshCollider, Collider) {
+  t.Field("size", &MeshCollider::size);
+  t.Op("SetEnabled", &MeshCollider::Switch);
 }
 SF_COMPONENT(BoxCollider, Collider) { t.Field("size", &BoxCollider::size); }
 SF_COMPONENT(SphereCollider, Collider) { t.Field("radius", &SphereCollider::radius); }
@@ -23,19 +36,28 @@ struct Box {
   float half[3];
 };
 
-Box WorldBox(const BoxCollider& b) {
-  const GameObject& o = b.gameObject();
+Box WorldBoxOf(const Collider& c, Vec3 size) {
+  const GameObject& o = c.gameObject();
   Vec3 s = o.lossyScale();
   Quat r = o.rotation();
   Box box;
-  box.c = o.TransformPoint(b.center);
+  box.c = o.TransformPoint(c.center);
   box.axis[0] = r * Vec3{1, 0, 0};
   box.axis[1] = r * Vec3{0, 1, 0};
   box.axis[2] = r * Vec3{0, 0, 1};
-  box.half[0] = std::fabs(b.size.x * s.x) * 0.5f;
-  box.half[1] = std::fabs(b.size.y * s.y) * 0.5f;
-  box.half[2] = std::fabs(b.size.z * s.z) * 0.5f;
+  box.half[0] = std::fabs(size.x * s.x) * 0.5f;
+  box.half[1] = std::fabs(size.y * s.y) * 0.5f;
+  box.half[2] = std::fabs(size.z * s.z) * 0.5f;
   return box;
+}
+
+// Boxes and flat meshes alike: a mesh is a box of no thickness.
+Box WorldBox(const Collider& c) {
+  if (c.shape() == Collider::Shape::Mesh) {
+    Vec2 size = static_cast<const MeshCollider&>(c).size;
+    return WorldBoxOf(c, {size.x, size.y, 0});
+  }
+  return WorldBoxOf(c, static_cast<const BoxCollider&>(c).size);
 }
 
 struct Ball {
@@ -96,11 +118,10 @@ bool Collider::Overlaps(const Collider& other) const {
   if (shape() == Shape::Sphere && other.shape() == Shape::Sphere)
     return BallBall(WorldBall(static_cast<const SphereCollider&>(*this)),
                     WorldBall(static_cast<const SphereCollider&>(other)));
-  if (shape() == Shape::Box && other.shape() == Shape::Box)
-    return BoxBox(WorldBox(static_cast<const BoxCollider&>(*this)),
-                  WorldBox(static_cast<const BoxCollider&>(other)));
-  const auto& box = static_cast<const BoxCollider&>(shape() == Shape::Box ? *this : other);
-  const auto& ball = static_cast<const SphereCollider&>(shape() == Shape::Box ? other : *this);
+  if (shape() != Shape::Sphere && other.shape() != Shape::Sphere)
+    return BoxBox(WorldBox(*this), WorldBox(other));
+  const Collider& box = shape() == Shape::Sphere ? other : *this;
+  const auto& ball = static_cast<const SphereCollider&>(shape() == Shape::Sphere ? *this : other);
   return BoxBall(WorldBox(box), WorldBall(ball));
 }
 
@@ -129,7 +150,8 @@ void ContactWorld::RunContacts() {
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> now;
   for (size_t i = 0; i < live.size(); ++i)
     for (size_t j = i + 1; j < live.size(); ++j)
-      if (&live[i]->gameObject() != &live[j]->gameObject() && live[i]->Overlaps(*live[j]))
+      if (&live[i]->gameObject() != &live[j]->gameObject() && live[i]->ContactsWith(*live[j]) &&
+          live[i]->Overlaps(*live[j]))
         now.emplace_back(live[i], live[j]);
   auto same = [](const auto& a, const auto& b) {
     return a.first.Raw() == b.first.Raw() && a.second.Raw() == b.second.Raw() &&

@@ -1,0 +1,133 @@
+#include "platform/fx/particles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/reflect/reflect.h"
+
+namespace sf {
+
+SF_COMPONENT(ParticleSystem, Component) {
+  t.Field("startColor", &ParticleSystem::startColor);
+  t.Field("emissionRate", &ParticleSystem::emissionRate);
+  t.Field("burst", &ParticleSystem::burst);
+  t.Field("lifetime", &ParticleSystem::lifetime);
+  t.Field("speed", &ParticleSystem::speed);
+  t.Field("spread", &ParticleSystem::spread);
+  t.Field("startSize", &ParticleSystem::startSize);
+  t.Field("duration", &ParticleSystem::duration);
+  t.Field("maxParticles", &ParticleSystem::maxParticles);
+  t.Field("seed", &ParticleSystem::seed);
+  t.Field("playOnAwake", &ParticleSystem::playOnAwake);
+  t.Field("recordPositions", &ParticleSystem::recordPositions);
+  t.Op("Play", &ParticleSystem::Play);
+  t.Op("Stop", &ParticleSystem::Stop);
+  t.Op("Clear", &ParticleSystem::Clear);
+  t.Op("RecordPositions", &ParticleSystem::RecordPositions);
+  t.State("isPlaying", &ParticleSystem::isPlaying);
+  t.State("isEmitting", &ParticleSystem::isEmitting);
+  t.State("particleCount", &ParticleSystem::particleCount);
+  t.State("positions", &ParticleSystem::recordedPositions);
+}
+
+uint64_t FxRandom::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+float FxRandom::Value() { return static_cast<float>(Next() >> 40) * (1.0f / 16777216.0f); }
+
+namespace {
+bool Finite(float v) { return std::isfinite(v); }
+}  // namespace
+
+void ParticleSystem::Play() {
+  if (!IsActiveAndEnabled()) return;
+  if (!seeded_) {
+    random_ = FxRandom(static_cast<uint32_t>(seed));
+    seeded_ = true;
+  }
+  emitting_ = true;
+  elapsed_ = 0;
+  owed_ = 0;
+  Emit(std::max(burst, 0));
+}
+
+void ParticleSystem::Stop() { emitting_ = false; }
+
+void ParticleSystem::Clear() { particles_.clear(); }
+
+std::vector<Vec3> ParticleSystem::recordedPositions() const {
+  std::vector<Vec3> out;
+  if (!recordPositions) return out;
+  out.reserve(particles_.size());
+  for (const Particle& p : particles_) out.push_back(p.position);
+  return out;
+}
+
+void ParticleSystem::Emit(int count) {
+  const GameObject& o = gameObject();
+  Vec3 origin = o.position();
+  Quat turn = o.rotation();
+  float life = Finite(lifetime) ? lifetime : 0;
+  if (!(life > 0)) return;
+  float cone = Clamp(Finite(spread) ? spread : 0, 0, 180) * kDegToRad;
+  float v = Finite(speed) ? speed : 0;
+  int room = std::max(maxParticles, 0) - static_cast<int>(particles_.size());
+  count = std::min(count, room);
+  for (int i = 0; i < count; ++i) {
+    // Uniform over the cap of the cone: cos of the angle uniform between cos(cone) and 1.
+    float cosA = 1 - random_.Value() * (1 - std::cos(cone));
+    float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
+    float around = random_.Value() * 2 * 3.14159265358979f;
+    Vec3 local{sinA * std::cos(around), sinA * std::sin(around), cosA};
+    Particle p;
+    p.position = origin;
+    p.velocity = (turn * local) * v;
+    p.color = startColor;
+    p.size = startSize;
+    p.lifetime = life;
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (!(dt > 0) || !Finite(dt)) return;
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.position += p.velocity * dt;
+  }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                  [](const Particle& p) { return p.age >= p.lifetime; }),
+                   particles_.end());
+  if (!emitting_) return;
+  elapsed_ += dt;
+  if (duration > 0 && elapsed_ >= duration) {
+    emitting_ = false;
+    return;
+  }
+  float rate = Finite(emissionRate) ? std::max(emissionRate, 0.0f) : 0;
+  owed_ += rate * dt;
+  // A huge rate or frame cannot owe more than the effect may hold.
+  owed_ = std::min(owed_, static_cast<float>(std::max(maxParticles, 0)) + 1);
+  int n = static_cast<int>(owed_);
+  owed_ -= static_cast<float>(n);
+  Emit(n);
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake) Play();
+}
+
+// A hidden effect shows nothing: its particles go with it.
+void ParticleSystem::OnDisable() {
+  emitting_ = false;
+  particles_.clear();
+}
+
+void ParticleSystem::Update() { Simulate(engine().deltaTime()); }
+
+}  // namespace sf
