@@ -45,6 +45,7 @@ SF_COMPONENT(CountedColor, Component) {
   t.Field("counter", &CountedColor::counter);
   t.Field("color", &CountedColor::color);
   t.Field("tolerance", &CountedColor::tolerance);
+  t.State("ratio", &CountedColor::countedRatio);
 }
 
 namespace {
@@ -273,6 +274,11 @@ PaintSurface* CountedColor::Sync() {
 float CountedColor::ratio() {
   PaintSurface* s = Sync();
   return s && id_ >= 0 ? s->Ratio(id_) : 0.0f;
+}
+
+float CountedColor::countedRatio() const {
+  Paintable* p = sheet_.Get();
+  return p && id_ >= 0 ? p->surface().Ratio(id_) : 0.0f;
 }
 
 int64_t CountedColor::count() {

@@ -143,6 +143,8 @@ class CountedColor : public Component {
   void SetColor(Color c);
   // 0 to 1; 0 without a sheet.
   float ratio();
+  // The share as last synchronised, without re-pointing anything (for dumps).
+  float countedRatio() const;
   int64_t count();
 
   ~CountedColor() override;
