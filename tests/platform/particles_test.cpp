@@ -1,0 +1,100 @@
+// Particle effects: emission by rate and burst, lifetimes, stopping while live particles
+// finish, the cone of directions, and runs that repeat exactly from the same seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/fx/particles.h"
+#include "tests/platform/recorder.h"
+
+namespace sftest {
+namespace {
+
+struct ParticlesTest : EngineTest, ::testing::Test {
+  sf::ParticleSystem* fx = nullptr;
+  void SetUp() override {
+    sf::Scene& s = BootWith([](sf::Scene&) {});
+    fx = s.CreateObject("jet")->AddComponent<sf::ParticleSystem>();
+    fx->emissionRate = 10;  // one per 0.1 s frame
+    fx->lifetime = 0.35f;
+    fx->speed = 2;
+    fx->spread = 0;
+  }
+};
+
+TEST_F(ParticlesTest, EmitsAtItsRateAndStopLetsLiveParticlesFinish) {
+  fx->burst = 3;
+  fx->startColor = {1, 0, 0, 1};
+  fx->Play();
+  EXPECT_EQ(fx->particleCount(), 3);  // the burst at once
+  engine.RunFrames(2);
+  EXPECT_EQ(fx->particleCount(), 5);
+  // The burst dies after its 0.35 s; emission keeps lifetime * rate, rounded up, alive.
+  engine.RunFrames(3);
+  EXPECT_EQ(fx->particleCount(), 4);
+  for (const sf::Particle& p : fx->particles()) {
+    EXPECT_EQ(p.color, (sf::Color{1, 0, 0, 1}));
+    EXPECT_NEAR(p.position.z, p.age * 2, 1e-4);  // straight along +z at speed 2
+  }
+  fx->Stop();
+  EXPECT_FALSE(fx->isEmitting());
+  EXPECT_TRUE(fx->isPlaying());
+  engine.RunFrames(1);
+  EXPECT_EQ(fx->particleCount(), 3);
+  engine.RunFrames(3);
+  EXPECT_EQ(fx->particleCount(), 0);
+  EXPECT_FALSE(fx->isPlaying());
+}
+
+TEST_F(ParticlesTest, SameSeedSameParticlesAndDirectionsStayInTheCone) {
+  fx->spread = 20;
+  fx->emissionRate = 200;
+  fx->seed = 42;
+  fx->gameObject().SetEulerAngles({0, 90, 0});  // +z turned to +x
+  fx->Play();
+  engine.RunFrames(2);
+  std::vector<sf::Particle> first = fx->particles();
+  ASSERT_EQ(first.size(), 40u);
+  for (const sf::Particle& p : first) {
+    float cosA = p.velocity.x / p.velocity.Length();
+    EXPECT_GE(cosA, std::cos(20 * sf::kDegToRad) - 1e-5f);
+  }
+  // Another effect with the same seed, run the same way, gives the same particles.
+  sf::ParticleSystem* twin = scene().CreateObject("twin")->AddComponent<sf::ParticleSystem>();
+  twin->spread = 20;
+  twin->emissionRate = 200;
+  twin->lifetime = 0.35f;
+  twin->speed = 2;
+  twin->seed = 42;
+  twin->gameObject().SetEulerAngles({0, 90, 0});
+  twin->Play();
+  engine.RunFrames(2);
+  ASSERT_EQ(twin->particles().size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(twin->particles()[i].velocity, first[i].velocity) << i;
+}
+
+TEST_F(ParticlesTest, LimitsAndRefusals) {
+  fx->maxParticles = 4;
+  fx->emissionRate = 1e9f;
+  fx->Play();
+  engine.RunFrames(1);
+  EXPECT_EQ(fx->particleCount(), 4);
+  // Hidden: nothing shows and nothing emits; Play on a hidden effect is refused.
+  fx->gameObject().SetActive(false);
+  EXPECT_EQ(fx->particleCount(), 0);
+  fx->Play();
+  EXPECT_FALSE(fx->isEmitting());
+  // A duration ends emission by itself; positions are listed only on request.
+  fx->gameObject().SetActive(true);
+  fx->emissionRate = 10;
+  fx->duration = 0.25f;
+  fx->Play();
+  engine.RunFrames(4);
+  EXPECT_FALSE(fx->isEmitting());
+  EXPECT_TRUE(fx->recordedPositions().empty());
+  fx->RecordPositions(true);
+  EXPECT_EQ(fx->recordedPositions().size(), static_cast<size_t>(fx->particleCount()));
+}
+
+}  // namespace
+}  // namespace sftest
