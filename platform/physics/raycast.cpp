@@ -22,7 +22,8 @@ float HitSphere(const SphereCollider& sc, const Ray& ray, Vec3* normal) {
   const GameObject& o = sc.gameObject();
   Vec3 s = o.lossyScale();
   float r = sc.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  Vec3 c = o.TransformPoint(sc.center);
+  // The common case, no offset, skips a second walk up the parents.
+  Vec3 c = sc.center == Vec3{} ? o.position() : o.TransformPoint(sc.center);
   Vec3 m = ray.origin - c;
   float b = Dot(m, ray.direction);
   float q = Dot(m, m) - r * r;
@@ -42,7 +43,7 @@ float HitBox(const Collider& col, Vec3 size, const Ray& ray, Vec3* normal, bool 
   Vec3 s = o.lossyScale();
   Quat r = o.rotation();
   Quat inv = r.Inverse();
-  Vec3 c = o.TransformPoint(col.center);
+  Vec3 c = o.position() + r * Vec3::Scale(s, col.center);
   Vec3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
   Vec3 org = inv * (ray.origin - c), dir = inv * ray.direction;
   if (flat) {
