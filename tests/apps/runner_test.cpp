@@ -678,3 +678,30 @@ TEST_F(Binary, BadCommandLinesShowTheUsage) {
 }
 
 }  // namespace
+
+TEST(Options, ScreenSize) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    int width, height;
+  } cases[] = {
+      {{"--headless"}, true, 540, 960},
+      {{"--headless", "--size", "720x1280"}, true, 720, 1280},
+      {{"--headless", "--size=1X1"}, true, 1, 1},
+      {{"--headless", "--size", "0x960"}, false, 0, 0},
+      {{"--headless", "--size", "540x"}, false, 0, 0},
+      {{"--headless", "--size", "540x16385"}, false, 0, 0},
+      {{"--headless", "--size", "-540x960"}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    sf::AppOptions o;
+    std::string error;
+    ASSERT_EQ(sf::ParseOptions(c.args, o, error), c.ok) << c.args.back();
+    if (!c.ok) {
+      EXPECT_NE(error.find("--size needs the screen as WIDTHxHEIGHT"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+  }
+}
