@@ -41,10 +41,21 @@ float HitSphere(const SphereCollider& sc, const Ray& ray, Vec3* normal) {
 float HitBox(const Collider& col, Vec3 size, const Ray& ray, Vec3* normal, bool flat, Vec2* uv) {
   const GameObject& o = col.gameObject();
   Vec3 s = o.lossyScale();
+  Vec3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+  Vec3 pos = o.position();
+  // Most boxes a cast meets lie off the ray: their bounding ball rejects them before the
+  // rotation (another walk up the parents) is needed.
+  {
+    Vec3 sc = Vec3::Scale(s, col.center);
+    float reach = half.Length() + sc.Length();
+    Vec3 m = ray.origin - pos;
+    float b = Dot(m, ray.direction);
+    float q = Dot(m, m) - reach * reach;
+    if (q > 0 && (b > 0 || b * b < q)) return -1;
+  }
   Quat r = o.rotation();
   Quat inv = r.Inverse();
-  Vec3 c = o.position() + r * Vec3::Scale(s, col.center);
-  Vec3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+  Vec3 c = pos + r * Vec3::Scale(s, col.center);
   Vec3 org = inv * (ray.origin - c), dir = inv * ray.direction;
   if (flat) {
     if (!(half.x > 0) || !(half.y > 0) || std::fabs(dir.z) < 1e-12f) return -1;
