@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,12 +22,14 @@ const std::set<std::string> kGame = {"flow", "painting", "input", "economy"};
 std::map<std::string, std::set<std::string>> ReadRoomDeps() {
   std::ifstream in(kRoot / "CMakeLists.txt");
   std::map<std::string, std::set<std::string>> deps;
-  std::regex line(R"(^set\(SF_ROOM_DEPS_(\w+)\s*(.*)\)\s*$)");
+  const std::string head = "set(SF_ROOM_DEPS_";
   for (std::string s; std::getline(in, s);) {
-    std::smatch m;
-    if (!std::regex_match(s, m, line)) continue;
-    std::set<std::string>& d = deps[m[1]];
-    std::istringstream words(m[2].str());
+    size_t close = s.rfind(')');
+    if (s.rfind(head, 0) != 0 || close == std::string::npos) continue;
+    std::istringstream words(s.substr(head.size(), close - head.size()));
+    std::string room;
+    words >> room;
+    std::set<std::string>& d = deps[room];
     for (std::string w; words >> w;)
       if (w != "\"\"") d.insert(w);
   }
@@ -44,6 +45,17 @@ std::pair<std::string, std::string> LayerOf(const std::string& path) {
   }
   if (kGame.count(first)) return {"game", first};
   return {first, ""};
+}
+
+// The file of `#include "..."`, or "" for any other line.
+std::string QuotedInclude(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  size_t open = line.find('"', i + 7), close = open == std::string::npos ? open : line.find('"', open + 1);
+  if (close == std::string::npos) return "";
+  return line.substr(open + 1, close - open - 1);
 }
 
 // What a layer may include; empty reason means allowed.
@@ -69,7 +81,6 @@ std::string Violation(const std::string& from, const std::string& to,
 TEST(Layering, IncludesPointDownOnly) {
   auto deps = ReadRoomDeps();
   ASSERT_FALSE(deps.empty()) << "no SF_ROOM_DEPS_ lines found in CMakeLists.txt";
-  std::regex include(R"(^\s*#\s*include\s*\"([^\"]+)\")");
   std::vector<std::string> faults;
   for (const char* top : {"platform", "flow", "painting", "input", "economy", "frontends", "tests/platform"}) {
     if (!fs::exists(kRoot / top)) continue;
@@ -81,10 +92,10 @@ TEST(Layering, IncludesPointDownOnly) {
       int n = 0;
       for (std::string s; std::getline(in, s);) {
         ++n;
-        std::smatch m;
-        if (!std::regex_search(s, m, include)) continue;
-        std::string why = Violation(rel, m[1], deps);
-        if (!why.empty()) faults.push_back(rel + ":" + std::to_string(n) + ": " + why + " (" + m[1].str() + ")");
+        std::string target = QuotedInclude(s);
+        if (target.empty()) continue;
+        std::string why = Violation(rel, target, deps);
+        if (!why.empty()) faults.push_back(rel + ":" + std::to_string(n) + ": " + why + " (" + target + ")");
       }
     }
   }
