@@ -127,7 +127,7 @@ class Engine {
   // in which case the input keeps whatever was last set on it.
   void SetInputSource(std::function<void(Input&)> source) { inputSource_ = std::move(source); }
 
-  // Diagnostic lines ("Paint True", refused loads, ...), kept for the runner's dumps.
+  // Diagnostic lines ("PaintTrue", refused loads, ...), kept for the runner's dumps.
   void Log(std::string line);
   std::vector<std::string> TakeLog();
   const std::vector<std::string>& log() const { return log_; }
