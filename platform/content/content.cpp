@@ -310,7 +310,6 @@ class ContentImpl final : public Content {
   std::shared_ptr<const Texture> LoadTexture(const std::string& path, std::vector<ContentFault>& faults) override;
   std::vector<std::shared_ptr<Asset>> LoadFolder(const std::string& folder, const TypeInfo& type,
                                                  std::vector<ContentFault>& faults) override;
-  using Content::LoadFolder;
   std::vector<ContentFault> CheckAll() override;
 
   // From inside a file being read: the fault, if any, goes to the place of the reference.

@@ -111,10 +111,6 @@ class Content {
   // name. Files of other asset types are left out; faulty files are left out with their faults.
   virtual std::vector<std::shared_ptr<Asset>> LoadFolder(const std::string& folder, const TypeInfo& type,
                                                          std::vector<ContentFault>& faults) = 0;
-  std::vector<std::shared_ptr<Asset>> LoadFolder(const std::string& folder, const TypeInfo& type) {
-    std::vector<ContentFault> ignored;
-    return LoadFolder(folder, type, ignored);
-  }
   // Validates the build list, every scene in it and under scenes/, every other .json file as an
   // asset (except under schema/) and every .png file. Faults are grouped by file.
   virtual std::vector<ContentFault> CheckAll() = 0;
