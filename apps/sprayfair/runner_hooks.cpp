@@ -22,10 +22,6 @@ void RunnerHooks::Set(const std::string& command, Handler handler) {
   else handlers_.erase(command);
 }
 
-void RunnerHooks::Clear(const std::string& command) { handlers_.erase(command); }
-
-bool RunnerHooks::Has(const std::string& command) const { return handlers_.count(command) != 0; }
-
 bool RunnerHooks::Dispatch(const std::string& command, const std::vector<std::string>& words,
                            std::string& error) const {
   error.clear();

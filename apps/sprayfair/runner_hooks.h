@@ -20,8 +20,6 @@ class RunnerHooks {
 
   // Per engine (this is an engine service): `engine.Service<RunnerHooks>().Set("ads", ...)`.
   void Set(const std::string& command, Handler handler);
-  void Clear(const std::string& command);
-  bool Has(const std::string& command) const;
   // Returns false when nothing serves `command`; `error` receives the handler's reason.
   bool Dispatch(const std::string& command, const std::vector<std::string>& words,
                 std::string& error) const;

@@ -164,14 +164,6 @@ class GameObject {
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
-  template <class T>
-  T* GetComponentInChildren(bool includeInactive = false) const {
-    if (includeInactive || activeInHierarchy_)
-      if (T* t = GetComponent<T>()) return t;
-    for (GameObject* ch : children_)
-      if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
-  }
   Component* GetComponent(const TypeInfo& type) const;
 
   // Adds a registered component; outside a scene load it is created and enabled at once. On an
