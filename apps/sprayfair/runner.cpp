@@ -385,9 +385,11 @@ void Runner::Ads(const std::vector<std::string>& args) {
   } else {
     fail("ads: unknown " + Quote(what) + " (auto, manual, load, fail, reward, close)");
   }
+  // Accepting the commands with nothing behind them would let a script believe adverts ran.
   std::string error;
-  if (engine_->Service<RunnerHooks>().Dispatch("ads", args, error) && !error.empty())
-    fail("ads " + what + ": " + error);
+  if (!engine_->Service<RunnerHooks>().Dispatch("ads", args, error))
+    fail("no advertising service in this build");
+  if (!error.empty()) fail("ads " + what + ": " + error);
 }
 
 // ---- objects, clicks and calls ----

@@ -1,8 +1,8 @@
 #pragma once
 // Runner commands that a facility serves rather than the runner itself, such as driving the
 // simulated adverts ("ads manual", "ads reward"). The runner checks a command's form, then
-// hands its words to the handler set for it; with no handler the command is accepted and
-// does nothing, so scripts keep working while a facility is absent.
+// hands its words to the handler set for it; with no handler the command fails, so a
+// script never believes a facility ran that is not there.
 #include <functional>
 #include <map>
 #include <string>

@@ -382,9 +382,13 @@ TEST(Runner, AdvertCommandsGoToTheHookWhenThereIsOne) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "script.txt:2: ads close: no advert is showing\n");
 
-  // Without a hook the commands are accepted and do nothing.
-  r = RunScript("ads manual\nads load\nads reward\nads fail\nads close\nads auto\ndump\n");
-  EXPECT_EQ(r.status, 0) << r.err;
+  // Without a service the commands fail instead of pretending; the form is checked first.
+  r = RunScript("dump\nads manual\ndump\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "script.txt:2: no advertising service in this build\n");
+  EXPECT_EQ(r.dumps.size(), 1u) << "nothing after the failing line runs";
+  r = RunScript("ads load\n");
+  EXPECT_EQ(r.err, "script.txt:1: ads load: needs 'ads manual' first\n");
 }
 
 TEST(Runner, ProcessWideInstallersReachEveryEngine) {
