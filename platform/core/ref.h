@@ -1,6 +1,7 @@
 #pragma once
 // Checked references: a pointer paired with the liveness token of what it points at. A
 // reference to something destroyed reads as null, so "exists" always means "is live".
+#include <cassert>
 #include <memory>
 
 namespace sf {
@@ -44,8 +45,18 @@ class Ref {
     return t && t->alive;
   }
   T* Get() const { return Live() ? ptr_ : nullptr; }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  // Dereferencing a dead (or empty) reference is a bug in the caller: test Live() or use
+  // Get() first. Debug builds stop here; release builds get the null that Get() answers.
+  T* operator->() const {
+    T* p = Get();
+    assert(p && "dereferenced a dead sf::Ref");
+    return p;
+  }
+  T& operator*() const {
+    T* p = Get();
+    assert(p && "dereferenced a dead sf::Ref");
+    return *p;
+  }
   explicit operator bool() const { return Live(); }
   void Reset() { *this = Ref(); }
 
