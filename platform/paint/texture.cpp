@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -28,7 +29,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -40,7 +41,7 @@
 
 namespace sf {
 
-static_assert(STBI_MAX_DIMENSIONS == Texture::kMaxSide);
+static_assert(STBI_MAX_DIMENSIONS == Texture::kMaxPngSide && Texture::kMaxPngSide <= Texture::kMaxSide);
 
 void* AllocateLargePixels(size_t bytes) {
   void* p = ::operator new(bytes, std::align_val_t{kHugePage}, std::nothrow);
@@ -125,23 +126,38 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
     Report(error, name, "PNG file too large");
     return std::nullopt;
   }
+  // The header chunk comes first in every PNG: width and height, big-endian, at bytes 16-23.
+  if (size >= 24 && std::memcmp(in + 12, "IHDR", 4) == 0) {
+    auto be32 = [in](size_t at) {
+      return (uint32_t{in[at]} << 24) | (uint32_t{in[at + 1]} << 16) | (uint32_t{in[at + 2]} << 8) |
+             uint32_t{in[at + 3]};
+    };
+    const uint32_t hw = be32(16), hh = be32(20);
+    if (hw > static_cast<uint32_t>(Texture::kMaxPngSide) || hh > static_cast<uint32_t>(Texture::kMaxPngSide)) {
+      Report(error, name, "PNG image of " + std::to_string(hw) + "x" + std::to_string(hh) +
+                              " pixels; at most " + std::to_string(Texture::kMaxPngSide) + "x" +
+                              std::to_string(Texture::kMaxPngSide));
+      return std::nullopt;
+    }
+  }
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(in, static_cast<int>(size), &w, &h, &channels, 4);
+  // Owned at once: making the texture may throw, and the decoder's buffer must go with it.
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load_from_memory(in, static_cast<int>(size), &w, &h, &channels, 4), stbi_image_free);
   if (!pixels) {
     const char* reason = stbi_failure_reason();
     Report(error, name,
            std::string("corrupt PNG image (") + (reason ? reason : "unknown fault") + ")");
     return std::nullopt;
   }
-  if (w <= 0 || h <= 0 || w > Texture::kMaxSide || h > Texture::kMaxSide) {
-    stbi_image_free(pixels);
+  if (w <= 0 || h <= 0 || w > Texture::kMaxPngSide || h > Texture::kMaxPngSide) {
     Report(error, name, "PNG image of " + std::to_string(w) + "x" + std::to_string(h) +
-                            " pixels; at most " + std::to_string(Texture::kMaxSide) + " a side");
+                            " pixels; at most " + std::to_string(Texture::kMaxPngSide) + "x" +
+                            std::to_string(Texture::kMaxPngSide));
     return std::nullopt;
   }
   Texture texture(w, h);
-  std::memcpy(texture.data(), pixels, texture.size_bytes());
-  stbi_image_free(pixels);
+  std::memcpy(texture.data(), pixels.get(), texture.size_bytes());
   return texture;
 }
 

@@ -20,6 +20,9 @@ class Texture {
  public:
   // Largest width or height; keeps every pixel index and byte count far from overflow.
   static constexpr int kMaxSide = 16384;
+  // Largest width or height of a PNG file, read from its header before anything is decoded,
+  // so a small file claiming a huge image never makes the decoder allocate for it.
+  static constexpr int kMaxPngSide = 8192;
   // Bytes readable and writable after the last pixel, so vector kernels may run a few
   // pixels past the end of a row without a scalar tail. Never part of the image.
   static constexpr size_t kTailPadding = 64;
@@ -62,8 +65,9 @@ class Texture {
   std::vector<uint8_t, PixelAllocator<uint8_t>> bytes_;  // size_bytes() + kTailPadding
 };
 
-// Reads a PNG file (any bit depth and colour type, converted to RGBA8). On failure it
-// answers nothing and, when `error` is given, one line naming the file and the fault.
+// Reads a PNG file (any bit depth and colour type, converted to RGBA8), at most
+// kMaxPngSide pixels a side. On failure it answers nothing and, when `error` is given, one
+// line naming the file and the fault.
 std::optional<Texture> LoadPng(const std::string& path, std::string* error = nullptr);
 // The same from bytes already in memory; `name` is used in the error line.
 std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,

@@ -97,6 +97,18 @@ TEST(TextureTest, LoadFailuresGiveOneLineNamingTheFile) {
   WriteBytes(dir.File("text.png"), {'h', 'e', 'l', 'l', 'o'});
   WriteBytes(dir.File("cut.png"), std::vector<char>(png.begin(), png.begin() + 40));
   WriteBytes(dir.File("empty.png"), {});
+  // Only a header, claiming more pixels than a texture may have: refused from the header,
+  // before the decoder allocates anything for it.
+  auto header = [](uint32_t w, uint32_t h) {
+    std::vector<char> b = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+      for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xff));
+    for (int c : {8, 6, 0, 0, 0, 0, 0, 0, 0}) b.push_back(static_cast<char>(c));  // depth, RGBA, methods, CRC
+    return b;
+  };
+  WriteBytes(dir.File("wide.png"), header(8193, 16));
+  WriteBytes(dir.File("tall.png"), header(16, 4000000000u));
+  WriteBytes(dir.File("edge.png"), header(8192, 8192));
 
   const struct {
     std::string file;
@@ -106,6 +118,9 @@ TEST(TextureTest, LoadFailuresGiveOneLineNamingTheFile) {
       {dir.File("text.png"), "not a PNG image"},
       {dir.File("empty.png"), "not a PNG image"},
       {dir.File("cut.png"), "corrupt PNG image"},
+      {dir.File("wide.png"), "PNG image of 8193x16 pixels; at most 8192x8192"},
+      {dir.File("tall.png"), "PNG image of 16x4000000000 pixels; at most 8192x8192"},
+      {dir.File("edge.png"), "corrupt PNG image"},  // the limit itself is allowed
       {dir.path.string(), "cannot open file"},
   };
   for (const auto& c : cases) {
