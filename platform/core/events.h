@@ -11,6 +11,7 @@
 // Copying a list copies its entries as independent entries: removing from the copy leaves
 // the original alone.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ struct AuthoredListener {
   const OpInfo* op = nullptr;
   ArgValue constant;
 };
+
+// Which matching entry a removal takes. Event lists take the first; notifications, which
+// stand for delegates, take the most recently added. Fixed by the list's type.
+enum class RemovalRule : uint8_t { First, Latest };
 
 namespace detail {
 template <class A>
@@ -52,7 +57,8 @@ class EventList {
   using Callback = std::function<void(A...)>;
 
   EventList() = default;
-  EventList(const EventList& o) : authored_(o.authored_) { CopyEntries(o); }
+  // A copy or move keeps its own removal rule: the rule belongs to the type, not the entries.
+  EventList(const EventList& o) : authored_(o.authored_), rule_(o.rule_) { CopyEntries(o); }
   EventList& operator=(const EventList& o) {
     if (this != &o) {
       authored_ = o.authored_;
@@ -61,8 +67,15 @@ class EventList {
     }
     return *this;
   }
-  EventList(EventList&&) noexcept = default;
-  EventList& operator=(EventList&&) noexcept = default;
+  EventList(EventList&& o) noexcept
+      : authored_(std::move(o.authored_)), entries_(std::move(o.entries_)), rule_(o.rule_) {}
+  EventList& operator=(EventList&& o) noexcept {
+    authored_ = std::move(o.authored_);
+    entries_ = std::move(o.entries_);
+    return *this;
+  }
+
+  RemovalRule removalRule() const { return rule_; }
 
   // Run-time listener. `owner` may be null for a listener that lives as long as the list.
   void AddListener(Component* owner, std::string operation, Callback fn) {
@@ -77,24 +90,24 @@ class EventList {
     e->fn = std::move(fn);
     entries_.push_back(std::move(e));
   }
-  // Takes out the first live entry of `owner` with `operation`. An entry of a dead owner never
-  // matches: a new component may live at the address of a dead one.
+  // Takes out one live entry of `owner` with `operation`: the first, or for a notification
+  // the most recently added. An entry of a dead owner never matches: a new component may
+  // live at the address of a dead one.
   void RemoveListener(const Component* owner, const std::string& operation) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) {
+    auto matches = [&](const auto& e) {
       return e->owner == owner && e->op == operation && !e->removed && !e->Dead();
-    });
-    if (it == entries_.end()) return;
-    (*it)->removed = true;
-    entries_.erase(it);
-  }
-  // Takes out the most recently added live entry of `owner` with `operation`.
-  void RemoveLatestListener(const Component* owner, const std::string& operation) {
-    auto it = std::find_if(entries_.rbegin(), entries_.rend(), [&](const auto& e) {
-      return e->owner == owner && e->op == operation && !e->removed && !e->Dead();
-    });
-    if (it == entries_.rend()) return;
-    (*it)->removed = true;
-    entries_.erase(std::next(it).base());
+    };
+    if (rule_ == RemovalRule::First) {
+      auto it = std::find_if(entries_.begin(), entries_.end(), matches);
+      if (it == entries_.end()) return;
+      (*it)->removed = true;
+      entries_.erase(it);
+    } else {
+      auto it = std::find_if(entries_.rbegin(), entries_.rend(), matches);
+      if (it == entries_.rend()) return;
+      (*it)->removed = true;
+      entries_.erase(std::next(it).base());
+    }
   }
   void RemoveAllListeners() {
     for (auto& e : entries_) e->removed = true;
@@ -154,16 +167,19 @@ class EventList {
   }
   std::vector<AuthoredListener> authored_;
   std::vector<std::shared_ptr<Entry>> entries_;
+  RemovalRule rule_ = RemovalRule::First;
+
+ protected:
+  explicit EventList(RemovalRule rule) : rule_(rule) {}
 };
 
 // Run-time callbacks of one signature held by a record. The same rules as event lists, but
-// removing takes out the most recently added matching callback, as a delegate does.
+// removing takes out the most recently added matching callback, as a delegate does, also
+// when the removal goes through an EventList reference.
 template <class... A>
 class Notification : public EventList<A...> {
  public:
-  void RemoveListener(const Component* owner, const std::string& operation) {
-    this->RemoveLatestListener(owner, operation);
-  }
+  Notification() : EventList<A...>(RemovalRule::Latest) {}
 };
 
 }  // namespace sf

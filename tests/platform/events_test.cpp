@@ -97,6 +97,27 @@ TEST_F(EventsTest, NotificationRemovalTakesTheLatestMatch) {
   EXPECT_EQ(TakeLog(), (Lines{"A x", "B x"}));
 }
 
+// The rule is the list's own: code that holds a notification as an event list removes by
+// the notification's rule, and a copy keeps it.
+TEST_F(EventsTest, TheRemovalRuleTravelsWithTheList) {
+  sf::Notification<float> n;
+  Listen(n, a, "x");
+  Listen(n, b, "x");
+  Listen(n, a, "y");
+  Listen(n, a, "x");
+  EventList<float>& asList = n;
+  asList.RemoveListener(a, "x");
+  n.Invoke(1.0f);
+  EXPECT_EQ(TakeLog(), (Lines{"A x", "B x", "A y"}));
+  sf::Notification<float> copy = n;
+  EventList<float>& copyAsList = copy;
+  Listen(copy, a, "x");
+  copyAsList.RemoveListener(a, "x");
+  copy.Invoke(1.0f);
+  EXPECT_EQ(TakeLog(), (Lines{"A x", "B x", "A y"}));
+  EXPECT_EQ(EventList<float>().removalRule(), sf::RemovalRule::First);
+}
+
 TEST_F(EventsTest, EntriesOfDeadOwnersAreSkippedAndDropped) {
   EventList<> list;
   list.AddAuthored(Authored(b, "Ping"));
