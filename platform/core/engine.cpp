@@ -137,6 +137,8 @@ void Engine::Frame() {
   if (!(deltaTime_ >= 0)) deltaTime_ = 0;
   time_ += deltaTime_;
   ++frame_;
+  // Static lookups (singletons) answer for the scene whose frame this is.
+  if (scene_) scene_->MakeCurrent();
   queue_.Drain();
   if (inputSource_) inputSource_(input_);
   if (Scene* s = scene_.get()) {

@@ -58,12 +58,14 @@ class Ref {
     return *p;
   }
   explicit operator bool() const { return Live(); }
+  // Reads as the live pointer or null, so `if (T* t = T::Instance())` and comparisons with
+  // pointers work as they would on a pointer that nulls itself.
+  operator T*() const { return Get(); }  // NOLINT: implicit on purpose
   void Reset() { *this = Ref(); }
 
   // The pointer even when dead; only for identity comparisons.
   T* Raw() const { return ptr_; }
   const std::weak_ptr<Liveness>& Token() const { return token_; }
-  friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
 
  private:
   T* ptr_ = nullptr;

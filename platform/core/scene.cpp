@@ -37,8 +37,20 @@ struct Scene::DelayedCall {
   bool cancelled = false;
 };
 
+namespace {
+// Per thread: the game runs on one, and tests may run engines side by side on others.
+thread_local std::vector<Scene*> liveScenes;
+thread_local Scene* currentScene = nullptr;
+}  // namespace
+
+Scene* Scene::Current() { return currentScene; }
+void Scene::MakeCurrent() { currentScene = this; }
+
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {
+  liveScenes.push_back(this);
+  currentScene = this;
+}
 
 Scene::~Scene() {
   // Everything ends with the scene: on-disable of the enabled, then on-destroy of all.
@@ -65,6 +77,8 @@ Scene::~Scene() {
   // StartRoutine refuses while ending, so none were added above; this is a safety net.
   for (size_t i = 0; i < routines_.size(); ++i)
     if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
+  liveScenes.erase(std::remove(liveScenes.begin(), liveScenes.end(), this), liveScenes.end());
+  if (currentScene == this) currentScene = liveScenes.empty() ? nullptr : liveScenes.back();
 }
 
 double Scene::Now() const { return engine_->time(); }

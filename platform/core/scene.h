@@ -27,6 +27,11 @@ class Scene {
   Scene& operator=(const Scene&) = delete;
   ~Scene();
 
+  // The scene that static lookups (a singleton's Instance) answer for: the newest scene, or
+  // the one whose engine last ran a frame; when it ends, the newest scene still alive.
+  static Scene* Current();
+  void MakeCurrent();
+
   Engine& engine() const { return *engine_; }
   const std::string& name() const { return name_; }
   int buildIndex() const { return buildIndex_; }

@@ -1,34 +1,50 @@
 #pragma once
-// The scene-wide singleton rule. On creation a singleton claims the class-wide Instance; when
-// a live instance already exists the newcomer removes its own component and does nothing
-// more. A destroyed instance reads as dead, which frees the slot for the next scene.
+// The scene-wide singleton rule. On creation a singleton claims its scene's slot; when a live
+// instance already holds it the newcomer removes its own component and does nothing more. The
+// slots live in the scene (a scene service), so they end with it like everything it holds.
 //
 //   class Paper : public Component, public Singleton<Paper> {
 //     void OnCreate() override { if (!ClaimInstance(this)) return; ... }
 //   };
+#include <typeindex>
+#include <unordered_map>
+
 #include "platform/core/object.h"
+#include "platform/core/scene.h"
 
 namespace sf {
+
+// One slot per singleton class, for one scene.
+class SingletonSlots : public SceneService {
+ public:
+  Ref<Component>& Slot(std::type_index type) { return slots_[type]; }
+
+ private:
+  std::unordered_map<std::type_index, Ref<Component>> slots_;
+};
 
 template <class T>
 class Singleton {
  public:
-  static T* Instance() { return instance_.Get(); }
-  static bool Exists() { return instance_.Live(); }
+  // The current scene's live instance (see Scene::Current), or a null reference.
+  static Ref<T> Instance() {
+    Scene* scene = Scene::Current();
+    if (!scene) return {};
+    return Ref<T>(static_cast<T*>(scene->Service<SingletonSlots>().Slot(typeid(T)).Get()));
+  }
+  static bool Exists() { return Instance().Live(); }
 
  protected:
-  // True when `self` became the instance; false when it removed itself.
+  // True when `self` became its scene's instance; false when it removed itself.
   static bool ClaimInstance(T* self) {
-    if (instance_.Live() && instance_.Get() != self) {
+    Ref<Component>& slot = self->scene().template Service<SingletonSlots>().Slot(typeid(T));
+    if (slot.Live() && slot.Get() != self) {
       self->RemoveSelf();
       return false;
     }
-    instance_ = self;
+    slot = static_cast<Component*>(self);
     return true;
   }
-
- private:
-  static inline Ref<T> instance_;
 };
 
 }  // namespace sf

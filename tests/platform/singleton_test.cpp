@@ -115,5 +115,32 @@ TEST_F(SingletonTest, NoInstanceOutlivesItsEngine) {
   EXPECT_EQ(Hub::Instance(), nullptr);
 }
 
+// The slot belongs to the scene: two engines side by side each keep their own instance, and
+// the lookup answers for the scene whose frame runs.
+TEST_F(SingletonTest, TheSlotIsTheScenesNotTheProcesss) {
+  static_assert(std::is_same_v<decltype(Hub::Instance()), sf::Ref<Hub>>, "a checked reference");
+  std::vector<std::string> seen;
+  auto build = [&seen](const char* name) {
+    return [&seen, name](Scene& s) {
+      s.CreateObject(name)->AddComponent<Recorder>()->onUpdate = [&seen](Recorder&) {
+        seen.push_back(Hub::Exists() ? Hub::Instance()->gameObject().name() : "none");
+      };
+      s.CreateObject(name)->AddComponent<Hub>();
+    };
+  };
+  engine.SetBuildList({{"one", build("One")}});
+  engine.Boot();
+  sf::MemoryStore st;
+  sf::Engine other(st);
+  other.SetBuildList({{"two", build("Two")}});
+  other.Boot();
+  Lines log = TakeLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Two.claimed"), 1);
+  engine.Frame();
+  other.Frame();
+  engine.Frame();
+  EXPECT_EQ(seen, (Lines{"One", "Two", "One"}));
+}
+
 }  // namespace
 }  // namespace sftest
