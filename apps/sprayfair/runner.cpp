@@ -204,7 +204,9 @@ void Runner::Stop() {
     } catch (...) {
       // A scene that throws while ending is gone all the same; the engine goes next.
     }
-    for (std::string& l : engine_->TakeLog()) pendingLog_.push_back(std::move(l));
+    uint64_t dropped = 0;
+    for (std::string& l : engine_->TakeLog(&dropped)) pendingLog_.Push(std::move(l));
+    pendingDropped_ += dropped;
     engine_.reset();
   }
   content_.reset();
@@ -220,7 +222,8 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
     return kRunSetupFailed;
   }
   Stop();  // a second Run starts afresh
-  pendingLog_.clear();
+  pendingLog_.Take();
+  pendingDropped_ = 0;
   try {
     if (!Start(err)) return kRunSetupFailed;
   } catch (const std::exception& e) {
@@ -507,17 +510,24 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
     else store[e.key] = e.i;
   }
   j["store"] = std::move(store);
+  // The lines of stopped engines, then the running one's; the newest kLogCapacity of them.
+  uint64_t droppedBefore = 0, droppedNow = 0;
+  BoundedLog<std::string> lines(Engine::kLogCapacity);
+  for (std::string& l : pendingLog_.Take(&droppedBefore)) lines.Push(std::move(l));
+  for (std::string& l : engine_->TakeLog(&droppedNow)) lines.Push(std::move(l));
+  const uint64_t dropped = pendingDropped_ + droppedBefore + droppedNow + lines.dropped();
+  pendingDropped_ = 0;
   OrderedJson log = OrderedJson::array();
-  for (std::string& l : pendingLog_) log.push_back(std::move(l));
-  pendingLog_.clear();
-  for (std::string& l : engine_->TakeLog()) log.push_back(std::move(l));
+  for (std::string& l : lines.Take()) log.push_back(std::move(l));
   j["log"] = std::move(log);
+  j["logDropped"] = dropped;
   // Process-wide state that no scene object holds: the global audio pause and the haptic
   // patterns played since the game started.
   j["audio"] = {{"pause", engine_->Service<AudioOutput>().pause()}};
   OrderedJson haptics = OrderedJson::array();
   for (HapticPattern p : engine_->Service<Haptics>().played()) haptics.push_back(Haptics::Name(p));
   j["haptics"] = std::move(haptics);
+  j["hapticsDropped"] = engine_->Service<Haptics>().dropped();
   OrderedJson objects = OrderedJson::object();
   for (const std::string& path : args) {
     GameObject& o = FindObject(path);

@@ -87,7 +87,10 @@ class Runner {
   Vec2 lastPosition_{};  // finger 0's position as last reported
   int fingers_ = -1;     // reported finger count; -1 follows the record (1 or 0)
   bool adsManual_ = false;
-  std::vector<std::string> pendingLog_;  // lines of engines already stopped by `restart`
+  // Lines of engines already stopped by `restart`, bounded like the engine's own log, and
+  // how many such lines were dropped before they reached a dump.
+  BoundedLog<std::string> pendingLog_{Engine::kLogCapacity};
+  uint64_t pendingDropped_ = 0;
 };
 
 }  // namespace sf

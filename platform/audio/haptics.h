@@ -1,9 +1,13 @@
 #pragma once
-// Short vibrations. The game plays two patterns; headless, every pattern played is recorded
-// so tests and dumps can see it. A device front end installs a player.
+// Short vibrations. The game plays two patterns; headless, the patterns played are recorded
+// (the newest kCapacity of them, with a count of the older ones dropped) so tests and dumps
+// can see them. A device front end installs a player.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/core/bounded_log.h"
 
 namespace sf {
 
@@ -11,16 +15,21 @@ enum class HapticPattern { LightImpact, HeavyImpact };
 
 class Haptics {
  public:
+  static constexpr size_t kCapacity = 1000;
+
   void Play(HapticPattern p) {
-    played_.push_back(p);
+    played_.Push(p);
     if (device_) device_(p);
   }
-  const std::vector<HapticPattern>& played() const { return played_; }
+  // The kept patterns, oldest first.
+  std::vector<HapticPattern> played() const { return played_.Entries(); }
+  // Patterns played since the engine was made that the record no longer holds.
+  uint64_t dropped() const { return played_.dropped(); }
   void SetDevice(std::function<void(HapticPattern)> device) { device_ = std::move(device); }
   static const char* Name(HapticPattern p) { return p == HapticPattern::LightImpact ? "light" : "heavy"; }
 
  private:
-  std::vector<HapticPattern> played_;
+  BoundedLog<HapticPattern> played_{kCapacity};
   std::function<void(HapticPattern)> device_;
 };
 

@@ -171,12 +171,8 @@ void Engine::RunSeconds(double seconds) {
   }
 }
 
-void Engine::Log(std::string line) { log_.push_back(std::move(line)); }
+void Engine::Log(std::string line) { log_.Push(std::move(line)); }
 
-std::vector<std::string> Engine::TakeLog() {
-  std::vector<std::string> out;
-  out.swap(log_);
-  return out;
-}
+std::vector<std::string> Engine::TakeLog(uint64_t* dropped) { return log_.Take(dropped); }
 
 }  // namespace sf

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/bounded_log.h"
 #include "platform/core/input.h"
 #include "platform/core/scene.h"
 
@@ -127,10 +128,14 @@ class Engine {
   // in which case the input keeps whatever was last set on it.
   void SetInputSource(std::function<void(Input&)> source) { inputSource_ = std::move(source); }
 
-  // Diagnostic lines ("PaintTrue", refused loads, ...), kept for the runner's dumps.
+  // Diagnostic lines ("PaintTrue", refused loads, ...), kept for the runner's dumps: the
+  // newest kLogCapacity of them, so a long session cannot grow the record without bound.
+  static constexpr size_t kLogCapacity = 1000;
   void Log(std::string line);
-  std::vector<std::string> TakeLog();
-  const std::vector<std::string>& log() const { return log_; }
+  // The kept lines, oldest first; `dropped` (if given) gets how many older lines were lost
+  // since the last take.
+  std::vector<std::string> TakeLog(uint64_t* dropped = nullptr);
+  std::vector<std::string> log() const { return log_.Entries(); }
 
   // Process-wide facilities that outlive scenes (audio pause, adverts, haptics, ...), made
   // on first use and kept for the engine's life.
@@ -157,7 +162,7 @@ class Engine {
   float deltaTime_ = 0;
   uint64_t frame_ = 0;
   bool inFrame_ = false;
-  std::vector<std::string> log_;
+  BoundedLog<std::string> log_{kLogCapacity};
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 

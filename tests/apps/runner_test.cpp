@@ -391,6 +391,30 @@ TEST(Runner, AdvertCommandsGoToTheHookWhenThereIsOne) {
   EXPECT_EQ(r.err, "script.txt:1: ads load: needs 'ads manual' first\n");
 }
 
+// The log is a ring: a dump shows the newest lines and how many older ones were dropped,
+// also across a restart, and the count starts again after each dump.
+TEST(Runner, DumpsSayHowManyLogLinesWereDropped) {
+  int engines = 0;
+  sf::RunnerOptions o;
+  o.onEngine = [&engines](sf::Engine& e) {
+    int lines = ++engines == 1 ? 1200 : 3;
+    for (int i = 0; i < lines; ++i) e.Log("line " + std::to_string(i));
+  };
+  Result r = RunScript("restart\ndump\ndump\n", o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_EQ(r.dumps[1]["hapticsDropped"], 0);
+  const Json& log = r.dumps[0]["log"];
+  ASSERT_EQ(log.size(), 1000u);
+  // 1200 lines, the probe's ending line, then 3 more: the oldest 204 are gone.
+  EXPECT_EQ(r.dumps[0]["logDropped"], 204);
+  EXPECT_EQ(log[0], "line 204");
+  EXPECT_EQ(log[996], "probe ends at frame 0");
+  EXPECT_EQ(log[999], "line 2");
+  EXPECT_EQ(r.dumps[1]["logDropped"], 0);
+  EXPECT_TRUE(r.dumps[1]["log"].empty());
+}
+
 TEST(Runner, ProcessWideInstallersReachEveryEngine) {
   int engines = 0;
   int id = sf::RunnerHooks::AddInstaller([&engines](sf::Engine&) { ++engines; });

@@ -6,6 +6,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/audio/haptics.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {
@@ -140,6 +141,31 @@ TEST(EngineServices, AreMadeOnFirstUseAndKeptPerEngine) {
   e1.Service<Counter>().n = 5;
   EXPECT_EQ(e1.Service<Counter>().n, 5);
   EXPECT_EQ(e2.Service<Counter>().n, 0);
+}
+
+// The diagnostic log and the haptics record keep their newest entries and count the rest,
+// so a game left running for hours (the sheet logs every 1.5 s) stays within a fixed size.
+TEST(EngineRecords, KeepTheNewestEntriesAndCountWhatWasDropped) {
+  sf::MemoryStore st;
+  sf::Engine e(st);
+  const size_t cap = sf::Engine::kLogCapacity;
+  for (size_t i = 0; i < cap + 5; ++i) e.Log("line " + std::to_string(i));
+  ASSERT_EQ(e.log().size(), cap);
+  EXPECT_EQ(e.log().front(), "line 5");
+  EXPECT_EQ(e.log().back(), "line " + std::to_string(cap + 4));
+  uint64_t dropped = 99;
+  EXPECT_EQ(e.TakeLog(&dropped).size(), cap);
+  EXPECT_EQ(dropped, 5u);
+  e.Log("after");
+  EXPECT_EQ(e.TakeLog(&dropped), std::vector<std::string>{"after"});
+  EXPECT_EQ(dropped, 0u) << "the count starts again with each take";
+
+  auto& haptics = e.Service<sf::Haptics>();
+  for (size_t i = 0; i < sf::Haptics::kCapacity + 2; ++i)
+    haptics.Play(i % 2 ? sf::HapticPattern::HeavyImpact : sf::HapticPattern::LightImpact);
+  ASSERT_EQ(haptics.played().size(), sf::Haptics::kCapacity);
+  EXPECT_EQ(haptics.played().front(), sf::HapticPattern::LightImpact);  // the third played
+  EXPECT_EQ(haptics.dropped(), 2u);
 }
 
 }  // namespace
