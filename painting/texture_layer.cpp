@@ -6,8 +6,6 @@
 
 namespace sf {
 
-// The registry reads base fields through the derived record's address, which holds because
-// every layer kind has TextureLayer as its only base.
 SF_LAYER_RECORD_(TextureLayer, void, true) {
   t.Field("texture", &TextureLayer::texture);
   t.Field("virtualPicture", &TextureLayer::virtualPicture);

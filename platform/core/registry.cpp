@@ -101,6 +101,15 @@ std::vector<std::pair<const TypeInfo*, const OpInfo*>> TypeInfo::AllOps() const 
   return out;
 }
 
+void* TypeInfo::Upcast(void* self, const TypeInfo& owner) const {
+  for (const TypeInfo* t = this; t && self; t = t->base) {
+    if (t == &owner) return self;
+    if (!t->toBase) break;
+    self = t->toBase(self);
+  }
+  throw std::logic_error("type " + owner.name + " is not a registered base of " + name);
+}
+
 // ---- Registry ----
 
 Registry& Registry::Get() {

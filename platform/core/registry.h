@@ -95,6 +95,9 @@ struct TypeInfo {
   // operation functions expect.
   void* (*fromComponent)(Component*) = nullptr;
   void* (*fromAsset)(Asset*) = nullptr;
+  // Converts a pointer to this type into a pointer to its registered base; a base need not
+  // sit at offset 0 (records with several bases). Null without a base.
+  void* (*toBase)(void*) = nullptr;
   std::vector<FieldInfo> fields;  // own fields; base fields live on the base
   std::vector<OpInfo> ops;
   // Run-time values shown in state dumps but never authored (a sound's isPlaying, say).
@@ -104,6 +107,12 @@ struct TypeInfo {
   std::function<void(const void* self, ReadContext& ctx)> check;
 
   bool IsA(const TypeInfo& other) const;
+  // `self` (an object of this type) as the `this` of `owner`, one of this type's bases or
+  // the type itself: what a base's field functions expect.
+  void* Upcast(void* self, const TypeInfo& owner) const;
+  const void* Upcast(const void* self, const TypeInfo& owner) const {
+    return Upcast(const_cast<void*>(self), owner);
+  }
   // Searches this type and then its bases.
   const FieldInfo* FindField(const std::string& n, const TypeInfo** owner = nullptr) const;
   // Operations may be overloaded by argument kind (InvokeWin() and InvokeWin(float)); this

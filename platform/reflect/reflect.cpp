@@ -37,7 +37,7 @@ bool ReadRecord(const TypeInfo& type, void* self, const Json& j, ReadContext& ct
     ctx.Push(it.key());
     const TypeInfo* owner = nullptr;
     if (const FieldInfo* f = type.FindField(it.key(), &owner)) {
-      f->read(self, it.value(), ctx);
+      f->read(type.Upcast(self, *owner), it.value(), ctx);
     } else {
       ctx.Fault("a field of " + type.name, Json(it.key()));
       ok = false;
@@ -49,12 +49,12 @@ bool ReadRecord(const TypeInfo& type, void* self, const Json& j, ReadContext& ct
 
 Json WriteRecord(const TypeInfo& type, const void* self) {
   Json out = Json::object();
-  for (auto& [owner, f] : type.AllFields()) out[f->name] = f->write(self);
+  for (auto& [owner, f] : type.AllFields()) out[f->name] = f->write(type.Upcast(self, *owner));
   return out;
 }
 
 void CopyRecord(const TypeInfo& type, const void* src, void* dst, CloneContext& ctx) {
-  for (auto& [owner, f] : type.AllFields()) f->copy(src, dst, ctx);
+  for (auto& [owner, f] : type.AllFields()) f->copy(type.Upcast(src, *owner), type.Upcast(dst, *owner), ctx);
 }
 
 namespace {

@@ -460,6 +460,8 @@ bool RegisterType(const char* name, TypeKind kind, bool abstract, void (*fill)(T
   info.type = typeid(T);
   info.baseType = typeid(Base);
   info.abstract = abstract;
+  if constexpr (!std::is_void_v<Base> && std::is_base_of_v<Base, T>)
+    info.toBase = [](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); };
   if constexpr (std::is_base_of_v<Component, T>) {
     info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
@@ -490,6 +492,10 @@ bool RegisterType(const char* name, TypeKind kind, bool abstract, void (*fill)(T
 #define SF_COMPONENT_AS(IDENT, T, NAME, BASE) \
   SF_TYPE_AS_(IDENT, T, NAME, BASE, ::sf::TypeKind::Component, false)
 #define SF_RECORD(T) SF_TYPE_AS_(T, T, #T, void, ::sf::TypeKind::Record, false)
+// A record kind with a registered base record; its base fields are read and written through
+// the base's own address.
+#define SF_RECORD_DERIVED(T, BASE) SF_TYPE_AS_(T, T, #T, BASE, ::sf::TypeKind::Record, false)
+#define SF_RECORD_ABSTRACT(T, BASE) SF_TYPE_AS_(T, T, #T, BASE, ::sf::TypeKind::Record, true)
 #define SF_ASSET(T, BASE) SF_TYPE_AS_(T, T, #T, BASE, ::sf::TypeKind::Asset, false)
 #define SF_ASSET_ABSTRACT(T, BASE) SF_TYPE_AS_(T, T, #T, BASE, ::sf::TypeKind::Asset, true)
 #define SF_ASSET_AS(IDENT, T, NAME, BASE) SF_TYPE_AS_(IDENT, T, NAME, BASE, ::sf::TypeKind::Asset, false)
