@@ -270,6 +270,9 @@ class SceneReader final : public FileReader {
 
   GameObject* ResolveObject(const std::string& path) override;
   Component* ResolveComponent(const std::string& path, const TypeInfo& type) override;
+  void Defer(std::function<void(ReadContext&)> check) override {
+    deferred_.push_back({std::move(check), pointerTokens()});
+  }
 
   void ReadList(const char* key, bool templates);
   void ReadFieldPass();
@@ -292,6 +295,11 @@ class SceneReader final : public FileReader {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templates_;
   std::vector<Pending> pending_;
+  struct Deferred {
+    std::function<void(ReadContext&)> check;
+    std::vector<std::string> pointer;
+  };
+  std::vector<Deferred> deferred_;
 };
 
 class ContentImpl final : public Content {
@@ -587,24 +595,35 @@ void SceneReader::ReadComponent(const Json& j, GameObject* object) {
     bool on = true;
     if (Codec<bool>::Read(on, *it, *this)) c->SetEnabled(on);
   }
-  if (auto it = j.find("fields"); it != j.end()) {
-    At at(*this, "fields");
-    if (!it->is_object()) return Fault("an object of field values", *it);
-    pending_.push_back({c, type, &*it, tokens()});
-  }
+  At at(*this, "fields");
+  auto it = j.find("fields");
+  if (it != j.end() && !it->is_object()) return Fault("an object of field values", *it);
+  // Every component waits for the field pass: its type's check runs there, fields or not.
+  pending_.push_back({c, type, it != j.end() ? &*it : nullptr, tokens()});
 }
 
 void SceneReader::ReadFieldPass() {
   for (Pending& p : pending_) {
     for (const std::string& t : p.at) In(t);
     Component* c = p.component;
-    ReadFields(*p.type, [c](const TypeInfo& owner) { return owner.fromComponent(c); }, *p.fields);
-    // Components check across their fields as assets do (a collider's layer, for one).
+    if (p.fields) ReadFields(*p.type, [c](const TypeInfo& owner) { return owner.fromComponent(c); }, *p.fields);
+    for (size_t i = 0; i < p.at.size(); ++i) Out();
+  }
+  // Checks across fields and objects, once the whole scene is read: a name in one component
+  // may point into another's fields (an animation event's operation, a state to play).
+  for (Pending& p : pending_) {
+    for (const std::string& t : p.at) In(t);
     for (const TypeInfo* owner = p.type; owner; owner = owner->base)
-      if (owner->check) owner->check(owner->fromComponent(c), *this);
+      if (owner->check) owner->check(owner->fromComponent(p.component), *this);
     for (size_t i = 0; i < p.at.size(); ++i) Out();
   }
   pending_.clear();
+  for (Deferred& d : deferred_) {
+    std::vector<std::string> here = std::exchange(pointerTokens(), d.pointer);
+    d.check(*this);
+    pointerTokens() = std::move(here);
+  }
+  deferred_.clear();
 }
 
 void SceneReader::Clear() {

@@ -42,9 +42,16 @@ class ReadContext {
   virtual std::shared_ptr<const void> ResolveResource(const std::string& kind, const std::string& path) = 0;
   // Reports one fault at the current JSON pointer.
   virtual void Fault(const std::string& expected, const Json& found) = 0;
+  // A check that needs the whole file read first (a listener's constant that its target's own
+  // fields decide). Its faults land at the pointer of this call. Runs at once by default; the
+  // scene loader runs such checks after every field of the scene is read.
+  virtual void Defer(std::function<void(ReadContext&)> check) { check(*this); }
   void Push(const std::string& key) { pointer_.push_back(key); }
   void Pop() { pointer_.pop_back(); }
   std::string Pointer() const;
+
+ protected:
+  std::vector<std::string>& pointerTokens() { return pointer_; }
 
  private:
   std::vector<std::string> pointer_;
@@ -75,6 +82,9 @@ struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
   std::function<void(void* self, const ArgValue&)> call;
+  // For an authored constant: what the target expects when it refuses the value (an
+  // Animator's PlayState of a state it does not have), else empty. Run by the loader.
+  std::function<std::string(const void* self, const ArgValue&)> checkArg;
 };
 
 struct StateInfo {

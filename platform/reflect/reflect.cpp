@@ -174,7 +174,17 @@ bool ReadListener(AuthoredListener& out, const Json& j, ArgKind carried, ReadCon
       ctx.Fault("no argument: " + t->name + "." + info->name + " takes none", j["arg"]);
       ok = false;
     } else {
-      ok = ReadConstant(out.constant, info->arg, j["arg"], ctx) && ok;
+      bool read = ReadConstant(out.constant, info->arg, j["arg"], ctx);
+      ok = read && ok;
+      // The target's own fields decide (an Animator's states), so the check waits for them.
+      if (read && c && info->checkArg)
+        ctx.Defer([target = Ref<Component>(c), owner, info, constant = out.constant,
+                   found = j["arg"]](ReadContext& later) {
+          Component* tc = target.Get();
+          if (!tc) return;
+          std::string expected = info->checkArg(owner->fromComponent(tc), constant);
+          if (!expected.empty()) later.Fault(expected, found);
+        });
     }
     ctx.Pop();
   } else if (info->arg != ArgKind::None && info->arg != carried) {

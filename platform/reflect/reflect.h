@@ -400,11 +400,25 @@ class TypeBuilder {
     return *this;
   }
 
-  // A check across fields, run after loading: `fn(const T&, ReadContext&)` reports faults
-  // with ctx.Push / ctx.Fault / ctx.Pop at the pointer of the bad value (below "fields").
+  // A check across fields, run after loading (for components: once every object and field
+  // of the scene is read, by the loader and `sprayfair check`): `fn(const T&, ReadContext&)`
+  // reports faults with ctx.Push / ctx.Fault / ctx.Pop at the pointer of the bad value
+  // (below "fields").
   template <class F>
   TypeBuilder& Check(F fn) {
     info_.check = [fn](const void* self, ReadContext& ctx) { fn(*static_cast<const T*>(self), ctx); };
+    return *this;
+  }
+
+  // A check of an authored constant passed to the operation `name` (the overloads taking an
+  // argument): `fn(const T&, const ArgValue&)` answers what is expected, or "" to accept.
+  template <class F>
+  TypeBuilder& ArgCheck(const std::string& name, F fn) {
+    for (OpInfo& op : info_.ops)
+      if (op.name == name && op.arg != ArgKind::None)
+        op.checkArg = [fn](const void* self, const ArgValue& v) -> std::string {
+          return fn(*static_cast<const T*>(self), v);
+        };
     return *this;
   }
 

@@ -43,6 +43,45 @@ SF_COMPONENT(Animator, Component) {
   t.Op("SetEnabled", &Animator::Switch);
   t.StateOf("currentState", [](const Animator& a) { return a.currentState(0); });
   t.StateOf("normalizedTime", [](const Animator& a) { return a.normalizedTime(0); });
+  // A misspelt name would otherwise only show as a log line once the game runs.
+  t.Check([](const Animator& a, ReadContext& ctx) {
+    ctx.Push("states");
+    for (size_t i = 0; i < a.states.size(); ++i) {
+      const AnimState& st = a.states[i];
+      ctx.Push(std::to_string(i));
+      ctx.Push("events");
+      for (size_t k = 0; k < st.events.size(); ++k) {
+        const AnimEvent& ev = st.events[k];
+        std::string why = a.EventFault(ev);
+        if (why.empty()) continue;
+        const bool path = why.rfind("no object", 0) == 0;
+        const bool type = !path && why.rfind("no operation", 0) != 0;
+        ctx.Push(std::to_string(k));
+        ctx.Push(path ? "path" : type ? "type" : "op");
+        ctx.Fault(path   ? "an object below the animated one (" + why + ")"
+                  : type ? "a component on the event's object (" + why + ")"
+                         : "an operation of the event's component (" + why + ")",
+                  Json(path ? ev.path : type ? ev.type : ev.op));
+        ctx.Pop();
+        ctx.Pop();
+      }
+      ctx.Pop();
+      ctx.Pop();
+    }
+    ctx.Pop();
+    if (!a.defaultState.empty() && !a.FindState(a.defaultState)) {
+      ctx.Push("defaultState");
+      ctx.Fault("the name of one of the Animator's states", Json(a.defaultState));
+      ctx.Pop();
+    }
+  });
+  t.ArgCheck("Play", [](const Animator& a, const ArgValue& v) -> std::string {
+    const auto* name = std::get_if<std::string>(&v);
+    if (!name || a.FindState(*name)) return "";
+    std::string names;
+    for (const AnimState& st : a.states) names += (names.empty() ? "" : ", ") + st.name;
+    return "a state of the target Animator (" + (names.empty() ? std::string("it has none") : names) + ")";
+  });
 }
 
 namespace {

@@ -81,6 +81,8 @@ class Animator : public Component {
   // Looks up every event's object, component and operation; logs each fault once (the same
   // line the event would log when due) and returns them. Runs on creation.
   std::vector<std::string> Check();
+  // Why an event cannot run (no such object, component type or operation), or "".
+  std::string EventFault(const AnimEvent& ev) const { return Resolve(ev).fault; }
   int LayerCount() const { return static_cast<int>(layers_.size()); }
 
   void OnCreate() override;

@@ -221,6 +221,23 @@ std::vector<Case> SceneCases() {
         "assets/r2.json:1: /type: expected an asset type, found \"ContentProbe\" (a component type)",
         "assets/r3.json:1: /kind: expected a key of an asset file ($schema, format, type, fields), found \"kind\"",
         "assets/r3.json:1: /type: expected an asset type, found nothing"}},
+      {"misspelt names that the game would only log",
+       R"({"format": 1, "objects": [
+  {"name": "A", "components": [{"type": "Animator", "fields": {"defaultState": "Flyy",
+    "states": [{"name": "Fly", "events": [{"time": 1, "op": "Nope"}, {"time": 1, "path": "B", "op": "Play"}]},
+               {"name": "Land"}]}}]},
+  {"name": "Go", "components": [{"type": "Button", "fields": {"onClick": [
+    {"target": "A", "type": "Animator", "op": "Play", "arg": "Lnad"},
+    {"target": "A", "type": "Animator", "op": "Play", "arg": "Land"}]}}]}]})",
+       {},
+       {"scenes/s.json:2: /objects/0/components/0/fields/defaultState: expected the name of one of the Animator's "
+        "states, found \"Flyy\"",
+        "scenes/s.json:3: /objects/0/components/0/fields/states/0/events/0/op: expected an operation of the event's "
+        "component (no operation 'Nope' on 'A'), found \"Nope\"",
+        "scenes/s.json:3: /objects/0/components/0/fields/states/0/events/1/path: expected an object below the "
+        "animated one (no object 'B'), found \"B\"",
+        "scenes/s.json:6: /objects/1/components/0/fields/onClick/0/arg: expected a state of the target Animator (Fly, "
+        "Land), found \"Lnad\""}},
       {"asset files cannot refer to scene objects",
        R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "ContentProbe", "fields": {"recipe": "assets/r.json"}}]}]})",
        {{"assets/r.json", R"({"format": 1, "type": "ContentRecipe", "fields": {"steps": ["assets/a.json"], "title": 3}})"},
