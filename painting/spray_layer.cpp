@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/reflect/reflect.h"
+#include "platform/paint/grid_codec.h"
 
 namespace sf {
 

@@ -1,5 +1,7 @@
 #include "apps/sprayfair/runner.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

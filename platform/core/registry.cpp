@@ -1,5 +1,7 @@
 #include "platform/core/registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "platform/paint/grid.h"
+#include "platform/paint/grid_codec.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codec_fwd.h"
 
 namespace sf {
 
@@ -51,14 +51,9 @@ class BoolGrid {
   std::vector<uint8_t> cells_;  // row-major, one byte per cell
 };
 
-// The three keys are read together so that width, height and cells are checked against
-// each other; every fault is reported at its own key.
+// Its codec (authored form above) is in platform/paint/grid_codec.h, for the files that
+// register grid fields.
 template <>
-struct Codec<BoolGrid> {
-  static std::string Name() { return "BoolGrid"; }
-  static bool Read(BoolGrid& v, const Json& j, ReadContext& ctx);
-  static Json Write(const BoolGrid& v);
-  static void Copy(const BoolGrid& s, BoolGrid& d, CloneContext&) { d = s; }
-};
+struct Codec<BoolGrid>;
 
 }  // namespace sf

@@ -3,10 +3,11 @@
 // loader and shared by every field that names it. Authored as "textures/mask.png" or null.
 //
 //   struct Layer { TextureRef texture; };   t.Field("texture", &Layer::texture);
+//   (registering the field needs platform/paint/texture_ref_codec.h)
 #include <memory>
 #include <string>
 
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codec_fwd.h"
 #include "platform/paint/texture.h"
 
 namespace sf {
@@ -19,20 +20,9 @@ struct TextureRef {
   explicit operator bool() const { return texture != nullptr; }
 };
 
+// Its codec is in platform/paint/texture_ref_codec.h, for the files that register texture
+// fields.
 template <>
-struct Codec<TextureRef> {
-  static std::string Name() { return "texture"; }
-  static bool Read(TextureRef& v, const Json& j, ReadContext& ctx) {
-    if (j.is_null()) return v = TextureRef{}, true;
-    if (!j.is_string()) return ctx.Fault("a PNG file path or null", j), false;
-    auto tex = std::static_pointer_cast<const Texture>(ctx.ResolveResource("texture", j.get<std::string>()));
-    if (!tex) return false;
-    v.path = j.get<std::string>();
-    v.texture = std::move(tex);
-    return true;
-  }
-  static Json Write(const TextureRef& v) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
-  static void Copy(const TextureRef& s, TextureRef& d, CloneContext&) { d = s; }
-};
+struct Codec<TextureRef>;
 
 }  // namespace sf

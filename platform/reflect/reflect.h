@@ -13,15 +13,15 @@
 #include <type_traits>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/reflect/asset.h"
+#include "platform/reflect/codec_fwd.h"
 #include "platform/core/events.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"
 
 namespace sf {
-
-template <class T, class = void>
-struct Codec;
 
 template <class T>
 struct IsRef : std::false_type {};

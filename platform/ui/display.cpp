@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/reflect/reflect.h"
+#include "platform/paint/texture_ref_codec.h"
 
 namespace sf {
 

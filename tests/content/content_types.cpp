@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/reflect/reflect.h"
+#include "platform/paint/texture_ref_codec.h"
 
 namespace sf {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/content.h"
 #include "platform/core/scene.h"
 #include "platform/store/store.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/reflect/asset.h"
 #include "platform/core/registry.h"
 #include "platform/paint/texture.h"

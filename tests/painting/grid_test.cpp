@@ -4,6 +4,7 @@
 
 #include "painting/cell_array.h"
 #include "tests/painting/fake_read_context.h"
+#include "platform/paint/grid_codec.h"
 
 namespace sf {
 namespace {

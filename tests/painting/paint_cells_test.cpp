@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "painting/news_paper_open_anim.h"
 #include "painting/paint_cell.h"
 #include "painting/paper.h"
