@@ -21,6 +21,7 @@ struct PoolManagerFields {
     t.Field("poolings", &PoolManager::poolings);
     t.Field("isDone", &PoolManager::isDone_);
     t.Op("PullFromPool", &PoolManager::PullFromPoolNamed);
+    t.Op("BackToPool", &PoolManager::BackToPoolOf);
   }
 };
 
@@ -30,6 +31,7 @@ SF_COMPONENT(PoolMember, Component) {
   t.Field("pooling", &PoolMember::pooling);
   t.Field("poolNames", &PoolMember::poolNames);
   t.Op("GoBackToPool", &PoolMember::GoBackToPool);
+  t.Op("SetPoolNames", &PoolMember::SetPoolNamesNamed);
 }
 
 // ---- one pool ----
@@ -129,10 +131,23 @@ GameObject* PoolManager::PullFromPoolNamed(const std::string& name) {
   return nullptr;
 }
 
+void PoolManager::BackToPoolOf(GameObject* object) {
+  if (!object) return;
+  for (Pooling& p : poolings)
+    for (const Ref<GameObject>& copy : p.pool)
+      if (copy.Get() == object) return BackToPool(p.POOLNAMES, object);
+}
+
 // ---- a copy ----
 
 PoolMember& PoolMember::SetPoolNames(PoolNames _poolNames) {
   poolNames = _poolNames;
+  return *this;
+}
+
+PoolMember& PoolMember::SetPoolNamesNamed(const std::string& name) {
+  for (auto& [n, value] : EnumNames<PoolNames>::Values())
+    if (n == name) return SetPoolNames(value);
   return *this;
 }
 

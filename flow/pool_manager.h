@@ -49,6 +49,9 @@ class PoolManager : public Component, public Singleton<PoolManager> {
   void BackToPool(PoolNames POOLNAMES, GameObject* object);
   // Bindable form: the pool by its name ("moneyUI"); an unknown name pulls nothing.
   GameObject* PullFromPoolNamed(const std::string& name);
+  // Bindable form: back into the pool that made the object; nothing for an object no pool
+  // made (a binding carries one argument, so the pool is found from the object).
+  void BackToPoolOf(GameObject* object);
 
   Pooling* Find(PoolNames POOLNAMES);
 
@@ -63,6 +66,8 @@ class PoolMember : public Component {
   PoolNames poolNames = PoolNames::moneyUI;
 
   PoolMember& SetPoolNames(PoolNames _poolNames);
+  // Bindable form, by the pool's name ("moneyUI"); an unknown name changes nothing.
+  PoolMember& SetPoolNamesNamed(const std::string& name);
   void GoBackToPool();
   void OnDisable() override;
 };

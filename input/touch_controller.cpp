@@ -25,6 +25,8 @@ SF_COMPONENT(TouchController, Component) {
   t.Op("InvokeEndTouch", &TouchController::InvokeEndTouch);
   t.State("pressTime", &TouchController::pressTime);
   t.State("isTouch", &TouchController::isTouch);
+  t.StateOf("touchPosition", [](const TouchController& c) { return c.touch().position; });
+  t.StateOf("activePosition", [](const TouchController& c) { return c.activePosition(); });
 }
 
 DeltaPosition& DeltaPosition::CalculateTouch(Vec3 pos) {

@@ -6,6 +6,7 @@
 #include "flow/ui_manager.h"
 #include "input/touch_controller.h"
 #include "painting/paper_manager.h"
+#include "painting/spray_layer.h"
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
 
@@ -23,6 +24,8 @@ SF_COMPONENT(Paper, Component) {
   t.StateOf("textureLayer", [](const Paper& p) {
     return std::string(p.textureLayer() ? TypeOfToolName(p.textureLayer()->Tool()) : "");
   });
+  // The open step's layer with its run-time values, for whole-game tests; null before step 0.
+  t.StateOf("currentLayer", [](const Paper& p) { return DescribeLayer(p.textureLayer()); });
   t.StateOf("lengthStep", [](const Paper& p) { return p.lengthStep; });
   t.StateOf("currentStep", [](const Paper& p) { return p.currentStep; });
   t.Op("OpenStep", &Paper::OpenStep);
@@ -32,6 +35,32 @@ SF_COMPONENT(Paper, Component) {
   t.Op("SliderFull", &Paper::SliderFull);
   t.Op("TouchBegan", &Paper::TouchBegan);
   t.Op("OpenFinishAnim", &Paper::OpenFinishAnim);
+}
+
+Json DescribeLayer(const TextureLayer* layer) {
+  if (!layer) return Json(nullptr);
+  Json out = Json::object();
+  out["tool"] = TypeOfToolName(layer->Tool());
+  out["isPainting"] = layer->IsPainting();
+  out["pressTime"] = layer->PressTime();
+  // Rows as the grids are authored: one '0'/'1' string per row, row 0 first.
+  if (const auto& cells = layer->cells()) {
+    Json rows = Json::array();
+    for (int32_t r = 0; r < cells->rows(); ++r) {
+      std::string row;
+      for (int32_t c = 0; c < cells->columns(); ++c) row += cells->At(r, c) ? '1' : '0';
+      rows.push_back(std::move(row));
+    }
+    out["cells"] = std::move(rows);
+  } else {
+    out["cells"] = nullptr;
+  }
+  if (const auto* spray = dynamic_cast<const SprayLayer*>(layer)) {
+    out["counter"] = spray->counter;
+    out["keepCounter"] = spray->keepCounter;
+    out["keepRatio"] = spray->keepRatio;
+  }
+  return out;
 }
 
 void Paper::OnCreate() { ClaimInstance(this); }

@@ -19,6 +19,11 @@ namespace sf {
 
 class GameManager;
 class TouchController;
+class TextureLayer;
+
+// A layer's kind and run-time values (cells, counters, isPainting, press time) as dumps show
+// them; null for none.
+Json DescribeLayer(const TextureLayer* layer);
 
 class Paper : public Component, public Singleton<Paper> {
  public:

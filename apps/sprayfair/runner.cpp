@@ -310,7 +310,7 @@ void Runner::Execute(const Line& line, std::ostream& out) {
   } else if (cmd == "click") {
     Click(args);
   } else if (cmd == "call") {
-    Call(args);
+    Call(args, out);
   } else if (cmd == "ads") {
     Ads(args);
   } else if (cmd == "restart") {
@@ -414,7 +414,7 @@ void Runner::Click(const std::vector<std::string>& args) {
   b->Press();  // refuses by itself when not interactable or not active
 }
 
-void Runner::Call(const std::vector<std::string>& args) {
+void Runner::Call(const std::vector<std::string>& args, std::ostream& out) {
   auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
   if (args.size() != 2 && args.size() != 3) fail("call takes PATH TYPE.OPERATION [ARG]");
   const std::string& typeOp = args[1];
@@ -495,7 +495,15 @@ void Runner::Call(const std::vector<std::string>& args) {
       case ArgKind::Object: value = Ref<GameObject>(&FindObject(a)); break;
     }
   }
-  CallOp(*target, *op, *owner, value);
+  bool answers = false;
+  Json result = CallOpForResult(*target, *op, *owner, value, &answers);
+  if (answers) {
+    OrderedJson line;
+    line["call"] = typeOp;
+    line["result"] = std::move(result);
+    ShortenFloats(line["result"]);
+    out << line.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << "\n";
+  }
 }
 
 // ---- dumps ----
@@ -544,6 +552,7 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
       // Two components of one type on one object: "Type", "Type[1]", ...
       for (int k = 1; components.contains(key); ++k) key = c->TypeName() + "[" + std::to_string(k) + "]";
       OrderedJson fields = DumpFields(*c);
+      if (!fields.contains("enabled")) fields["enabled"] = c->enabled();
       // Run-time values sit beside the authored fields of the same component.
       Json state = DumpState(*c);
       for (auto& [name, value] : state.items()) fields[name] = value;

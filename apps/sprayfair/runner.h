@@ -74,7 +74,7 @@ class Runner {
   void SetTouch(const std::vector<std::string>& args);
   void Ads(const std::vector<std::string>& args);
   void Click(const std::vector<std::string>& args);
-  void Call(const std::vector<std::string>& args);
+  void Call(const std::vector<std::string>& args, std::ostream& out);
   void Dump(const std::vector<std::string>& args, std::ostream& out);
   GameObject& FindObject(const std::string& path) const;
 

@@ -197,6 +197,16 @@ void CallOp(Component& target, const OpInfo& op, const TypeInfo& owner, const Ar
   op.call(owner.fromComponent(&target), Coerce(arg, op.arg));
 }
 
+Json CallOpForResult(Component& target, const OpInfo& op, const TypeInfo& owner, const ArgValue& arg,
+                     bool* hasResult) {
+  if (hasResult) *hasResult = static_cast<bool>(op.callForResult);
+  if (!op.callForResult) {
+    CallOp(target, op, owner, arg);
+    return Json();
+  }
+  return op.callForResult(owner.fromComponent(&target), Coerce(arg, op.arg));
+}
+
 Json DumpFields(Component& c) {
   Json out = Json::object();
   if (!c.Type()) return out;

@@ -85,6 +85,9 @@ struct OpInfo {
   // For an authored constant: what the target expects when it refuses the value (an
   // Animator's PlayState of a state it does not have), else empty. Run by the loader.
   std::function<std::string(const void* self, const ArgValue&)> checkArg;
+  // Operations that answer something (a query, a pulled object) also register a call that
+  // returns it as a dump would show it; empty for the others.
+  std::function<Json(void* self, const ArgValue&)> callForResult;
 };
 
 struct StateInfo {
@@ -157,6 +160,10 @@ class Registry {
 
 // Calls an operation on a component (or its subtype), converting the component pointer.
 void CallOp(Component& target, const OpInfo& op, const TypeInfo& owner, const ArgValue& arg);
+// The same, answering the operation's result as JSON; `hasResult` (if given) says whether
+// the operation answers anything (else the JSON is null).
+Json CallOpForResult(Component& target, const OpInfo& op, const TypeInfo& owner, const ArgValue& arg,
+                     bool* hasResult = nullptr);
 // Reads and writes every registered field of a component.
 Json DumpFields(Component& c);
 // The run-time values a component's type (and its bases) registered with State().

@@ -366,6 +366,39 @@ struct ArgOf {
   }
 };
 
+// ---- operations' results ----
+
+namespace detail {
+// How `call` shows what an operation answers: values as a field would be written, objects
+// and components as the object's path (null for none). Other results are not shown.
+template <class R>
+constexpr bool ShowsResult() {
+  using D = std::remove_cv_t<std::remove_reference_t<R>>;
+  if constexpr (std::is_void_v<R>) return false;
+  else if constexpr (std::is_pointer_v<D>)
+    return std::is_base_of_v<GameObject, std::remove_cv_t<std::remove_pointer_t<D>>> ||
+           std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<D>>>;
+  else if constexpr (std::is_reference_v<R> && std::is_base_of_v<Component, D>) return true;
+  else return std::is_same_v<D, bool> || std::is_same_v<D, int32_t> || std::is_same_v<D, float> ||
+              std::is_same_v<D, std::string> || std::is_same_v<D, Vec3>;
+}
+template <class R>
+Json ShowResult(R&& r) {
+  using D = std::remove_cv_t<std::remove_reference_t<R>>;
+  if constexpr (std::is_pointer_v<D>) {
+    if (!r) return Json(nullptr);
+    if constexpr (std::is_base_of_v<GameObject, std::remove_cv_t<std::remove_pointer_t<D>>>)
+      return Json(DescribeObject(r));
+    else
+      return Json(DescribeObject(&r->gameObject()));
+  } else if constexpr (std::is_base_of_v<Component, D>) {
+    return Json(DescribeObject(&r.gameObject()));
+  } else {
+    return Codec<D>::Write(r);
+  }
+}
+}  // namespace detail
+
 // ---- the builder ----
 
 template <class T>
@@ -438,9 +471,10 @@ class TypeBuilder {
   TypeBuilder& StateOf(const std::string& name, F read) {
     StateInfo st;
     st.name = name;
-    st.read = [read](const void* self) {
+    st.read = [read](const void* self) -> Json {
       using R = std::decay_t<decltype(read(*static_cast<const T*>(self)))>;
-      return Codec<R>::Write(read(*static_cast<const T*>(self)));
+      if constexpr (std::is_same_v<R, Json>) return read(*static_cast<const T*>(self));  // built by hand
+      else return Codec<R>::Write(read(*static_cast<const T*>(self)));
     };
     info_.states.push_back(std::move(st));
     return *this;
@@ -454,9 +488,17 @@ class TypeBuilder {
     if constexpr (sizeof...(A) == 0) {
       op.arg = ArgKind::None;
       op.call = [fn](void* self, const ArgValue&) { (static_cast<T*>(self)->*fn)(); };
+      if constexpr (detail::ShowsResult<R>())
+        op.callForResult = [fn](void* self, const ArgValue&) {
+          return detail::ShowResult<R>((static_cast<T*>(self)->*fn)());
+        };
     } else {
       op.arg = ArgOf<A...>::kind;
       op.call = [fn](void* self, const ArgValue& v) { (static_cast<T*>(self)->*fn)(ArgOf<A...>::From(v)); };
+      if constexpr (detail::ShowsResult<R>())
+        op.callForResult = [fn](void* self, const ArgValue& v) {
+          return detail::ShowResult<R>((static_cast<T*>(self)->*fn)(ArgOf<A...>::From(v)));
+        };
     }
     info_.ops.push_back(std::move(op));
     return *this;

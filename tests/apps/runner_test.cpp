@@ -16,6 +16,7 @@
 
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner.h"
+#include "input/touch_controller.h"
 #include "platform/reflect/reflect.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "platform/audio/audio.h"
@@ -96,11 +97,79 @@ SF_COMPONENT(RunnerProbe, Component) {
   t.Op("Fail", &RunnerProbe::Fail);
 }
 
+// Operations that answer something, for `call`'s result lines.
+class RunnerAnswers : public Component {
+ public:
+  bool Yes() { return true; }
+  int32_t Twice(int32_t n) { return 2 * n; }
+  float Half(float f) { return f / 2; }
+  std::string Echo(std::string s) { return s; }
+  GameObject* Self() { return &gameObject(); }
+  GameObject* None() { return nullptr; }
+  RunnerAnswers& Chain() { return *this; }
+  void Nothing() {}
+};
+
+SF_COMPONENT(RunnerAnswers, Component) {
+  t.Op("Yes", &RunnerAnswers::Yes);
+  t.Op("Twice", &RunnerAnswers::Twice);
+  t.Op("Half", &RunnerAnswers::Half);
+  t.Op("Echo", &RunnerAnswers::Echo);
+  t.Op("Self", &RunnerAnswers::Self);
+  t.Op("None", &RunnerAnswers::None);
+  t.Op("Chain", &RunnerAnswers::Chain);
+  t.Op("Nothing", &RunnerAnswers::Nothing);
+}
+
 }  // namespace sf
 
 namespace {
 
 using sf::Json;
+
+// `call` prints what an operation answers as one JSON line (objects and components by path);
+// operations that answer nothing print nothing. Dumps show every component's enabled flag
+// and the touch controller's positions.
+TEST(Runner, CallPrintsResultsAndDumpsShowEnabledFlags) {
+  sf::MemoryStore store;
+  sf::RunnerOptions o;
+  o.store = &store;
+  o.scriptName = "script.txt";
+  o.scenes = {{"answers", [](sf::Scene& s) {
+                 s.CreateObject("Answers")->AddComponent<sf::RunnerAnswers>();
+                 s.CreateObject("Off")->AddComponent<sf::RunnerAnswers>()->SetEnabled(false);
+                 s.CreateObject("Touch")->AddComponent<sf::TouchController>();
+               }}};
+  sf::Runner runner(std::move(o));
+  std::istringstream in(
+      "call Answers RunnerAnswers.Yes\ncall Answers RunnerAnswers.Twice 21\ncall Answers RunnerAnswers.Half 0.2\n"
+      "call Answers RunnerAnswers.Echo \"a b\"\ncall Answers RunnerAnswers.Self\ncall Answers RunnerAnswers.None\n"
+      "call Off RunnerAnswers.Chain\ncall Answers RunnerAnswers.Nothing\ntouch began 10 20\nframes 1\n"
+      "dump Answers Off Touch\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(runner.Run(in, out, err), 0) << err.str();
+  std::istringstream lines(out.str());
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 8u) << out.str();
+  const std::vector<std::string> calls(got.begin(), got.begin() + 7);
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       R"({"call":"RunnerAnswers.Yes","result":true})",
+                       R"({"call":"RunnerAnswers.Twice","result":42})",
+                       R"({"call":"RunnerAnswers.Half","result":0.1})",
+                       R"({"call":"RunnerAnswers.Echo","result":"a b"})",
+                       R"({"call":"RunnerAnswers.Self","result":"Answers"})",
+                       R"({"call":"RunnerAnswers.None","result":null})",
+                       R"({"call":"RunnerAnswers.Chain","result":"Off"})",
+                   }));
+  Json d = Json::parse(got[7]);
+  EXPECT_EQ(d["objects"]["Answers"]["components"]["RunnerAnswers"]["enabled"], true);
+  EXPECT_EQ(d["objects"]["Off"]["components"]["RunnerAnswers"]["enabled"], false);
+  const Json& touch = d["objects"]["Touch"]["components"]["TouchController"];
+  EXPECT_EQ(touch["enabled"], true);
+  EXPECT_EQ(touch["touchPosition"], Json::parse("[10, 20]"));
+  EXPECT_EQ(touch["activePosition"], Json::parse("[10, 20, 0]"));
+}
 
 // Boot scene: a probe, and buttons that count clicks on it: one plain, one not interactable,
 // one under an inactive panel, plus two same-named siblings. Scene 1 is a second level.

@@ -7,6 +7,7 @@
 #include "tests/flow/expect_registered.h"
 
 #include "platform/core/registry.h"
+#include "platform/reflect/reflect.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -175,10 +176,44 @@ TEST(Pooling, ACopyHiddenByItsParentCountsAsFree) {
   p.AddPool(nullptr);  // nothing to return
 }
 
+// What a binding (or the runner's `call`) reaches: pull by name with the copy as the
+// result, back into the pool that made it, and names that match no pool do nothing.
+TEST(PoolManager, BindableFormsPullAndReturnByName) {
+  PoolRig r(2);
+  const TypeInfo* type = Registry::Get().Find("PoolManager");
+  const TypeInfo* owner = nullptr;
+  const OpInfo* pull = type->FindOp("PullFromPool", ArgKind::String, &owner);
+  ASSERT_NE(pull, nullptr);
+  bool answers = false;
+  Json got = CallOpForResult(*r.manager, *pull, *owner, ArgValue(std::string("moneyUI")), &answers);
+  EXPECT_TRUE(answers);
+  EXPECT_EQ(got, Json(r.Copy(0)->Path()));
+  EXPECT_TRUE(r.Copy(0)->activeSelf());
+  EXPECT_EQ(CallOpForResult(*r.manager, *pull, *owner, ArgValue(std::string("nope"))), Json(nullptr));
+
+  const OpInfo* back = type->FindOp("BackToPool", ArgKind::Object, &owner);
+  ASSERT_NE(back, nullptr);
+  r.Copy(0)->SetParent(r.elsewhere);
+  CallOp(*r.manager, *back, *owner, ArgValue(Ref<GameObject>(r.Copy(0))));
+  EXPECT_FALSE(r.Copy(0)->activeSelf());
+  EXPECT_EQ(r.Copy(0)->parent(), r.home);
+  CallOp(*r.manager, *back, *owner, ArgValue(Ref<GameObject>(r.elsewhere)));
+  EXPECT_TRUE(r.elsewhere->activeSelf()) << "an object no pool made is left alone";
+
+  PoolMember* member = r.Copy(1)->GetComponent<PoolMember>();
+  const TypeInfo* memberType = Registry::Get().Find("PoolMember");
+  const OpInfo* setNames = memberType->FindOp("SetPoolNames", ArgKind::String, &owner);
+  ASSERT_NE(setNames, nullptr);
+  EXPECT_EQ(CallOpForResult(*member, *setNames, *owner, ArgValue(std::string("moneyUI"))), Json(r.Copy(1)->Path()));
+  EXPECT_EQ(member->poolNames, PoolNames::moneyUI);
+}
+
 TEST(PoolManager, RegisteredNames) {
   ExpectRegistered("Pooling", {"POOLNAMES", "template", "parent", "totalMember", "pool", "newObject"}, {});
-  ExpectRegistered("PoolManager", {"poolings", "isDone"}, {{"PullFromPool", ArgKind::String}});
-  ExpectRegistered("PoolMember", {"pooling", "poolNames"}, {{"GoBackToPool", ArgKind::None}});
+  ExpectRegistered("PoolManager", {"poolings", "isDone"},
+                   {{"PullFromPool", ArgKind::String}, {"BackToPool", ArgKind::Object}});
+  ExpectRegistered("PoolMember", {"pooling", "poolNames"},
+                   {{"GoBackToPool", ArgKind::None}, {"SetPoolNames", ArgKind::String}});
 }
 
 }  // namespace

@@ -389,6 +389,31 @@ TEST(Paper, SliderTargetRisesOncePerLaterStepAndFillsAtTheEnd) {
 
 // ---- the periodic test ----
 
+// Whole-game tests see the open layer through the sheet's dump: its kind, live cells (rows
+// as authored grids are written), counters, isPainting as the log line says, press time.
+TEST(Paper, DumpsShowTheOpenLayersRunTimeValues) {
+  PaperRig rig(Recipe({GridSpray("s0", 5), HandStep("h1")}));
+  EXPECT_EQ(DumpState(*rig.paper)["currentLayer"], Json(nullptr));
+  rig.StartGame();
+  rig.engine.Frame();
+  rig.PaintLines();
+  rig.OpenSpray()->SetCells(0, 0, false);
+  rig.engine.RunSeconds(1.5);
+  rig.PaintLines();
+  Json layer = DumpState(*rig.paper)["currentLayer"];
+  EXPECT_EQ(layer["tool"], "spray");
+  EXPECT_EQ(layer["cells"], Json::array({"011", "110"}));
+  EXPECT_EQ(layer["counter"], 4);
+  EXPECT_EQ(layer["keepCounter"], 4);
+  EXPECT_EQ(layer["keepRatio"], 0);
+  EXPECT_FLOAT_EQ(layer["pressTime"].get<float>(), 0.3f);
+  // The coverage moved at this test (none kept before); the next tick's line says so.
+  EXPECT_EQ(layer["isPainting"], true);
+  rig.engine.RunSeconds(1.5);
+  EXPECT_EQ(rig.PaintLines(), std::vector<std::string>{"PaintTrue"});
+  EXPECT_EQ(DumpState(*rig.paper)["currentLayer"]["isPainting"], false);
+}
+
 TEST(Paper, SprayTicksLogAndToggleThePreviewByTheLastChange) {
   PaperRig rig(Recipe({GridSpray("s0", 5), HandStep("h1")}));
   rig.StartGame();

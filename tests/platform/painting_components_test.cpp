@@ -236,6 +236,8 @@ TEST_F(PaintingTest, CountedColorFollowsPaintAndRecountsOnNewColor) {
   engine.Frame();
   EXPECT_EQ(counted->count(), disc);
   EXPECT_FLOAT_EQ(counted->ratio(), static_cast<float>(disc) / 256.0f);
+  EXPECT_FLOAT_EQ(sf::DumpState(*counted)["ratio"].get<float>(), static_cast<float>(disc) / 256.0f)
+      << "dumps show the counted share";
 
   // Within the tolerance (8 steps) a near colour counts the same pixels; beyond it none.
   counted->SetColor({250.0f / 255.0f, 6.0f / 255.0f, 0, 1});
