@@ -12,20 +12,17 @@ SF_LAYER_RECORD_(TextureLayer, void, true) {
   t.Field("virtualPicture", &TextureLayer::virtualPicture);
 }
 
-SF_LAYER_RECORD_(ScrapperLayer, TextureLayer, false) {
-  t.Field("color", &ScrapperLayer::color);
-  t.Field("paintSoftValue", &ScrapperLayer::paintSoftValue);
+namespace {
+template <class T>
+void DescribeColourLayer(TypeBuilder<T>& t) {
+  t.Field("color", &T::color);
+  t.Field("paintSoftValue", &T::paintSoftValue);
 }
+}  // namespace
 
-SF_LAYER_RECORD_(HandLayer, TextureLayer, false) {
-  t.Field("color", &HandLayer::color);
-  t.Field("paintSoftValue", &HandLayer::paintSoftValue);
-}
-
-SF_LAYER_RECORD_(NewsPaperLayer, TextureLayer, false) {
-  t.Field("color", &NewsPaperLayer::color);
-  t.Field("paintSoftValue", &NewsPaperLayer::paintSoftValue);
-}
+SF_LAYER_RECORD_(ScrapperLayer, TextureLayer, false) { DescribeColourLayer(t); }
+SF_LAYER_RECORD_(HandLayer, TextureLayer, false) { DescribeColourLayer(t); }
+SF_LAYER_RECORD_(NewsPaperLayer, TextureLayer, false) { DescribeColourLayer(t); }
 
 SF_LAYER_RECORD_(BowlLayer, TextureLayer, false) {}
 SF_LAYER_RECORD_(StencilLayer, TextureLayer, false) {}

@@ -56,36 +56,22 @@ class TextureLayer {
 };
 
 // Scraper, hand and newspaper steps paint in the layer's colour; their tools ignore the
-// brush settings, so paintSoftValue may stay empty.
-class ScrapperLayer : public TextureLayer {
+// brush settings, so paintSoftValue may stay empty. One class, registered under each kind's
+// name (ScrapperLayer, HandLayer, NewsPaperLayer) with the same fields.
+template <TypeOfTool Kind>
+class ColourLayer : public TextureLayer {
  public:
   sf::Color color;
   std::shared_ptr<sf::PaintSoftValue> paintSoftValue;
 
-  TypeOfTool Tool() const override { return TypeOfTool::scrapper; }
+  TypeOfTool Tool() const override { return Kind; }
   sf::Color Color() const override { return color; }
   std::shared_ptr<sf::PaintSoftValue> PaintSoftValue() const override { return paintSoftValue; }
 };
 
-class HandLayer : public TextureLayer {
- public:
-  sf::Color color;
-  std::shared_ptr<sf::PaintSoftValue> paintSoftValue;
-
-  TypeOfTool Tool() const override { return TypeOfTool::hand; }
-  sf::Color Color() const override { return color; }
-  std::shared_ptr<sf::PaintSoftValue> PaintSoftValue() const override { return paintSoftValue; }
-};
-
-class NewsPaperLayer : public TextureLayer {
- public:
-  sf::Color color;
-  std::shared_ptr<sf::PaintSoftValue> paintSoftValue;
-
-  TypeOfTool Tool() const override { return TypeOfTool::newsPaper; }
-  sf::Color Color() const override { return color; }
-  std::shared_ptr<sf::PaintSoftValue> PaintSoftValue() const override { return paintSoftValue; }
-};
+using ScrapperLayer = ColourLayer<TypeOfTool::scrapper>;
+using HandLayer = ColourLayer<TypeOfTool::hand>;
+using NewsPaperLayer = ColourLayer<TypeOfTool::newsPaper>;
 
 // Bowl and stencil steps take nothing from their layer and end by other means than coverage.
 class BowlLayer : public TextureLayer {
@@ -100,5 +86,5 @@ class StencilLayer : public TextureLayer {
 
 }  // namespace sf
 
-// Layer kinds are value records with a base; the registry has no shorthand for that yet.
+// Layer kinds are value records with a base.
 #define SF_LAYER_RECORD_(T, BASE, ABSTRACT) SF_TYPE_AS_(T, T, #T, BASE, ::sf::TypeKind::Record, ABSTRACT)
