@@ -53,6 +53,17 @@ int32_t BoolGrid::CountTrue() const {
   return static_cast<int32_t>(std::count(cells_.begin(), cells_.end(), uint8_t{1}));
 }
 
+int32_t BoolGrid::CountTrue(int32_t width, int32_t height) const {
+  width = std::clamp(width, 0, width_);
+  height = std::clamp(height, 0, height_);
+  int32_t count = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(0, y));
+    count += static_cast<int32_t>(std::count(first, first + width, uint8_t{1}));
+  }
+  return count;
+}
+
 std::vector<std::string> BoolGrid::Rows() const {
   std::vector<std::string> rows(static_cast<size_t>(height_), std::string(static_cast<size_t>(width_), '0'));
   for (int32_t y = 0; y < height_; ++y)

@@ -36,6 +36,9 @@ class BoolGrid {
   bool Get(int32_t x, int32_t y) const;
   void Set(int32_t x, int32_t y, bool value);
   int32_t CountTrue() const;
+  // True cells with x below `width` and y below `height` (clipped to the grid); reads each of
+  // those cells once and allocates nothing.
+  int32_t CountTrue(int32_t width, int32_t height) const;
   // The authored form: one '0'/'1' string per row.
   std::vector<std::string> Rows() const;
 
