@@ -486,7 +486,7 @@ struct FileStore::Handles {
 
 FileStore::FileStore(std::filesystem::path folder, std::unique_ptr<Handles> handles,
                      StoreTable table)
-    : folder_(std::move(folder)), handles_(std::move(handles)), table_(std::move(table)) {}
+    : TableStore(std::move(table)), folder_(std::move(folder)), handles_(std::move(handles)) {}
 
 FileStore::~FileStore() = default;
 
@@ -593,8 +593,5 @@ void FileStore::Put(const std::string& key, StoreTable::Value value) {
   if (!out.error.empty()) throw std::runtime_error(out.error);
 }
 
-void FileStore::SetInt(const std::string& key, int32_t value) { Put(key, {false, value, 0.0f}); }
-
-void FileStore::SetFloat(const std::string& key, float value) { Put(key, {true, 0, value}); }
 
 }  // namespace sf

@@ -49,14 +49,6 @@ std::vector<Store::Entry> StoreTable::Entries() const {
   return out;
 }
 
-void MemoryStore::SetInt(const std::string& key, int32_t value) {
-  table_.Put(key, {false, value, 0.0f});
-}
-
-void MemoryStore::SetFloat(const std::string& key, float value) {
-  table_.Put(key, {true, 0, value});
-}
-
 namespace {
 
 // Empty variables count as unset, as the XDG rules ask; so does a relative XDG_DATA_HOME.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sf {
@@ -59,18 +60,29 @@ private:
   std::map<std::string, Value> values_;
 };
 
-// For tests and runs that must leave nothing behind.
-class MemoryStore final : public Store {
+// A store over one StoreTable: the reads and the typing rules live here once; each kind of
+// store says only how a write is kept (Put).
+class TableStore : public Store {
 public:
   bool HasKey(const std::string& key) const override { return table_.Has(key); }
   int32_t GetInt(const std::string& key) const override { return table_.GetInt(key); }
-  void SetInt(const std::string& key, int32_t value) override;
+  void SetInt(const std::string& key, int32_t value) override { Put(key, {false, value, 0.0f}); }
   float GetFloat(const std::string& key) const override { return table_.GetFloat(key); }
-  void SetFloat(const std::string& key, float value) override;
+  void SetFloat(const std::string& key, float value) override { Put(key, {true, 0, value}); }
   std::vector<Entry> Entries() const override { return table_.Entries(); }
 
-private:
+protected:
+  TableStore() = default;
+  explicit TableStore(StoreTable table) : table_(std::move(table)) {}
+  virtual void Put(const std::string& key, StoreTable::Value value) = 0;
+
   StoreTable table_;
+};
+
+// For tests and runs that must leave nothing behind.
+class MemoryStore final : public TableStore {
+protected:
+  void Put(const std::string& key, StoreTable::Value value) override { table_.Put(key, value); }
 };
 
 // Another running game already holds the store folder.
@@ -80,7 +92,7 @@ struct StoreLockedError : std::runtime_error {
 
 // The real store: one small file in a folder, rewritten atomically on every change, so every
 // Set that returned survives kill -9 and power loss. The file format is in docs/store.md.
-class FileStore final : public Store {
+class FileStore final : public TableStore {
 public:
   // Opens (creating if needed) the store in `folder`. Throws StoreLockedError when another
   // running game holds the store, std::runtime_error when the folder cannot be used. A damaged
@@ -95,14 +107,8 @@ public:
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
 
-  bool HasKey(const std::string& key) const override { return table_.Has(key); }
-  int32_t GetInt(const std::string& key) const override { return table_.GetInt(key); }
-  // Both setters return only once the value is on disk. A failed write (disk full, no
+  // SetInt and SetFloat return only once the value is on disk. A failed write (disk full, no
   // permission) throws std::runtime_error and leaves the saved file and the values untouched.
-  void SetInt(const std::string& key, int32_t value) override;
-  float GetFloat(const std::string& key) const override { return table_.GetFloat(key); }
-  void SetFloat(const std::string& key, float value) override;
-  std::vector<Entry> Entries() const override { return table_.Entries(); }
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path FilePath() const;
@@ -110,11 +116,10 @@ public:
 private:
   struct Handles;
   FileStore(std::filesystem::path folder, std::unique_ptr<Handles> handles, StoreTable table);
-  void Put(const std::string& key, StoreTable::Value value);
+  void Put(const std::string& key, StoreTable::Value value) override;
 
   std::filesystem::path folder_;
   std::unique_ptr<Handles> handles_;
-  StoreTable table_;
 };
 
 // Per-user data folder: $SPRAYFAIR_STORE if set, else $XDG_DATA_HOME/sprayfair, else
