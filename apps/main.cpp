@@ -43,10 +43,12 @@ std::unique_ptr<sf::Store> OpenStore(const std::filesystem::path& folder) {
     std::string diagnostic;
     auto store = sf::FileStore::Open(folder, &diagnostic);
     if (!diagnostic.empty()) std::cerr << "sprayfair: " << diagnostic << "\n";
+    // A save that fails later says so once and the game goes on (docs/store.md).
+    store->SetReporter([](const std::string& line) { std::cerr << "sprayfair: " << line << "\n"; });
     return store;
   } catch (const sf::StoreLockedError& e) {
-    std::cerr << "sprayfair: the saved game in '" << folder.string()
-              << "' is in use by another running Sprayfair; close it first (" << e.what() << ")\n";
+    // The message names the folder and says what to do.
+    std::cerr << "sprayfair: " << e.what() << "\n";
   } catch (const std::exception& e) {
     std::cerr << "sprayfair: cannot use the store folder '" << folder.string() << "': " << e.what()
               << "\n";

@@ -514,12 +514,15 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   j["time"] = engine_->time();
   Scene* scene = engine_->activeScene();
   j["scene"] = {{"index", scene ? scene->buildIndex() : -1}, {"name", scene ? scene->name() : ""}};
-  OrderedJson store = OrderedJson::object();
+  // The store goes in a sorted map: an ordered object searches its keys on every insert, which
+  // made a dump of many keys quadratic. Entries come sorted by byte order, as the map keeps them.
+  Json store = Json::object();
   for (const Store::Entry& e : options_.store->Entries()) {
     if (e.isFloat) store[e.key] = ShortestFloat(static_cast<double>(e.f));
     else store[e.key] = e.i;
   }
-  j["store"] = std::move(store);
+  OrderedJson tail;
+  tail["storeSaved"] = !options_.store->Unsaved();
   // The lines of stopped engines, then the running one's; the newest kLogCapacity of them.
   uint64_t droppedBefore = 0, droppedNow = 0;
   BoundedLog<std::string> lines(Engine::kLogCapacity);
@@ -529,15 +532,15 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   pendingDropped_ = 0;
   OrderedJson log = OrderedJson::array();
   for (std::string& l : lines.Take()) log.push_back(std::move(l));
-  j["log"] = std::move(log);
-  j["logDropped"] = dropped;
+  tail["log"] = std::move(log);
+  tail["logDropped"] = dropped;
   // Process-wide state that no scene object holds: the global audio pause and the haptic
   // patterns played since the game started.
-  j["audio"] = {{"pause", engine_->Service<AudioOutput>().pause()}};
+  tail["audio"] = {{"pause", engine_->Service<AudioOutput>().pause()}};
   OrderedJson haptics = OrderedJson::array();
   for (HapticPattern p : engine_->Service<Haptics>().played()) haptics.push_back(Haptics::Name(p));
-  j["haptics"] = std::move(haptics);
-  j["hapticsDropped"] = engine_->Service<Haptics>().dropped();
+  tail["haptics"] = std::move(haptics);
+  tail["hapticsDropped"] = engine_->Service<Haptics>().dropped();
   OrderedJson objects = OrderedJson::object();
   for (const std::string& path : args) {
     GameObject& o = FindObject(path);
@@ -563,9 +566,15 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
     ShortenFloats(entry["position"]);
     objects[path] = std::move(entry);
   }
-  j["objects"] = std::move(objects);
+  tail["objects"] = std::move(objects);
   // Store keys may hold any bytes; invalid UTF-8 is shown as U+FFFD rather than failing.
-  out << j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << "\n";
+  std::string line = j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  line.pop_back();  // the closing brace: the store and the rest follow
+  line += ",\"store\":";
+  line += store.dump(-1, ' ', false, Json::error_handler_t::replace);
+  line += ',';
+  line += tail.dump(-1, ' ', false, OrderedJson::error_handler_t::replace).substr(1);
+  out << line << "\n";
 }
 
 }  // namespace sf

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -160,21 +162,26 @@ std::string WithCrc(std::string_view text) {
   return line;
 }
 
+std::string EncodeRecord(const std::string& key, const StoreTable::Value& value) {
+  std::string body;
+  if (value.isFloat) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value.f, sizeof bits);
+    body = "f " + EscapeKey(key) + " " + Hex8(bits);
+  } else {
+    body = "i " + EscapeKey(key) + " " + std::to_string(value.i);
+  }
+  std::string line = WithCrc(body);
+  line += '\n';
+  return line;
+}
+
 std::string Encode(const StoreTable& table) {
   std::string out = WithCrc(std::string(kMagic) + " " + std::to_string(kVersion) + " " +
                             std::to_string(table.Size()));
   out += '\n';
   for (const Store::Entry& e : table.Entries()) {
-    std::string body;
-    if (e.isFloat) {
-      uint32_t bits = 0;
-      std::memcpy(&bits, &e.f, sizeof bits);
-      body = "f " + EscapeKey(e.key) + " " + Hex8(bits);
-    } else {
-      body = "i " + EscapeKey(e.key) + " " + std::to_string(e.i);
-    }
-    out += WithCrc(body);
-    out += '\n';
+    out += EncodeRecord(e.key, StoreTable::Value{e.isFloat, e.i, e.f});
   }
   return out;
 }
@@ -186,11 +193,16 @@ Decoded Decode(std::string_view bytes) {
     return d;
   }
 
+  // Lines end in "\n"; a "\r" before it is dropped, so a file saved by an editor that writes
+  // CRLF reads the same.
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < bytes.size();) {
     size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
+    const bool complete = end != std::string_view::npos;
+    if (!complete) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (complete && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
     start = end + 1;
   }
   const bool cutOff = bytes.back() != '\n';
@@ -203,7 +215,8 @@ Decoded Decode(std::string_view bytes) {
     std::array<std::string_view, 3> f;
     const bool sound = CheckCrc(lines[0], &body) == LineCheck::kOk && SplitFields(body, &f) &&
                        f[0] == kMagic;
-    if (sound && f[1] != std::to_string(kVersion)) {
+    const bool known = sound && (f[1] == "1" || f[1] == "2");
+    if (sound && !known) {
       d.refused = true;
       if (AllDigits(f[1]) && f[1].size() < 10 && std::stoi(std::string(f[1])) > kVersion) {
         d.problems.push_back("it was written by a newer Sprayfair (store format version " +
@@ -216,6 +229,7 @@ Decoded Decode(std::string_view bytes) {
     }
     if (sound && AllDigits(f[2]) && f[2].size() < 10) {
       haveCount = true;
+      d.version = f[1] == "1" ? 1 : 2;
       expected = std::stoull(std::string(f[2]));
     } else if (lines[0].substr(0, std::strlen(kMagic)) == kMagic) {
       d.problems.push_back("the header line is damaged");
@@ -223,6 +237,9 @@ Decoded Decode(std::string_view bytes) {
       d.problems.push_back("it has no store header");
     }
   }
+  // Past the snapshot of a version 2 file comes the log: later records replace earlier ones.
+  // Under a damaged header the version is unknown; reading it as a log keeps the latest value.
+  const bool log = d.version != 1;
 
   size_t badLines = 0;
   std::string firstBad;
@@ -249,7 +266,10 @@ Decoded Decode(std::string_view bytes) {
     } else {
       fault = "has an unreadable value";
     }
-    if (fault == nullptr && d.table.Has(key)) fault = "repeats an earlier key";
+    // A key appears once in a snapshot; only the log may repeat it.
+    if (fault == nullptr && (!log || n <= expected) && d.table.Has(key)) {
+      fault = "repeats an earlier key";
+    }
     if (fault != nullptr) {
       if (badLines++ == 0) firstBad = lineNo + " " + fault;
       continue;
@@ -267,23 +287,52 @@ Decoded Decode(std::string_view bytes) {
   if (haveCount && expected > recordLines) {
     d.problems.push_back(std::to_string(expected - recordLines) +
                          " records are missing at the end (the file was cut short)");
-  } else if (haveCount && expected < recordLines) {
+  } else if (haveCount && !log && expected < recordLines) {
     d.problems.push_back("it holds " + std::to_string(recordLines - expected) +
                          " more lines than its header lists");
   }
   return d;
 }
 
+namespace {
+FaultHook gFaultHook = nullptr;
+}  // namespace
+
+void SetFaultHook(FaultHook hook) { gFaultHook = hook; }
+
+const char* StepName(Step step) {
+  switch (step) {
+    case Step::kOpenLock: return "open-lock";
+    case Step::kCreateTemp: return "create-temp";
+    case Step::kWriteTemp: return "write-temp";
+    case Step::kFlushTemp: return "flush-temp";
+    case Step::kKeepAside: return "keep-aside";
+    case Step::kReplace: return "replace";
+    case Step::kFlushFolder: return "flush-folder";
+    case Step::kAppend: return "append";
+    case Step::kFlushAppend: return "flush-append";
+  }
+  return "?";
+}
+
+// Returns 0 to go on, or the errno the step fails with.
+int Inject(Step step) { return gFaultHook == nullptr ? 0 : gFaultHook(step); }
+
 }  // namespace sf::store_file
 
 namespace sf {
 
 namespace sfile = store_file;
+using sfile::Step;
 
 namespace {
 
 // Stores are far smaller; anything bigger is not ours and is not worth reading into memory.
-constexpr off_t kMaxFileBytes = 16 << 20;
+constexpr off_t kMaxFileBytes = 64 << 20;
+// The log is compacted once the file passes this many times the size of a fresh snapshot
+// (and at least kMinCompactBytes), so a write costs one flush almost always.
+constexpr uint64_t kCompactFactor = 4;
+constexpr uint64_t kMinCompactBytes = 64 << 10;
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
@@ -325,6 +374,9 @@ std::string LockedMessage(const std::filesystem::path& folder) {
          "; close it first";
 }
 
+// A failed system call of one step: errno as the call left it, or as a test hook chose.
+#define SF_STEP(step, call) (((errno = sfile::Inject(step)) != 0) ? -1 : (call))
+
 // flock refuses a second open of the same lock file within one process too on Linux, but
 // not everywhere (the browser build has no real locks), so open folders are also listed here.
 std::mutex gOpenMutex;
@@ -334,38 +386,42 @@ struct ReadOutcome {
   bool exists = false;
   std::string bytes;
   std::string problem;  // set when the file is there but cannot be read as a file
+  bool regular = false;
+  struct stat st {};
 };
 
-ReadOutcome ReadStoreFile(int dirFd, const std::filesystem::path& folder) {
+ReadOutcome ReadFileAt(int dirFd, const char* name, const std::filesystem::path& folder) {
   ReadOutcome out;
   // Non-blocking so a FIFO planted in place of the file cannot hang the start of the game.
-  Fd fd(::openat(dirFd, sfile::kFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Fd fd(::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (!fd.Valid()) {
     if (errno == ENOENT) return out;
     // Running out of descriptors or memory says nothing about the file: do not move it aside.
     if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
-      throw std::runtime_error("cannot open the store file " +
-                               Quoted(folder / sfile::kFileName) + ": " +
+      throw std::runtime_error("cannot open the store file " + Quoted(folder / name) + ": " +
                                ErrorText(errno));
     }
     out.exists = true;
-    out.problem = "it could not be read (" + ErrorText(errno) + ")";
+    out.problem = errno == ELOOP ? "it is a symbolic link, not a file"
+                                 : "it could not be read (" + ErrorText(errno) + ")";
     return out;
   }
   out.exists = true;
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) {
+  if (::fstat(fd.Get(), &out.st) != 0) {
     out.problem = "it could not be read (" + ErrorText(errno) + ")";
-  } else if (S_ISDIR(st.st_mode)) {
+  } else if (S_ISDIR(out.st.st_mode)) {
     out.problem = "it is a folder, not a file";
-  } else if (!S_ISREG(st.st_mode)) {
+  } else if (!S_ISREG(out.st.st_mode)) {
     out.problem = "it is not a regular file";
-  } else if (st.st_size > kMaxFileBytes) {
-    out.problem = "it is far too large to be a store (" + std::to_string(st.st_size) + " bytes)";
+  } else if (out.st.st_size > kMaxFileBytes) {
+    out.problem =
+        "it is far too large to be a store (" + std::to_string(out.st.st_size) + " bytes)";
   }
+  out.regular = S_ISREG(out.st.st_mode);
   if (!out.problem.empty()) return out;
 
-  char buffer[16384];
+  out.bytes.reserve(static_cast<size_t>(out.st.st_size));
+  char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
@@ -383,10 +439,10 @@ ReadOutcome ReadStoreFile(int dirFd, const std::filesystem::path& folder) {
   return out;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const std::string& bytes, Step step) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = SF_STEP(step, ::write(fd, bytes.data() + done, bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -397,58 +453,25 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-int FsyncRetry(int fd) {
+int FsyncRetry(int fd, Step step) {
   int rc;
-  do rc = ::fsync(fd);
+  do rc = SF_STEP(step, ::fsync(fd));
   while (rc != 0 && errno == EINTR);
   return rc;
 }
 
-struct WriteOutcome {
-  bool landed = false;  // the store file now holds the new bytes
-  std::string error;    // empty on full success
-};
-
-// Temp file in the same folder, fsync, rename over the store file, fsync the folder: a crash
-// at any point leaves either the old file or the new one, never a mix.
-WriteOutcome WriteStoreFile(int dirFd, const std::filesystem::path& folder,
-                            const std::string& bytes) {
-  WriteOutcome out;
-  const std::string temp = std::string(sfile::kTempPrefix) + "-" + std::to_string(::getpid());
-  const std::string target = Quoted(folder / sfile::kFileName);
-  auto fail = [&](const char* step, int err) {
-    ::unlinkat(dirFd, temp.c_str(), 0);
-    out.error = "could not save progress to " + target + ": " + step + " (" + ErrorText(err) +
-                "); the previous save is kept";
-    return out;
-  };
-
-  Fd fd(::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                 0644));
-  if (!fd.Valid()) return fail("cannot create a temporary file", errno);
-  if (!WriteAll(fd.Get(), bytes)) return fail("writing failed", errno);
-  if (FsyncRetry(fd.Get()) != 0) return fail("flushing to disk failed", errno);
-  if (fd.Close() != 0) return fail("closing the file failed", errno);
-  if (::renameat(dirFd, temp.c_str(), dirFd, sfile::kFileName) != 0) {
-    return fail("replacing the store file failed", errno);
-  }
-  out.landed = true;
-  if (FsyncRetry(dirFd) != 0) {
-    out.error = "saved progress to " + target +
-                " but could not make sure it reached the disk (flushing the folder failed: " +
-                ErrorText(errno) + ")";
-  }
-  return out;
+int FdatasyncRetry(int fd, Step step) {
+  int rc;
+#if defined(__linux__)
+  do rc = SF_STEP(step, ::fdatasync(fd));
+#else
+  do rc = SF_STEP(step, ::fsync(fd));
+#endif
+  while (rc != 0 && errno == EINTR);
+  return rc;
 }
 
-void RemoveLeftoverTemps(const std::filesystem::path& folder, int dirFd) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(sfile::kTempPrefix, 0) == 0) ::unlinkat(dirFd, name.c_str(), 0);
-  }
-}
+std::string TempName() { return std::string(sfile::kTempPrefix) + "-" + std::to_string(::getpid()); }
 
 std::string AsideName(int dirFd) {
   std::time_t now = std::time(nullptr);
@@ -460,20 +483,139 @@ std::string AsideName(int dirFd) {
   const std::string base = std::string(sfile::kDamagedPrefix) + "-" + stamp;
   std::string name = base;
   struct stat st {};
-  // We hold the lock, so nothing else can take the name between this test and the rename.
+  // We hold the lock, so nothing else can take the name between this test and the link.
   for (int n = 2; ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; ++n) {
     name = base + "-" + std::to_string(n);
   }
   return name;
 }
 
+std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder, const char* prefix) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0) out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// An aside name that already holds this very file: a repair that was cut short after keeping
+// the damaged file, so it need not be kept twice.
+std::string AsideOf(int dirFd, const std::filesystem::path& folder, const struct stat& file) {
+  for (const std::string& name : NamesStartingWith(folder, sfile::kDamagedPrefix)) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == file.st_dev && st.st_ino == file.st_ino) {
+      return name;
+    }
+  }
+  return "";
+}
+
+struct RewriteOutcome {
+  bool landed = false;  // store.sfs now holds the new bytes
+  std::string error;    // what failed, as "<step> (<reason>)"; empty on full success
+  std::string aside;    // where the damaged file was kept, when one was
+};
+
+// The whole table as a fresh file: temp file in the same folder, written and flushed; then,
+// when the file in place is damaged, it is kept under an aside name (a hard link, so a store
+// file exists at every moment); then the temp file is renamed over it and the folder flushed.
+// A crash at any point leaves the old file or the new one, never a mix and never neither.
+RewriteOutcome RewriteStoreFile(int dirFd, const std::filesystem::path& folder,
+                                const std::string& bytes, bool keepAside) {
+  RewriteOutcome out;
+  const std::string temp = TempName();
+  auto fail = [&](const char* step, int err) {
+    ::unlinkat(dirFd, temp.c_str(), 0);
+    out.error = std::string(step) + " (" + ErrorText(err) + ")";
+    return out;
+  };
+
+  Fd fd(SF_STEP(Step::kCreateTemp,
+                ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                         0644)));
+  if (!fd.Valid()) return fail("creating a temporary file failed", errno);
+  if (!WriteAll(fd.Get(), bytes, Step::kWriteTemp)) return fail("writing failed", errno);
+  if (FsyncRetry(fd.Get(), Step::kFlushTemp) != 0) return fail("flushing to disk failed", errno);
+  if (fd.Close() != 0) return fail("closing the file failed", errno);
+
+  if (keepAside) {
+    struct stat st {};
+    const bool present = ::fstatat(dirFd, sfile::kFileName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (present) out.aside = AsideOf(dirFd, folder, st);
+    if (present && out.aside.empty()) {
+      out.aside = AsideName(dirFd);
+      int rc = -1;
+      if (!S_ISDIR(st.st_mode)) {
+        rc = SF_STEP(Step::kKeepAside,
+                     ::linkat(dirFd, sfile::kFileName, dirFd, out.aside.c_str(), 0));
+      }
+      // A folder cannot be linked, and some file systems refuse links: move it instead. The
+      // flushed temp file holds the records until the rename below, and Open recovers from it.
+      if (rc != 0 && (S_ISDIR(st.st_mode) || errno == EPERM || errno == ENOTSUP ||
+                      errno == EXDEV || errno == EMLINK)) {
+        rc = SF_STEP(Step::kKeepAside,
+                     ::renameat(dirFd, sfile::kFileName, dirFd, out.aside.c_str()));
+      }
+      if (rc != 0) {
+        const int err = errno;
+        out.aside.clear();
+        return fail("keeping the damaged file aside failed", err);
+      }
+    }
+  }
+  if (SF_STEP(Step::kReplace, ::renameat(dirFd, temp.c_str(), dirFd, sfile::kFileName)) != 0) {
+    return fail("replacing the store file failed", errno);
+  }
+  out.landed = true;
+  if (FsyncRetry(dirFd, Step::kFlushFolder) != 0) {
+    out.error = "flushing the folder failed (" + ErrorText(errno) + ")";
+  }
+  return out;
+}
+
+// The file Open falls back on when store.sfs is missing: a repair cut short leaves its
+// flushed temp file, a damaged file kept aside still holds what checked out. The newest one
+// with records wins.
+struct Fallback {
+  std::string name;
+  StoreTable table;
+};
+std::optional<Fallback> FindFallback(int dirFd, const std::filesystem::path& folder) {
+  std::optional<Fallback> best;
+  struct timespec bestTime {};
+  std::vector<std::string> names = NamesStartingWith(folder, sfile::kTempPrefix);
+  for (std::string& n : NamesStartingWith(folder, sfile::kDamagedPrefix)) names.push_back(n);
+  for (const std::string& name : names) {
+    ReadOutcome r = ReadFileAt(dirFd, name.c_str(), folder);
+    if (!r.problem.empty() || !r.exists) continue;
+    sfile::Decoded d = sfile::Decode(r.bytes);
+    if (d.table.Size() == 0) continue;
+    const struct timespec t = r.st.st_mtim;
+    if (!best || t.tv_sec > bestTime.tv_sec ||
+        (t.tv_sec == bestTime.tv_sec && t.tv_nsec > bestTime.tv_nsec)) {
+      best = Fallback{name, std::move(d.table)};
+      bestTime = t;
+    }
+  }
+  return best;
+}
+
+uint64_t LiveBytes(const StoreTable& table) { return sfile::Encode(table).size(); }
+
 }  // namespace
 
 struct FileStore::Handles {
   Fd dir;
   Fd lock;
+  Fd log;  // store.sfs opened for appending, while it holds a sound file of this version
   std::pair<dev_t, ino_t> id{};
   bool registered = false;
+  bool locked = false;
 
   ~Handles() {
     lock.Reset();  // releases the flock
@@ -482,22 +624,95 @@ struct FileStore::Handles {
       gOpenFolders.erase(id);
     }
   }
+
+  // Takes the store's lock. Throws StoreLockedError when another game holds it; returns the
+  // reason when the folder cannot hold a lock file (read-only, full), else "".
+  std::string TakeLock(const std::filesystem::path& folder) {
+    lock = Fd(SF_STEP(Step::kOpenLock, ::openat(dir.Get(), sfile::kLockName,
+                                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)));
+    if (!lock.Valid()) {
+      const int err = errno;
+      // Without write access, a lock that exists can still be opened for reading.
+      lock = Fd(::openat(dir.Get(), sfile::kLockName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      if (lock.Valid()) Flock(folder);
+      lock.Reset();
+      return ErrorText(err);
+    }
+    Flock(folder);
+    locked = true;
+    return "";
+  }
+
+  void Flock(const std::filesystem::path& folder) {
+    int rc;
+    do rc = ::flock(lock.Get(), LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      if (errno == EWOULDBLOCK) throw StoreLockedError(LockedMessage(folder));
+      throw std::runtime_error("cannot lock " + Quoted(folder / sfile::kLockName) + ": " +
+                               ErrorText(errno));
+    }
+  }
 };
 
 FileStore::FileStore(std::filesystem::path folder, std::unique_ptr<Handles> handles,
                      StoreTable table)
-    : TableStore(std::move(table)), folder_(std::move(folder)), handles_(std::move(handles)) {}
+    : TableStore(std::move(table)), folder_(std::move(folder)), handles_(std::move(handles)) {
+  liveBytes_ = LiveBytes(table_);
+}
 
 FileStore::~FileStore() = default;
 
 std::filesystem::path FileStore::FilePath() const { return folder_ / sfile::kFileName; }
+
+void FileStore::Report(const std::string& line) {
+  if (reporter_) {
+    reporter_(line);
+  } else {
+    std::cerr << line << '\n';
+  }
+}
+
+std::string FileStore::Rewrite() {
+  const int dirFd = handles_->dir.Get();
+  handles_->log.Reset();
+  const std::string bytes = sfile::Encode(table_);
+  RewriteOutcome out = RewriteStoreFile(dirFd, folder_, bytes, keepAside_);
+  if (!out.landed) return out.error;
+  keepAside_ = false;
+  if (!out.aside.empty()) aside_ = out.aside;
+  fileBytes_ = bytes.size();
+  liveBytes_ = bytes.size();
+  handles_->log = Fd(::openat(dirFd, sfile::kFileName, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+  if (!handles_->log.Valid()) return "opening the new file for writing failed (" + ErrorText(errno) + ")";
+  if (!out.error.empty()) return out.error;
+  needsRewrite_ = false;
+  return "";
+}
+
+std::string FileStore::Append(const std::string& line) {
+  const int fd = handles_->log.Get();
+  if (!WriteAll(fd, line, Step::kAppend)) {
+    const int err = errno;
+    // Take back a part-written record; if that fails too, the next write rewrites the file.
+    if (::ftruncate(fd, static_cast<off_t>(fileBytes_)) != 0) needsRewrite_ = true;
+    return "writing failed (" + ErrorText(err) + ")";
+  }
+  if (FdatasyncRetry(fd, Step::kFlushAppend) != 0) {
+    // Whether the record reached the disk is unknown: the next write saves everything anew.
+    needsRewrite_ = true;
+    return "flushing to disk failed (" + ErrorText(errno) + ")";
+  }
+  fileBytes_ += line.size();
+  return "";
+}
 
 std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
                                            std::string* diagnostic) {
   if (diagnostic != nullptr) diagnostic->clear();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) {
+  if (ec && !std::filesystem::is_directory(folder)) {
     throw std::runtime_error("cannot create the store folder " + Quoted(folder) + ": " +
                              ec.message());
   }
@@ -519,78 +734,144 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
     if (!gOpenFolders.insert(handles->id).second) throw StoreLockedError(LockedMessage(folder));
     handles->registered = true;
   }
-
-  handles->lock = Fd(::openat(handles->dir.Get(), sfile::kLockName,
-                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (!handles->lock.Valid()) {
-    throw std::runtime_error("cannot open the lock file " + Quoted(folder / sfile::kLockName) +
-                             ": " + ErrorText(errno));
-  }
-  int rc;
-  do rc = ::flock(handles->lock.Get(), LOCK_EX | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    if (errno == EWOULDBLOCK) throw StoreLockedError(LockedMessage(folder));
-    throw std::runtime_error("cannot lock " + Quoted(folder / sfile::kLockName) + ": " +
-                             ErrorText(errno));
-  }
-
-  // Only the lock holder writes temp files, so any found now are from a crashed run.
+  const std::string unwritable = handles->TakeLock(folder);
   const int dirFd = handles->dir.Get();
-  RemoveLeftoverTemps(folder, dirFd);
+  const std::string file = Quoted(folder / sfile::kFileName);
 
-  ReadOutcome read = ReadStoreFile(dirFd, folder);
+  ReadOutcome read = ReadFileAt(dirFd, sfile::kFileName, folder);
   sfile::Decoded decoded;
   if (read.problem.empty() && read.exists) decoded = sfile::Decode(read.bytes);
   if (!read.problem.empty()) decoded.problems.insert(decoded.problems.begin(), read.problem);
+  const bool damaged = !decoded.problems.empty();
 
-  if (!decoded.problems.empty()) {
-    const std::string file = Quoted(folder / sfile::kFileName);
-    std::string what;
-    for (const std::string& p : decoded.problems) what += (what.empty() ? "" : "; ") + p;
-    const std::string aside = AsideName(dirFd);
-    if (::renameat(dirFd, sfile::kFileName, dirFd, aside.c_str()) != 0) {
-      throw std::runtime_error("store file " + file + " is unusable (" + what +
-                               ") and could not be moved aside: " + ErrorText(errno));
+  // No store file, but a repair cut short or a damaged file kept aside holds records.
+  std::optional<Fallback> fallback;
+  if (!read.exists) {
+    fallback = FindFallback(dirFd, folder);
+    if (fallback) decoded.table = std::move(fallback->table);
+  }
+
+  auto store = std::unique_ptr<FileStore>(
+      new FileStore(folder, std::move(handles), std::move(decoded.table)));
+  store->fileBytes_ = read.bytes.size();
+  store->keepAside_ = damaged;
+  const size_t records = store->table_.Size();
+  const std::string recovered =
+      std::to_string(records) + (records == 1 ? " record" : " records");
+
+  std::string line;
+  if (!unwritable.empty()) {
+    // Nothing can be written here, so nothing is repaired or moved: say what was read.
+    store->unsaved_ = damaged || fallback.has_value();
+    store->lastError_ = "the store folder cannot be written (" + unwritable + ")";
+    line = "the store folder " + Quoted(folder) + " cannot be written (" + unwritable +
+           "): progress is read from it but will not be saved";
+    if (damaged) {
+      std::string what;
+      for (const std::string& p : decoded.problems) what += (what.empty() ? "" : "; ") + p;
+      line += "; its store file " + file + " is damaged (" + what + "), " + recovered +
+              " recovered";
+    } else if (fallback) {
+      line += "; its store file is missing, " + recovered + " recovered from " +
+              Quoted(folder / fallback->name);
     }
-    FsyncRetry(dirFd);
-    // Save what was recovered right away, so a restart does not depend on the moved file.
-    WriteOutcome saved = WriteStoreFile(dirFd, folder, sfile::Encode(decoded.table));
-    if (!saved.error.empty()) throw std::runtime_error(saved.error);
-    std::string line = "store file " + file + ": " + what + "; moved it aside to " +
-                       Quoted(folder / aside) + " and recovered " +
-                       std::to_string(decoded.table.Size()) +
-                       (decoded.table.Size() == 1 ? " record" : " records");
+  } else {
+    // Temp files are only written by the lock holder: any found now are from a crashed run.
+    // Without a store file they may be what is recovered, so they go only once it is saved.
+    const bool removeTemps = read.exists;
+    const bool sound = read.exists && !damaged;
+    const bool upgrade = sound && decoded.version != sfile::kVersion;
+    const bool oversized = sound && read.bytes.size() > kMinCompactBytes &&
+                           read.bytes.size() > kCompactFactor * store->liveBytes_;
+    std::string saveError;
+    if (!read.exists && !fallback) {
+      store->needsRewrite_ = true;  // a fresh store: the first write creates the file
+    } else if (damaged || fallback || upgrade || oversized) {
+      saveError = store->Rewrite();
+    } else {
+      store->handles_->log = Fd(::openat(dirFd, sfile::kFileName,
+                                         O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+      store->needsRewrite_ = !store->handles_->log.Valid();
+    }
+    if (removeTemps || (fallback && saveError.empty())) {
+      for (const std::string& name : NamesStartingWith(folder, sfile::kTempPrefix)) {
+        ::unlinkat(dirFd, name.c_str(), 0);
+      }
+    }
+    if (!saveError.empty()) {
+      store->unsaved_ = true;
+      store->lastError_ = saveError;
+    }
+    const std::string notSaved =
+        "could not save the repaired file: " + saveError +
+        ", so it is left as it is and the " + recovered + " are kept in memory until a save succeeds";
+    if (damaged) {
+      std::string what;
+      for (const std::string& p : decoded.problems) what += (what.empty() ? "" : "; ") + p;
+      line = "store file " + file + ": " + what + "; ";
+      if (!store->keepAside_) {
+        line += "moved it aside to " + Quoted(folder / store->aside_) + " and recovered " +
+                recovered;
+        if (!saveError.empty()) line += " (but " + saveError + ")";
+      } else {
+        line += notSaved;
+      }
+    } else if (fallback) {
+      line = "store file " + file + " was missing; recovered " + recovered + " from " +
+             Quoted(folder / fallback->name);
+      if (!saveError.empty()) line += ", but " + notSaved;
+    } else if (!saveError.empty()) {
+      line = "could not save progress to " + file + ": " + saveError +
+             "; the values are kept in memory and saved at the next write that succeeds";
+    }
+  }
+  if (!line.empty()) {
     if (diagnostic != nullptr) {
       *diagnostic = std::move(line);
     } else {
       std::cerr << line << '\n';
     }
   }
-
-  return std::unique_ptr<FileStore>(
-      new FileStore(folder, std::move(handles), std::move(decoded.table)));
+  return store;
 }
 
 void FileStore::Put(const std::string& key, StoreTable::Value value) {
   std::optional<StoreTable::Value> previous = table_.Find(key);
-  if (!table_.Put(key, value)) return;  // unchanged: the file already holds it
-  auto restore = [&] {
-    if (previous) {
-      table_.Put(key, *previous);
-    } else {
-      table_.Erase(key);
+  if (!table_.Put(key, value)) return;  // unchanged: memory and file already hold it
+  const std::string record = sfile::EncodeRecord(key, value);
+  liveBytes_ += record.size();
+  if (previous) liveBytes_ -= sfile::EncodeRecord(key, *previous).size();
+
+  std::string error;
+  if (!handles_->locked) {
+    // A folder that could not hold the lock at start may have been fixed since.
+    try {
+      const std::string why = handles_->TakeLock(folder_);
+      if (!why.empty()) error = "the store folder cannot be written (" + why + ")";
+    } catch (const std::exception& e) {
+      error = e.what();
     }
-  };
-  WriteOutcome out;
-  try {
-    out = WriteStoreFile(handles_->dir.Get(), folder_, sfile::Encode(table_));
-  } catch (...) {
-    restore();
-    throw;
   }
-  if (!out.landed) restore();
-  if (!out.error.empty()) throw std::runtime_error(out.error);
+  if (error.empty()) {
+    const bool compact = fileBytes_ + record.size() > kMinCompactBytes &&
+                         fileBytes_ + record.size() > kCompactFactor * liveBytes_;
+    error = needsRewrite_ || compact ? Rewrite() : Append(record);
+  }
+  if (error.empty()) {
+    if (unsaved_) Report("progress is saved again to " + Quoted(FilePath()));
+    unsaved_ = false;
+    lastError_.clear();
+    return;
+  }
+  needsRewrite_ = true;
+  unsaved_ = true;
+  // One line per episode: the same failure again says nothing new.
+  const bool first = error != lastError_;
+  lastError_ = error;
+  if (first) {
+    Report("could not save progress to " + Quoted(FilePath()) + ": " + error +
+           "; the game goes on and saves everything at the next write that succeeds");
+  }
 }
 
 

@@ -13,7 +13,9 @@
 
 namespace sf::store_file {
 
-inline constexpr int kVersion = 1;
+// Version 2 is a snapshot followed by an append-only log; version 1 (the snapshot alone) is
+// still read and upgraded on open.
+inline constexpr int kVersion = 2;
 inline constexpr const char* kMagic = "sprayfair-store";
 inline constexpr const char* kFileName = "store.sfs";
 inline constexpr const char* kTempPrefix = "store.sfs.tmp";     // + "-<pid>"
@@ -30,13 +32,35 @@ bool UnescapeKey(std::string_view text, std::string* key);
 // `text` followed by a space and its CRC as eight lower-case hex digits.
 std::string WithCrc(std::string_view text);
 
+// The whole table as a fresh file of the current version: the header, then every record.
 std::string Encode(const StoreTable& table);
+// One record line, as the log appends it (ends in '\n').
+std::string EncodeRecord(const std::string& key, const StoreTable::Value& value);
 
 struct Decoded {
   StoreTable table;                   // every record that checked out
   std::vector<std::string> problems;  // what was wrong, in file order; empty for a sound file
   bool refused = false;               // a format this build cannot read; nothing was taken
+  int version = 0;                    // of a sound header, else 0
 };
 Decoded Decode(std::string_view bytes);
+
+// Test-only fault injection: when a hook is set, it is asked before each step of a write or
+// a repair and may fail the step with an errno (or end the process there). Play never sets
+// one, so a step costs one test of a null pointer.
+enum class Step {
+  kOpenLock,     // creating or opening store.lock
+  kCreateTemp,   // creating the temporary file of a whole-file rewrite
+  kWriteTemp,    // writing it
+  kFlushTemp,    // fsync of it
+  kKeepAside,    // linking (or, for a non-file, moving) a damaged store file to its aside name
+  kReplace,      // renaming the temporary file over store.sfs
+  kFlushFolder,  // fsync of the folder
+  kAppend,       // appending one record to the log
+  kFlushAppend,  // fdatasync of the log
+};
+const char* StepName(Step step);
+using FaultHook = int (*)(Step step);
+void SetFaultHook(FaultHook hook);
 
 }  // namespace sf::store_file

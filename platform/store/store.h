@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     float f;
   };
   virtual std::vector<Entry> Entries() const = 0;  // sorted by key (byte order)
+  // True while some value in memory has not reached lasting storage (a failed save, a store
+  // folder that cannot be written). The values are still read and written as usual.
+  virtual bool Unsaved() const { return false; }
 };
 
 // The in-memory table behind both stores, so they cannot disagree on the typing rules.
@@ -90,16 +94,21 @@ struct StoreLockedError : std::runtime_error {
   using runtime_error::runtime_error;
 };
 
-// The real store: one small file in a folder, rewritten atomically on every change, so every
-// Set that returned survives kill -9 and power loss. The file format is in docs/store.md.
+// The real store: a snapshot and an append-only log of checksummed records in one file, so
+// every Set that saved survives kill -9 and power loss at the cost of one device flush. The
+// file format is in docs/store.md.
 class FileStore final : public TableStore {
 public:
+  // Where the store's one-line reports go (a save that failed, saving that works again).
+  using Reporter = std::function<void(const std::string& line)>;
+
   // Opens (creating if needed) the store in `folder`. Throws StoreLockedError when another
-  // running game holds the store, std::runtime_error when the folder cannot be used. A damaged
-  // or unreadable file is moved aside, `diagnostic` receives one line saying so (file name,
-  // what was wrong, where it was moved), and the store starts with whatever could be
-  // recovered. `diagnostic` is cleared when the file was sound; when it is null the line goes
-  // to stderr instead, so damage is never silent.
+  // running game holds the store, std::runtime_error when the folder cannot be used at all. A
+  // damaged or unreadable file is kept aside, `diagnostic` receives one line saying so (file
+  // name, what was wrong, where it was kept), and the store starts with whatever could be
+  // recovered. A folder that cannot be written still opens: the saves are read into memory
+  // and the line says that progress will not be saved. `diagnostic` is cleared when all was
+  // well; when it is null the line goes to stderr instead, so damage is never silent.
   static std::unique_ptr<FileStore> Open(const std::filesystem::path& folder,
                                          std::string* diagnostic);
 
@@ -107,19 +116,39 @@ public:
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
 
-  // SetInt and SetFloat return only once the value is on disk. A failed write (disk full, no
-  // permission) throws std::runtime_error and leaves the saved file and the values untouched.
+  // SetInt and SetFloat change memory at once and return once the value is on disk. When it
+  // cannot be saved (disk full, no permission) they do not throw: the value stays in memory, one line
+  // goes to the reporter, Unsaved() turns true and the next write tries again, saving
+  // everything once it succeeds.
+  bool Unsaved() const override { return unsaved_; }
+
+  // Replaces the reporter (by default each line goes to stderr).
+  void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path FilePath() const;
+  // Bytes of the store file as this store last wrote it (the snapshot and the log).
+  uint64_t FileBytes() const { return fileBytes_; }
 
 private:
   struct Handles;
   FileStore(std::filesystem::path folder, std::unique_ptr<Handles> handles, StoreTable table);
   void Put(const std::string& key, StoreTable::Value value) override;
+  // Saves the whole table as a fresh file; returns the error line, empty on success.
+  std::string Rewrite();
+  std::string Append(const std::string& line);
+  void Report(const std::string& line);
 
   std::filesystem::path folder_;
   std::unique_ptr<Handles> handles_;
+  Reporter reporter_;
+  uint64_t fileBytes_ = 0;
+  uint64_t liveBytes_ = 0;     // size of the table as a fresh file, kept up to date by Put
+  bool needsRewrite_ = true;   // the file on disk cannot take appends (missing, damaged, old)
+  bool keepAside_ = false;     // the file on disk is damaged and must be kept before replacing
+  bool unsaved_ = false;
+  std::string lastError_;      // the reason last reported, so one episode gives one line
+  std::string aside_;          // the name the damaged file was last kept under
 };
 
 // Per-user data folder: $SPRAYFAIR_STORE if set, else $XDG_DATA_HOME/sprayfair, else

@@ -760,7 +760,9 @@ TEST_F(Binary, ALockedStoreIsRefusedWithStatusOne) {
                             (dir_ / "store").string() + "'",
                         dir_);
   EXPECT_EQ(p.status, 1);
-  EXPECT_NE(p.err.find("in use by another running Sprayfair"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("another Sprayfair is already running with the store at"), std::string::npos) << p.err;
+  const std::string once = "close it first";
+  EXPECT_EQ(p.err.find(once), p.err.rfind(once)) << "said once: " << p.err;
   EXPECT_EQ(p.out, "");
 }
 

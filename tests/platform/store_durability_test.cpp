@@ -198,16 +198,35 @@ std::vector<DamageCase> DamageCases() {
       {"TwoDamagedLines",
        [](P f, S g) { WriteAll(f, FlipInLine(FlipInLine(g, 1, 2), 3, 2)); },
        {{"d e", 4}}, true, "2 damaged lines, the first: line 2 fails its checksum"},
+      // The log after the snapshot: later records of a and c, damaged.
+      {"FlippedByteInALogRecord",
+       [](P f, S g) {
+         WriteAll(f, FlipInLine(g + store_file::EncodeRecord("c", {false, 30, 0}), 5, 3));
+       },
+       kAllInts, true, "line 6 fails its checksum"},
+      {"LogRecordCutOff",
+       [](P f, S g) {
+         const std::string more = store_file::EncodeRecord("c", {false, 30, 0});
+         WriteAll(f, g + more + store_file::EncodeRecord("a", {false, 10, 0}).substr(0, 6));
+       },
+       {{"a", 1}, {"c", 30}, {"d e", 4}}, true, "line 7 is cut off"},
+      {"CrlfLineEndsAndDamage",
+       [](P f, S g) {
+         std::string crlf;
+         for (char c : FlipInLine(g, 2, 4)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         WriteAll(f, crlf);
+       },
+       kAllInts, false, "line 3 fails its checksum"},
       {"Garbage", [](P f, S) { WriteAll(f, "Coin=1000\nLevelId=3\n"); }, {}, false,
        "it has no store header"},
       {"BinaryJunk", [](P f, S) { WriteAll(f, Junk()); }, {}, false, "it has no store header"},
       {"Empty", [](P f, S) { WriteAll(f, ""); }, {}, false, "the file is empty"},
       {"NewerVersion",
        [](P f, S) {
-         WriteAll(f, store_file::WithCrc("sprayfair-store 2 1") + "\n" +
+         WriteAll(f, store_file::WithCrc("sprayfair-store 3 1") + "\n" +
                          store_file::WithCrc("i a 1") + "\n");
        },
-       {}, false, "written by a newer Sprayfair (store format version 2, this one reads version 1)"},
+       {}, false, "written by a newer Sprayfair (store format version 3, this one reads version 2)"},
       {"UnknownVersion",
        [](P f, S g) {
          WriteAll(f, store_file::WithCrc("sprayfair-store one 4") + "\n" + g.substr(g.find('\n') + 1));
@@ -236,15 +255,14 @@ TEST_P(DamagedStoreFile, IsMovedAsideAndWhatIsReadableIsKept) {
   if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   TempDir dir;
   const fs::path file = dir.path / "store.sfs";
-  std::string good;
-  {
-    auto s = FileStore::Open(dir.path, nullptr);
-    s->SetInt("a", 1);
-    s->SetFloat("b", 2.5f);
-    s->SetInt("c", 3);
-    s->SetInt("d e", 4);
-    good = ReadFileBytes(file);
-  }
+  // A compacted store: the snapshot holds every record (damage to the log has its own cases).
+  StoreTable table;
+  table.Put("a", {false, 1, 0});
+  table.Put("b", {true, 0, 2.5f});
+  table.Put("c", {false, 3, 0});
+  table.Put("d e", {false, 4, 0});
+  const std::string good = store_file::Encode(table);
+  WriteAll(file, good);
   c.damage(file, good);
   const bool wasFile = fs::is_regular_file(file);
   const std::string damaged = wasFile && !c.needsNonRoot ? ReadFileBytes(file) : "";

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -158,15 +159,39 @@ TEST(StoreFileFormat, EncodesOneCheckedRecordPerLine) {
   t.Put("Coin", {false, 120, 0});
   t.Put("Hard", {true, 0, 0.5f});
   t.Put("sell Red", {false, -1, 0});
-  const std::string expected =
-      "sprayfair-store 1 3 b5266afa\n"
+  const std::string records =
       "i Coin 120 d1aeef97\n"
       "f Hard 3f000000 b919cc10\n"
       "i sell%20Red -1 42a5d9fe\n";
-  EXPECT_EQ(store_file::Encode(t), expected);
-  auto back = store_file::Decode(expected);
+  EXPECT_EQ(store_file::Encode(t), "sprayfair-store 2 3 b760d4a3\n" + records);
+  // Version 1 (the same records, no log) is still read, and so are CRLF line ends.
+  std::string crlf;
+  for (char c : "sprayfair-store 1 3 b5266afa\n" + records) {
+    if (c == '\n') crlf += '\r';
+    if (c != '\0') crlf += c;
+  }
+  for (const std::string& file : {store_file::Encode(t), "sprayfair-store 1 3 b5266afa\n" + records, crlf}) {
+    auto back = store_file::Decode(file);
+    EXPECT_TRUE(back.problems.empty()) << back.problems[0];
+    EXPECT_EQ(back.table.Entries().size(), 3u);
+    EXPECT_EQ(back.table.GetInt("sell Red"), -1);
+  }
+}
+
+TEST(StoreFileFormat, TheLogAfterTheSnapshotMayRepeatKeysAndTheLatestWins) {
+  StoreTable t;
+  t.Put("Coin", {false, 1, 0});
+  const std::string file = store_file::Encode(t) + store_file::EncodeRecord("Coin", {false, 2, 0}) +
+                           store_file::EncodeRecord("Coin", {true, 0, 0.5f});
+  auto back = store_file::Decode(file);
   EXPECT_TRUE(back.problems.empty());
-  EXPECT_EQ(back.table.Size(), 3u);
+  EXPECT_EQ(back.table.GetFloat("Coin"), 0.5f);
+  // In a snapshot a repeated key is damage.
+  std::string v1 = store_file::WithCrc("sprayfair-store 1 2") + "\n" + store_file::EncodeRecord("Coin", {false, 1, 0}) +
+                   store_file::EncodeRecord("Coin", {false, 2, 0});
+  back = store_file::Decode(v1);
+  ASSERT_EQ(back.problems.size(), 1u);
+  EXPECT_EQ(back.problems[0], "line 3 repeats an earlier key");
 }
 
 TEST(StoreFileFormat, RejectsBrokenEscapes) {
@@ -254,11 +279,11 @@ TEST(FileStoreOpen, AFileInPlaceOfTheFolderIsAnError) {
   EXPECT_THROW(FileStore::Open(dir.path / "plain", nullptr), std::runtime_error);
 }
 
-// --- A failed write must be reported and must leave the saved file as it was. The file size
-// limit makes writes fail like a full disk does, even for root; a child takes the limit so the
-// test runner's own output is not affected.
+// --- A failed write is reported once, keeps the value in memory and loses nothing saved. The
+// file size limit makes writes fail like a full disk does, even for root; a child takes the
+// limit so the test runner's own output is not affected.
 
-TEST(FileStoreWrite, FailedWriteIsReportedAndKeepsThePreviousSave) {
+TEST(FileStoreWrite, FailedWriteKeepsTheGameGoingAndTheNextWriteSavesEverything) {
   TempDir dir;
   std::string before;
   {
@@ -275,58 +300,72 @@ TEST(FileStoreWrite, FailedWriteIsReportedAndKeepsThePreviousSave) {
     int code = 0;
     try {
       auto s = FileStore::Open(dir.path, nullptr);
+      std::string lines;
+      s->SetReporter([&](const std::string& line) { lines += line + "|"; });
       ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{};
       ::getrlimit(RLIMIT_FSIZE, &limit);
+      const rlim_t unlimited = limit.rlim_cur;
       limit.rlim_cur = static_cast<rlim_t>(before.size() + 16);
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      try {
-        s->SetInt(std::string(200, 'x'), 1);  // a new key: the file would outgrow the limit
-        code = 10;
-      } catch (const std::runtime_error& e) {
-        const std::string what = e.what();
-        if (::write(msg[1], what.data(), what.size()) < 0) code = 11;
-      }
-      if (s->HasKey(std::string(200, 'x')) || s->GetInt("Level7") != 7) code = 12;
+      s->SetInt(std::string(200, 'x'), 1);  // a new key: the file would outgrow the limit
+      s->SetInt("Coin", 7);                 // fails the same way: no second line
+      if (!s->HasKey(std::string(200, 'x')) || s->GetInt("Coin") != 7 || !s->Unsaved()) code = 12;
+      const std::string whileFull = lines;
+      limit.rlim_cur = unlimited;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      s->SetInt("Level3", 33);  // room again: this write saves everything held in memory
+      if (s->Unsaved()) code = 14;
+      lines = whileFull + "#" + lines.substr(whileFull.size());
+      if (::write(msg[1], lines.data(), lines.size()) < 0) code = 11;
     } catch (...) {
       code = 13;
     }
     ::_exit(code);
   }
   ::close(msg[1]);
-  std::string what;
+  std::string lines;
   char buf[512];
-  for (ssize_t n; (n = ::read(msg[0], buf, sizeof buf)) > 0;) what.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(msg[0], buf, sizeof buf)) > 0;) lines.append(buf, static_cast<size_t>(n));
   ::close(msg[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: the failure was not reported, 12: the unsaved value stayed in memory";
-  EXPECT_NE(what.find((dir.path / "store.sfs").string()), std::string::npos) << what;
-  EXPECT_NE(what.find("previous save is kept"), std::string::npos) << what;
-  EXPECT_EQ(what.find('\n'), std::string::npos);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "12: the values did not stay in memory, 13: a write threw, 14: still unsaved";
+  const std::string full = lines.substr(0, lines.find('#'));
+  const std::string after = lines.substr(lines.find('#') + 1);
+  EXPECT_EQ(std::count(full.begin(), full.end(), '|'), 1) << "one line for the episode: " << full;
+  EXPECT_NE(full.find("could not save progress to '" + (dir.path / "store.sfs").string() + "'"),
+            std::string::npos) << full;
+  EXPECT_NE(full.find("File too large"), std::string::npos) << full;
+  EXPECT_NE(after.find("saved again"), std::string::npos) << after;
 
-  EXPECT_EQ(ReadFileBytes(dir.path / "store.sfs"), before);
   std::string diagnostic;
   auto s = FileStore::Open(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
-  EXPECT_EQ(s->Entries().size(), 20u);
+  EXPECT_EQ(s->Entries().size(), 22u);
+  EXPECT_EQ(s->GetInt(std::string(200, 'x')), 1);
+  EXPECT_EQ(s->GetInt("Coin"), 7);
+  EXPECT_EQ(s->GetInt("Level3"), 33);
   for (const auto& e : fs::directory_iterator(dir.path)) {
     EXPECT_EQ(e.path().filename().string().find("store.sfs.tmp"), std::string::npos);
   }
 }
 
-TEST(FileStoreWrite, ReadOnlyFolderIsReportedAndKeepsThePreviousSave) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+TEST(FileStoreWrite, ReadOnlyFolderStillOpensWithTheSaves) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions (see FileStoreFaults)";
   TempDir dir;
-  auto s = FileStore::Open(dir.path, nullptr);
-  s->SetInt("Coin", 5);
-  const std::string before = ReadFileBytes(s->FilePath());
-  fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(s->SetInt("Coin", 6), std::runtime_error);
+  { FileStore::Open(dir.path / "s", nullptr)->SetInt("Coin", 5); }
+  fs::remove(dir.path / "s" / "store.lock");
+  fs::permissions(dir.path / "s", fs::perms::owner_read | fs::perms::owner_exec);
+  std::string diagnostic;
+  auto s = FileStore::Open(dir.path / "s", &diagnostic);
+  EXPECT_NE(diagnostic.find("will not be saved"), std::string::npos) << diagnostic;
   EXPECT_EQ(s->GetInt("Coin"), 5);
-  fs::permissions(dir.path, fs::perms::owner_all);
-  EXPECT_EQ(ReadFileBytes(s->FilePath()), before);
+  s->SetInt("Coin", 6);
+  EXPECT_EQ(s->GetInt("Coin"), 6);
+  EXPECT_TRUE(s->Unsaved());
+  fs::permissions(dir.path / "s", fs::perms::owner_all);
 }
 
 // --- Where the store lives.

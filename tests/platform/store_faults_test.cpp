@@ -1,0 +1,294 @@
+// The store under failing system calls, through the store's fault-injection hook: a kill at
+// every step of a repair, a full disk, a folder that cannot be written, and how many device
+// flushes a write costs.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "platform/store/file_store.h"
+#include "platform/store/store.h"
+
+#include "tests/temp_dir.h"
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+using store_file::Step;
+
+// The hook is a plain function, so its settings live here.
+struct Faults {
+  std::map<Step, int> fail;  // step -> errno
+  Step killAt{};
+  bool kill = false;
+  std::map<Step, int> seen;
+};
+Faults gFaults;
+
+int Hook(Step step) {
+  ++gFaults.seen[step];
+  if (gFaults.kill && step == gFaults.killAt) ::raise(SIGKILL);
+  auto it = gFaults.fail.find(step);
+  return it == gFaults.fail.end() ? 0 : it->second;
+}
+
+struct WithHook {
+  WithHook() {
+    gFaults = {};
+    store_file::SetFaultHook(&Hook);
+  }
+  ~WithHook() { store_file::SetFaultHook(nullptr); }
+};
+
+std::vector<std::string> Named(const fs::path& folder, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) out.push_back(name);
+  }
+  return out;
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A sound store of three records with the second one's checksum broken.
+std::string DamagedStore() {
+  StoreTable t;
+  t.Put("Coin", {false, 120, 0});
+  t.Put("LevelId", {false, 4, 0});
+  t.Put("Radius", {true, 0, 0.25f});
+  std::string bytes = store_file::Encode(t);
+  size_t second = bytes.find('\n', bytes.find('\n') + 1) + 1;
+  bytes[second + 2] = 'X';  // "i LXvelId ..." no longer matches its CRC
+  return bytes;
+}
+
+void ExpectRecovered(const Store& s) {
+  EXPECT_EQ(s.GetInt("Coin"), 120);
+  EXPECT_EQ(s.GetFloat("Radius"), 0.25f);
+}
+
+// --- A kill at each step of a repair: the next start finds the records every time.
+
+constexpr Step kRepairSteps[] = {Step::kCreateTemp, Step::kWriteTemp, Step::kFlushTemp,
+                                 Step::kKeepAside,  Step::kReplace,   Step::kFlushFolder};
+
+TEST(FileStoreFaults, AKillAtEveryStepOfARepairLosesNoRecord) {
+  for (bool folderInPlace : {false, true}) {
+    for (Step step : kRepairSteps) {
+      SCOPED_TRACE(std::string(store_file::StepName(step)) + (folderInPlace ? ", a folder in place" : ""));
+      TempDir dir;
+      // A folder in place of the store file leaves nothing to recover from, so that case is
+      // a damaged file that the repair had already kept aside once, then replaced by a folder.
+      if (folderInPlace) {
+        WriteBytes(dir.path / "store.sfs.damaged-20250101-000000", DamagedStore());
+        fs::create_directories(dir.path / "store.sfs" / "inside");
+      } else {
+        WriteBytes(dir.path / "store.sfs", DamagedStore());
+      }
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        WithHook hook;
+        gFaults.kill = true;
+        gFaults.killAt = step;
+        try {
+          FileStore::Open(dir.path, nullptr);
+        } catch (...) {
+          ::_exit(3);
+        }
+        ::_exit(0);  // the step never came
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the repair did not reach the step";
+
+      std::string diagnostic;
+      auto s = FileStore::Open(dir.path, &diagnostic);
+      if (!folderInPlace) ExpectRecovered(*s);
+      // Killed after the rename, the repair had already done its work.
+      if (step != Step::kFlushFolder) {
+        EXPECT_FALSE(diagnostic.empty());
+      }
+      EXPECT_TRUE(fs::is_regular_file(dir.path / "store.sfs"));
+      // The damaged original is kept once, whole, however far the killed repair got.
+      std::vector<std::string> aside = Named(dir.path, "store.sfs.damaged-");
+      if (!folderInPlace) {
+        ASSERT_EQ(aside.size(), 1u) << diagnostic;
+        EXPECT_EQ(ReadFileBytes(dir.path / aside[0]), DamagedStore());
+      } else {
+        EXPECT_EQ(aside.size(), 2u) << diagnostic;
+      }
+      EXPECT_TRUE(Named(dir.path, "store.sfs.tmp").empty());
+      s.reset();
+      s = FileStore::Open(dir.path, &diagnostic);
+      EXPECT_EQ(diagnostic, "");
+      if (!folderInPlace) ExpectRecovered(*s);
+    }
+  }
+}
+
+TEST(FileStoreFaults, AMissingStoreFileIsRecoveredFromTheNewestLeftover) {
+  TempDir dir;
+  StoreTable older, newer;
+  older.Put("Coin", {false, 1, 0});
+  newer.Put("Coin", {false, 2, 0});
+  WriteBytes(dir.path / "store.sfs.damaged-20240101-000000", store_file::Encode(older));
+  WriteBytes(dir.path / "store.sfs.tmp-999", store_file::Encode(newer));
+  fs::last_write_time(dir.path / "store.sfs.damaged-20240101-000000",
+                      fs::last_write_time(dir.path / "store.sfs.tmp-999") - std::chrono::hours(1));
+  std::string diagnostic;
+  auto s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(s->GetInt("Coin"), 2);
+  EXPECT_NE(diagnostic.find("was missing; recovered 1 record from '" + (dir.path / "store.sfs.tmp-999").string()),
+            std::string::npos)
+      << diagnostic;
+  EXPECT_TRUE(fs::exists(dir.path / "store.sfs"));
+  EXPECT_TRUE(Named(dir.path, "store.sfs.tmp").empty());
+  EXPECT_EQ(Named(dir.path, "store.sfs.damaged-").size(), 1u) << "what was kept aside stays";
+}
+
+// --- A full disk during a repair: nothing moves, the line says so, the next write finishes it.
+
+TEST(FileStoreFaults, FullDiskDuringARepairLeavesTheDamagedFileInPlace) {
+  TempDir dir;
+  WriteBytes(dir.path / "store.sfs", DamagedStore());
+  std::string diagnostic;
+  std::unique_ptr<FileStore> s;
+  {
+    WithHook hook;
+    gFaults.fail[Step::kWriteTemp] = ENOSPC;
+    s = FileStore::Open(dir.path, &diagnostic);
+  }
+  ExpectRecovered(*s);
+  EXPECT_TRUE(s->Unsaved());
+  EXPECT_EQ(diagnostic.find("previous save is kept"), std::string::npos) << diagnostic;
+  EXPECT_NE(diagnostic.find("could not save the repaired file: writing failed (No space left on device), "
+                            "so it is left as it is"),
+            std::string::npos)
+      << diagnostic;
+  EXPECT_EQ(ReadFileBytes(dir.path / "store.sfs"), DamagedStore());
+  EXPECT_TRUE(Named(dir.path, "store.sfs.damaged-").empty());
+  EXPECT_TRUE(Named(dir.path, "store.sfs.tmp").empty());
+
+  s->SetInt("Coin", 121);  // room again: the repair completes with this write
+  EXPECT_FALSE(s->Unsaved());
+  s.reset();
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 121);
+  auto aside = Named(dir.path, "store.sfs.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(dir.path / aside[0]), DamagedStore());
+}
+
+// --- Boot on a full disk or in a folder that cannot be written: the game runs on memory.
+
+struct UnwritableCase {
+  const char* name;
+  int err;
+  bool existingSave;
+  const char* says;
+};
+
+class UnwritableFolder : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableFolder, OpensWithTheSavesAndSavesOnceItCan) {
+  const UnwritableCase& c = GetParam();
+  TempDir dir;
+  if (c.existingSave) {
+    FileStore::Open(dir.path, nullptr)->SetInt("Coin", 5);
+    fs::remove(dir.path / "store.lock");
+  }
+  std::string diagnostic;
+  std::vector<std::string> lines;
+  std::unique_ptr<FileStore> s;
+  {
+    WithHook hook;
+    for (Step step : {Step::kOpenLock, Step::kCreateTemp, Step::kAppend}) gFaults.fail[step] = c.err;
+    EXPECT_NO_THROW(s = FileStore::Open(dir.path, &diagnostic));
+    ASSERT_TRUE(s);
+    s->SetReporter([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(s->GetInt("Coin"), c.existingSave ? 5 : 0);
+    s->SetInt("Coin", 6);
+    s->SetInt("LevelId", 2);
+    EXPECT_EQ(s->GetInt("Coin"), 6);
+    EXPECT_TRUE(s->Unsaved());
+  }
+  EXPECT_NE((diagnostic + (lines.empty() ? "" : lines[0])).find(c.says), std::string::npos)
+      << diagnostic << " / " << (lines.empty() ? "" : lines[0]);
+  EXPECT_LE(lines.size() + (diagnostic.empty() ? 0 : 1), 1u) << "one line, not one per write";
+  s->SetInt("SoundMute", 1);  // the folder works again
+  EXPECT_FALSE(s->Unsaved());
+  s.reset();
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 6);
+  EXPECT_EQ(s->GetInt("LevelId"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnwritableFolder,
+    ::testing::Values(
+        UnwritableCase{"ReadOnlyFolder", EROFS, true, "cannot be written (Read-only file system): progress is read from it but will not be saved"},
+        UnwritableCase{"FreshFullDisk", ENOSPC, false, "(No space left on device)"},
+        UnwritableCase{"NoPermission", EACCES, true, "will not be saved"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- One device flush per write; compaction keeps the file near the live size.
+
+TEST(FileStoreFaults, AWriteCostsOneFlushAndTheLogIsCompacted) {
+  TempDir dir;
+  auto s = FileStore::Open(dir.path, nullptr);
+  for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), 1);
+  WithHook hook;
+  constexpr int kWrites = 5000;
+  uint64_t largest = 0;
+  for (int n = 1; n <= kWrites; ++n) {
+    s->SetInt("Coin", n);
+    largest = std::max(largest, s->FileBytes());
+  }
+  const int flushes = gFaults.seen[Step::kFlushAppend] + gFaults.seen[Step::kFlushTemp] +
+                      gFaults.seen[Step::kFlushFolder];
+  EXPECT_GE(gFaults.seen[Step::kFlushTemp], 1) << "the log was never compacted";
+  EXPECT_LE(flushes, kWrites + kWrites / 100) << "about one flush per write";
+  EXPECT_LE(largest, 80u * 1024u);
+  s.reset();
+  std::string diagnostic;
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), kWrites);
+  EXPECT_EQ(s->Entries().size(), 21u);
+}
+
+TEST(FileStoreFaults, AVersion1StoreIsReadAndUpgraded) {
+  TempDir dir;
+  WriteBytes(dir.path / "store.sfs",
+             "sprayfair-store 1 3 b5266afa\n"
+             "i Coin 120 d1aeef97\n"
+             "f Hard 3f000000 b919cc10\n"
+             "i sell%20Red -1 42a5d9fe\n");
+  std::string diagnostic;
+  auto s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 120);
+  EXPECT_EQ(s->GetFloat("Hard"), 0.5f);
+  EXPECT_EQ(ReadFileBytes(dir.path / "store.sfs").substr(0, 18), "sprayfair-store 2 ");
+  s->SetInt("Coin", 130);
+  s.reset();
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(s->GetInt("Coin"), 130);
+  EXPECT_EQ(s->GetInt("sell Red"), -1);
+}
+
+}  // namespace
+}  // namespace sf
