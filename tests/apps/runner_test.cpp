@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,9 @@
 #include "apps/sprayfair/runner_hooks.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
+#include "platform/store/file_store.h"
 #include "platform/store/store.h"
+#include "tests/temp_dir.h"
 #include "platform/ui/widgets.h"
 
 namespace sf {
@@ -227,6 +230,37 @@ Result RunScript(const std::string& script, sf::RunnerOptions options = {}) {
 
 const Json& Probe(const Json& dump, const std::string& path = "Hub") {
   return dump.at("objects").at(path).at("components").at("RunnerProbe");
+}
+
+// A save that fails (a full disk here) does not end the run: the value is held in memory,
+// dumps say the store is not saved, and a later write that succeeds saves everything.
+int FullDisk(sf::store_file::Step step) {
+  return step == sf::store_file::Step::kAppend || step == sf::store_file::Step::kCreateTemp ? ENOSPC : 0;
+}
+
+TEST(Runner, AFailedSaveKeepsTheGameRunningAndDumpsShowIt) {
+  sf::TempDir dir;
+  std::vector<std::string> lines;
+  {
+    auto store = sf::FileStore::Open(dir.path, nullptr);
+    store->SetReporter([&](const std::string& line) { lines.push_back(line); });
+    sf::store_file::SetFaultHook(&FullDisk);
+    Result r = RunScript("call Hub RunnerProbe.Save 40\nframes 1\ndump\ncall Hub RunnerProbe.Save 41\ndump\n", *store);
+    sf::store_file::SetFaultHook(nullptr);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0]["store"]["Coin"], 40);
+    EXPECT_EQ(r.dumps[0]["storeSaved"], false);
+    EXPECT_EQ(r.dumps[1]["store"]["Coin"], 41);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("No space left on device"), std::string::npos) << lines[0];
+    r = RunScript("call Hub RunnerProbe.SaveRadius 0.5\ndump\n", *store);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.dumps[0]["storeSaved"], true);
+  }
+  auto reopened = sf::FileStore::Open(dir.path, nullptr);
+  EXPECT_EQ(reopened->GetInt("Coin"), 41);
+  EXPECT_EQ(reopened->GetFloat("Radius"), 0.5f);
 }
 
 TEST(Runner, FramesSecondsAndFrameTime) {
