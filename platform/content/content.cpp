@@ -13,6 +13,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 #include "platform/paint/texture.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 
@@ -276,6 +277,7 @@ class SceneReader final : public FileReader {
 
   void ReadList(const char* key, bool templates);
   void ReadFieldPass();
+  void CheckClickCycles();
   // Takes back every object made, leaving the scene empty.
   void Clear();
 
@@ -617,6 +619,7 @@ void SceneReader::ReadFieldPass() {
       if (owner->check) owner->check(owner->fromComponent(p.component), *this);
     for (size_t i = 0; i < p.at.size(); ++i) Out();
   }
+  CheckClickCycles();
   pending_.clear();
   for (Deferred& d : deferred_) {
     std::vector<std::string> here = std::exchange(pointerTokens(), d.pointer);
@@ -624,6 +627,65 @@ void SceneReader::ReadFieldPass() {
     pointerTokens() = std::move(here);
   }
   deferred_.clear();
+}
+
+namespace {
+// The buttons that a button's click list presses directly.
+std::vector<std::pair<size_t, Button*>> Presses(const Button& b) {
+  std::vector<std::pair<size_t, Button*>> out;
+  const auto& entries = b.onClick.authored();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    auto* target = dynamic_cast<Button*>(entries[i].target.Get());
+    if (target && entries[i].op && entries[i].op->name == "Press") out.emplace_back(i, target);
+  }
+  return out;
+}
+}  // namespace
+
+// A click list that presses its own button, directly or through other buttons' click lists,
+// would recurse for ever: each is reported at the entry that starts the loop.
+void SceneReader::CheckClickCycles() {
+  for (Pending& p : pending_) {
+    auto* start = dynamic_cast<Button*>(p.component);
+    if (!start) continue;
+    for (auto [index, first] : Presses(*start)) {
+      // Depth-first from the pressed button, looking for the way back to `start`.
+      std::vector<Button*> path{first};
+      std::set<Button*> seen{first};
+      std::vector<std::vector<std::pair<size_t, Button*>>> next{Presses(*first)};
+      bool back = first == start;
+      while (!back && !next.empty()) {
+        if (next.back().empty()) {
+          next.pop_back();
+          path.pop_back();
+          continue;
+        }
+        Button* b = next.back().back().second;
+        next.back().pop_back();
+        if (b == start) {
+          back = true;
+        } else if (seen.insert(b).second) {
+          path.push_back(b);
+          next.push_back(Presses(*b));
+        }
+      }
+      if (!back) continue;
+      std::string loop;
+      for (Button* b : path) loop += (loop.empty() ? "" : " -> ") + Quote(b->gameObject().Path());
+      for (const std::string& t : p.at) In(t);
+      {
+        At list(*this, "onClick");
+        At entry(*this, std::to_string(index));
+        FaultText("a click list that does not lead back to its own button",
+                  path.size() == 1 && first == start
+                      ? "Button.Press of its own button (it would press itself for ever)"
+                      : "presses of " + loop + " that come back to " +
+                            Quote(start->gameObject().Path()) + " (they would press each other for ever)");
+      }
+      for (size_t i = 0; i < p.at.size(); ++i) Out();
+      break;  // one fault per button is enough to show the loop
+    }
+  }
 }
 
 void SceneReader::Clear() {

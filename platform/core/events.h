@@ -35,6 +35,24 @@ struct AuthoredListener {
 enum class RemovalRule : uint8_t { First, Latest };
 
 namespace detail {
+// Invocations of event lists now running, across all lists: a chain of bindings (a button
+// that presses itself, two that press each other) passes through many. Past the limit the
+// whole chain stops, with one log line for it.
+inline constexpr int kMaxEventNesting = 64;
+class EventNesting {
+ public:
+  EventNesting();
+  ~EventNesting();
+  EventNesting(const EventNesting&) = delete;
+  EventNesting& operator=(const EventNesting&) = delete;
+  bool TooDeep() const;
+  // True once a chain passed the limit, until its outermost invocation returns.
+  static bool Stopped();
+};
+// Logs the one line of a stopped chain; `holder`/`name` say which list, when known.
+void ReportRunawayList(const Component* holder, const std::string& name,
+                       const std::vector<AuthoredListener>& authored);
+
 template <class A>
 ArgValue ToArg(const A& a) {
   if constexpr (std::is_same_v<A, float> || std::is_same_v<A, int32_t> || std::is_same_v<A, bool> ||
@@ -120,11 +138,25 @@ class EventList {
   size_t RuntimeCount() const { return entries_.size(); }
   bool Empty() const { return authored_.empty() && entries_.empty(); }
 
+  // Which list this is, for the line that reports a runaway chain: the component holding it
+  // and the field's name. The registry sets it when a component's field is read or copied.
+  void SetPlace(Component* holder, const std::string& name) {
+    holder_ = holder;
+    name_ = name;
+  }
+
   void Invoke(A... args) const {
     if (Empty()) return;
+    detail::EventNesting nesting;
+    if (nesting.TooDeep()) {
+      if (!detail::EventNesting::Stopped()) detail::ReportRunawayList(holder_.Get(), name_, authored_);
+      return;
+    }
+    if (detail::EventNesting::Stopped()) return;
     std::vector<AuthoredListener> authored = authored_;
     std::vector<std::shared_ptr<Entry>> entries = entries_;
     for (const auto& l : authored) {
+      if (detail::EventNesting::Stopped()) return;
       Component* target = l.target.Get();
       if (!target || !l.op) continue;
       if constexpr (sizeof...(A) == 1) {
@@ -139,6 +171,7 @@ class EventList {
       }
     }
     for (const auto& e : entries) {
+      if (detail::EventNesting::Stopped()) return;
       if (e->removed || e->Dead()) continue;
       e->fn(args...);
     }
@@ -167,6 +200,8 @@ class EventList {
   }
   std::vector<AuthoredListener> authored_;
   std::vector<std::shared_ptr<Entry>> entries_;
+  Ref<Component> holder_;
+  std::string name_;
   RemovalRule rule_ = RemovalRule::First;
 
  protected:

@@ -403,6 +403,18 @@ Json ShowResult(R&& r) {
 
 template <class T>
 class TypeBuilder {
+  // An authored event list of a component learns where it lives, so that a runaway chain of
+  // bindings can be reported by object and field.
+  template <class F>
+  static void PlaceList(T* self, F& value, const std::string& name) {
+    if constexpr (std::is_base_of_v<Component, T> &&
+                  requires { value.SetPlace(static_cast<Component*>(self), name); }) {
+      value.SetPlace(static_cast<Component*>(self), name);
+    } else {
+      (void)self, (void)value, (void)name;
+    }
+  }
+
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
@@ -420,14 +432,16 @@ class TypeBuilder {
         return Json(nullptr);
       }
     };
-    f.read = [member](void* self, const Json& j, ReadContext& ctx) {
+    f.read = [member, name](void* self, const Json& j, ReadContext& ctx) {
       Codec<F>::Read(static_cast<T*>(self)->*member, j, ctx);
+      PlaceList(static_cast<T*>(self), static_cast<T*>(self)->*member, name);
     };
     f.write = [member](const void* self) {
       return Codec<F>::Write(static_cast<const T*>(self)->*member);
     };
-    f.copy = [member](const void* src, void* dst, CloneContext& ctx) {
+    f.copy = [member, name](const void* src, void* dst, CloneContext& ctx) {
       Codec<F>::Copy(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member, ctx);
+      PlaceList(static_cast<T*>(dst), static_cast<T*>(dst)->*member, name);
     };
     info_.fields.push_back(std::move(f));
     return *this;
