@@ -36,12 +36,16 @@ CoinController& CoinController::Start() {
 
 int32_t CoinController::getTotalCoin() const { return store_ ? store_->GetInt(keys::coin) : 0; }
 
+// A negative amount would turn each of these around (adding takes away, multiplying flips the
+// sign, spending pays the player), so it is refused and the wallet stays as it was.
 CoinController& CoinController::AddCoin(int32_t coin) {
+  if (coin < 0) return *this;
   currentCoint = Saturate(int64_t{currentCoint} + coin);
   return *this;
 }
 
 CoinController& CoinController::MultiCoin(int32_t coin) {
+  if (coin < 0) return *this;
   currentCoint = Saturate(int64_t{currentCoint} * coin);
   return *this;
 }
@@ -71,7 +75,7 @@ CoinController& CoinController::SaveCoin() {
 bool CoinController::MoneyEnough(int32_t value) const { return getTotalCoin() >= value; }
 
 CoinController& CoinController::SpendCoin(int32_t value) {
-  if (!store_ || !MoneyEnough(value)) return *this;
+  if (!store_ || value < 0 || !MoneyEnough(value)) return *this;
   int64_t left = int64_t{getTotalCoin()} - value;
   if (left < 0) left = 0;
   int32_t t = Saturate(left);

@@ -91,15 +91,30 @@ UIManager& UIManager::DisableMoneyValue() {
   return *this;
 }
 
+namespace {
+// The wallet refuses a negative amount; the log says which operation was refused.
+bool RefuseNegative(UIManager& hub, const char* op, int32_t value) {
+  if (value >= 0) return false;
+  hub.engine().Log("UIManager." + std::string(op) + " refused a negative amount (" + std::to_string(value) +
+                   ") on '" + hub.gameObject().Path() + "'; the coins are unchanged");
+  return true;
+}
+}  // namespace
+
 void UIManager::AddCoin(int32_t value) {
+  if (RefuseNegative(*this, "AddCoin", value)) return;
   coinController.AddCoin(value);
   earnMoneyValue = value;
   coinController.WriteCurrentCoin();
 }
 
-void UIManager::MultiCoin(int32_t value) { coinController.MultiCoin(value).WriteCurrentCoin(); }
+void UIManager::MultiCoin(int32_t value) {
+  if (RefuseNegative(*this, "MultiCoin", value)) return;
+  coinController.MultiCoin(value).WriteCurrentCoin();
+}
 
 void UIManager::SpendCoin(int32_t value) {
+  if (RefuseNegative(*this, "SpendCoin", value)) return;
   coinController.SpendCoin(value).WriteCurrentCoin().WriteTotalCoin();
 }
 

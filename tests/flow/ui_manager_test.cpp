@@ -27,6 +27,25 @@ TEST(UIManager, FirstFrameStartsTheWallet) {
   EXPECT_EQ(UIManager::Instance(), rig.level.ui);
 }
 
+TEST(UIManager, NegativeCoinAmountsAreRefusedWithOneLogLine) {
+  LevelRig rig;
+  rig.Start();
+  rig.store.SetInt(keys::coin, 100);
+  rig.level.ui->AddCoin(40);
+  rig.engine.TakeLog();
+  rig.level.ui->SpendCoin(-50);
+  rig.level.ui->AddCoin(-5);
+  rig.level.ui->MultiCoin(-1);
+  EXPECT_EQ(rig.store.GetInt(keys::coin), 100);
+  EXPECT_EQ(rig.level.ui->coinController.currentCoint, 40);
+  EXPECT_EQ(rig.level.ui->earnMoneyValue, 40);
+  const std::vector<std::string> log = rig.engine.TakeLog();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[0].find("UIManager.SpendCoin refused a negative amount (-50)"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("UIManager.AddCoin refused"), std::string::npos) << log[1];
+  EXPECT_NE(log[2].find("UIManager.MultiCoin refused"), std::string::npos) << log[2];
+}
+
 TEST(UIManager, EarnCheckAfterTheMoneyWasTakenWinsInsideTheCall) {
   LevelRig rig;
   rig.Start();

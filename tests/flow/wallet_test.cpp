@@ -119,23 +119,31 @@ TEST_F(Wallet, SumsSaturateAtTheThirtyTwoBitRange) {
   wallet.currentCoint = INT_MAX - 1;
   wallet.AddCoin(5);
   EXPECT_EQ(wallet.currentCoint, INT_MAX);
-  wallet.currentCoint = INT_MIN + 1;
-  wallet.AddCoin(-5);
-  EXPECT_EQ(wallet.currentCoint, INT_MIN);
-
   wallet.currentCoint = 1 << 20;
   wallet.MultiCoin(1 << 20);
   EXPECT_EQ(wallet.currentCoint, INT_MAX);
   wallet.currentCoint = -(1 << 20);
   wallet.MultiCoin(1 << 20);
   EXPECT_EQ(wallet.currentCoint, INT_MIN);
+}
 
-  store.SetInt("Coin", INT_MAX - 1);
-  wallet.SpendCoin(-10);  // a negative price raises the coins, up to the limit
-  EXPECT_EQ(Saved(), INT_MAX);
-  store.SetInt("Coin", INT_MIN);
-  wallet.SpendCoin(INT_MIN);  // 0 left: a damaged negative store is not made worse
-  EXPECT_EQ(Saved(), 0);
+// A negative amount would turn each operation around; each refuses it and changes nothing.
+TEST_F(Wallet, NegativeAmountsAreRefusedByEveryOperationTheyWouldTurnAround) {
+  struct Case {
+    const char* name;
+    CoinController& (CoinController::*op)(int32_t);
+    int32_t amount;
+  };
+  for (const Case& each : {Case{"AddCoin", &CoinController::AddCoin, -50}, Case{"MultiCoin", &CoinController::MultiCoin, -2},
+                        Case{"SpendCoin", &CoinController::SpendCoin, -50},
+                        Case{"SpendCoin", &CoinController::SpendCoin, INT_MIN}}) {
+    SCOPED_TRACE(std::string(each.name) + " " + std::to_string(each.amount));
+    store.SetInt("Coin", 100);
+    wallet.currentCoint = 40;
+    (wallet.*each.op)(each.amount);
+    EXPECT_EQ(Saved(), 100);
+    EXPECT_EQ(wallet.currentCoint, 40);
+  }
 }
 
 TEST_F(Wallet, NegativeSavedCoinsAreShownAsTheyCome) {
