@@ -16,14 +16,14 @@ class WatchedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
  public:
   explicit WatchedSax(Json& target) : Base(target, false) {}
 
-  bool null() { return Scalar(Base::null()); }
-  bool boolean(bool v) { return Scalar(Base::boolean(v)); }
-  bool number_integer(number_integer_t v) { return Scalar(Base::number_integer(v)); }
-  bool number_unsigned(number_unsigned_t v) { return Scalar(Base::number_unsigned(v)); }
-  bool number_float(number_float_t v, const string_t& s) { return Scalar(Base::number_float(v, s)); }
-  bool string(string_t& v) { return Scalar(Base::string(v)); }
-  bool binary(binary_t& v) { return Scalar(Base::binary(v)); }
-  bool start_object(std::size_t n) { return Enter(false) && Base::start_object(n); }
+  bool null() { return Admit() && Scalar(Base::null()); }
+  bool boolean(bool v) { return Admit() && Scalar(Base::boolean(v)); }
+  bool number_integer(number_integer_t v) { return Admit() && Scalar(Base::number_integer(v)); }
+  bool number_unsigned(number_unsigned_t v) { return Admit() && Scalar(Base::number_unsigned(v)); }
+  bool number_float(number_float_t v, const string_t& s) { return Admit() && Scalar(Base::number_float(v, s)); }
+  bool string(string_t& v) { return Admit() && Scalar(Base::string(v)); }
+  bool binary(binary_t& v) { return Admit() && Scalar(Base::binary(v)); }
+  bool start_object(std::size_t n) { return Admit() && CountObject() && Enter(false) && Base::start_object(n); }
   bool key(string_t& k) {
     frames_.back().key = k;
     frames_.back().hasKey = true;
@@ -33,7 +33,7 @@ class WatchedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     frames_.pop_back();
     return Scalar(Base::end_object());
   }
-  bool start_array(std::size_t n) { return Enter(true) && Base::start_array(n); }
+  bool start_array(std::size_t n) { return Admit() && Enter(true) && Base::start_array(n); }
   bool end_array() {
     frames_.pop_back();
     return Scalar(Base::end_array());
@@ -55,6 +55,9 @@ class WatchedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     return p;
   }
   bool tooDeep() const { return tooDeep_; }
+  // Set when a limit refused the file: what was expected there and what was found.
+  const std::string& overLimit() const { return overLimit_; }
+  const std::string& overLimitFound() const { return overLimitFound_; }
   bool failed() const { return failed_; }
   size_t position() const { return position_; }
   const std::string& message() const { return message_; }
@@ -65,6 +68,7 @@ class WatchedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
     size_t index = 0;
     bool hasKey = false;
     std::string key;
+    bool holdsSceneObjects = false;  // an array under "objects", "templates" or "children"
   };
 
   bool Enter(bool array) {
@@ -72,7 +76,30 @@ class WatchedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
       tooDeep_ = true;
       return false;
     }
-    frames_.push_back({array, 0, false, {}});
+    bool objects = false;
+    if (array && !frames_.empty() && !frames_.back().array && frames_.back().hasKey) {
+      const std::string& k = frames_.back().key;
+      objects = k == "objects" || k == "templates" || k == "children";
+    }
+    frames_.push_back({array, 0, false, {}, objects});
+    return true;
+  }
+  // Limits are checked as values arrive, before the document (and its map of lines) grows.
+  bool Admit() {
+    if (!frames_.empty() && frames_.back().array && frames_.back().index >= JsonDocument::kMaxArrayLength) {
+      overLimit_ = "arrays of at most " + std::to_string(JsonDocument::kMaxArrayLength) + " values";
+      overLimitFound_ = "a longer array (refused before reading further)";
+      return false;
+    }
+    return true;
+  }
+  bool CountObject() {
+    if (frames_.empty() || !frames_.back().holdsSceneObjects) return true;
+    if (++sceneObjects_ > JsonDocument::kMaxSceneObjects) {
+      overLimit_ = "at most " + std::to_string(JsonDocument::kMaxSceneObjects) + " objects in a scene file";
+      overLimitFound_ = "more (refused before reading further)";
+      return false;
+    }
     return true;
   }
   // A value ended: the next one in an array has the next index, in an object a new key.
@@ -85,6 +112,8 @@ class WatchedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
   }
 
   std::vector<Frame> frames_;
+  size_t sceneObjects_ = 0;
+  std::string overLimit_, overLimitFound_;
   bool tooDeep_ = false;
   bool failed_ = false;
   size_t position_ = 0;
@@ -308,10 +337,14 @@ bool JsonDocument::Parse(const std::string& text, std::vector<JsonProblem>& prob
   lines_.clear();
   WatchedSax sax(root_);
   bool ok = Json::sax_parse(text, &sax, nlohmann::json::input_format_t::json, true, false);
-  if (!ok || sax.failed() || sax.tooDeep()) {
+  if (!ok || sax.failed() || sax.tooDeep() || !sax.overLimit().empty()) {
     JsonProblem p;
     p.pointer = sax.Pointer();
-    if (sax.tooDeep()) {
+    if (!sax.overLimit().empty()) {
+      // The parser gives no place for a value it was handed; the pointer names it.
+      p.expected = sax.overLimit();
+      p.found = sax.overLimitFound();
+    } else if (sax.tooDeep()) {
       size_t at = DepthPosition(text);
       p.line = LineAt(text, at);
       p.expected = "arrays and objects nested at most " + std::to_string(kMaxDepth) + " deep";

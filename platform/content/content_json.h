@@ -24,6 +24,10 @@ class JsonDocument {
  public:
   // Arrays and objects nested deeper than this are refused.
   static constexpr int kMaxDepth = 128;
+  // Longer arrays, and more scene objects (entries of "objects", "templates" and "children"
+  // arrays, at any depth), are refused while parsing, before the document takes the memory.
+  static constexpr size_t kMaxArrayLength = 65536;
+  static constexpr size_t kMaxSceneObjects = 16384;
 
   // Parses `text`, replacing what the document held. A syntax error (or too deep nesting)
   // answers false with one problem. A duplicate key is a problem too, but parsing goes on.
