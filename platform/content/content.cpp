@@ -37,8 +37,19 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
 }  // namespace
 
+bool DiskFiles::LeadsOutside(const std::string& path) const {
+  std::error_code ec;
+  const fs::path base = fs::canonical(root_, ec);
+  if (ec) return false;  // no folder: nothing can be read from it anyway
+  const fs::path real = fs::weakly_canonical(root_ / fs::path(path), ec);
+  if (ec) return true;
+  const fs::path inner = real.lexically_relative(base);
+  return inner.empty() || *inner.begin() == "..";
+}
+
 std::optional<std::string> DiskFiles::Read(const std::string& path) const {
   std::error_code ec;
+  if (LeadsOutside(path)) return std::nullopt;
   fs::path p = root_ / fs::path(path);
   if (!fs::is_regular_file(p, ec)) return std::nullopt;
   auto size = fs::file_size(p, ec);
@@ -53,7 +64,7 @@ std::optional<std::string> DiskFiles::Read(const std::string& path) const {
 
 bool DiskFiles::Exists(const std::string& path) const {
   std::error_code ec;
-  return fs::exists(root_ / fs::path(path), ec);
+  return fs::exists(root_ / fs::path(path), ec) && !LeadsOutside(path);
 }
 
 std::vector<std::string> DiskFiles::List(const std::string& folder, bool recursive) const {
@@ -63,7 +74,9 @@ std::vector<std::string> DiskFiles::List(const std::string& folder, bool recursi
   if (!fs::is_directory(dir, ec)) return out;
   auto add = [&](const fs::directory_entry& e) {
     std::error_code fec;
-    if (e.is_regular_file(fec)) out.push_back(fs::relative(e.path(), root_, fec).generic_string());
+    if (!e.is_regular_file(fec)) return;
+    std::string relative = e.path().lexically_relative(root_).generic_string();
+    if (!LeadsOutside(relative)) out.push_back(std::move(relative));
   };
   if (recursive) {
     fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
@@ -332,6 +345,13 @@ class ContentImpl final : public Content {
   void Replay(const std::string& path, Session& s);
   bool Faulty(const std::string& path, std::set<std::string>& seen) const;
   TextureEntry& TextureAt(const std::string& path);
+  // The written form of a path, then where it leads on disk.
+  bool CheckPathIn(const std::string& path, const std::string& extension, std::string& why) const {
+    if (!CheckPath(path, extension, why)) return false;
+    if (files_->LeadsOutside(path))
+      return why = "a symbolic link that leads outside the content folder; write it from the content folder", false;
+    return true;
+  }
   std::string Unreadable(const std::string& path) const {
     return files_->Exists(path) ? "not a readable file, or larger than 64 MiB" : "no such file";
   }
@@ -733,7 +753,7 @@ bool ContentImpl::ReadBuildList(std::vector<ContentFault>& faults) {
           std::string path, why;
           if (!e.is_string()) {
             r.Fault("a scene file path", e);
-          } else if (path = e.get<std::string>(); !CheckPath(path, ".json", why)) {
+          } else if (path = e.get<std::string>(); !CheckPathIn(path, ".json", why)) {
             r.FaultText("a content-relative scene file path", Quote(path) + " (" + why + ")");
             path.clear();
           } else if (!files_->Exists(path) || !files_->Read(path)) {
@@ -781,7 +801,7 @@ void ContentImpl::BuildLogged(size_t index, Scene& scene) {
 bool ContentImpl::BuildScene(const std::string& path, Scene& scene, std::vector<ContentFault>& faults) {
   size_t before = faults.size();
   std::string why;
-  if (!CheckPath(path, ".json", why)) {
+  if (!CheckPathIn(path, ".json", why)) {
     faults.push_back({path, 0, "", "a content-relative scene file path", Quote(path) + " (" + why + ")"});
     return false;
   }
@@ -816,7 +836,7 @@ bool ContentImpl::BuildScene(const std::string& path, Scene& scene, std::vector<
 
 std::shared_ptr<Asset> ContentImpl::ResolveAssetFrom(FileReader& r, const std::string& raw, const TypeInfo& type) {
   std::string why;
-  if (!CheckPath(raw, ".json", why)) {
+  if (!CheckPathIn(raw, ".json", why)) {
     r.FaultText("a content-relative asset file path", Quote(raw) + " (" + why + ")");
     return nullptr;
   }
@@ -947,7 +967,7 @@ bool ContentImpl::Faulty(const std::string& path, std::set<std::string>& seen) c
 std::shared_ptr<Asset> ContentImpl::LoadAsset(const std::string& path, const TypeInfo& type,
                                               std::vector<ContentFault>& faults) {
   std::string why;
-  if (!CheckPath(path, ".json", why)) {
+  if (!CheckPathIn(path, ".json", why)) {
     faults.push_back({path, 0, "", "a content-relative asset file path", Quote(path) + " (" + why + ")"});
     return nullptr;
   }
@@ -994,7 +1014,7 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path) {
 
 std::shared_ptr<const Texture> ContentImpl::ResolveTextureFrom(FileReader& r, const std::string& raw) {
   std::string why;
-  if (!CheckPath(raw, ".png", why)) {
+  if (!CheckPathIn(raw, ".png", why)) {
     r.FaultText("a content-relative PNG file path", Quote(raw) + " (" + why + ")");
     return nullptr;
   }
@@ -1005,7 +1025,7 @@ std::shared_ptr<const Texture> ContentImpl::ResolveTextureFrom(FileReader& r, co
 
 std::shared_ptr<const Texture> ContentImpl::LoadTexture(const std::string& path, std::vector<ContentFault>& faults) {
   std::string why;
-  if (!CheckPath(path, ".png", why)) {
+  if (!CheckPathIn(path, ".png", why)) {
     faults.push_back({path, 0, "", "a content-relative PNG file path", Quote(path) + " (" + why + ")"});
     return nullptr;
   }
@@ -1020,7 +1040,7 @@ std::vector<std::shared_ptr<Asset>> ContentImpl::LoadFolder(const std::string& f
   std::string dir = folder;
   while (!dir.empty() && dir.back() == '/') dir.pop_back();
   std::string why;
-  if (!dir.empty() && !CheckPath(dir, "", why)) {
+  if (!dir.empty() && !CheckPathIn(dir, "", why)) {
     faults.push_back({folder, 0, "", "a content-relative folder", Quote(folder) + " (" + why + ")"});
     return out;
   }

@@ -43,6 +43,12 @@ class ContentFiles {
   // Files (not folders) directly in `folder` ("" for the top), or everywhere below it, as
   // content-relative paths in byte order.
   virtual std::vector<std::string> List(const std::string& folder, bool recursive) const = 0;
+  // True when the path, once symbolic links are followed, lies outside the content folder:
+  // such a path is refused like one written with "..".
+  virtual bool LeadsOutside(const std::string& path) const {
+    (void)path;
+    return false;
+  }
 };
 
 class DiskFiles final : public ContentFiles {
@@ -52,6 +58,7 @@ class DiskFiles final : public ContentFiles {
   std::optional<std::string> Read(const std::string& path) const override;
   bool Exists(const std::string& path) const override;
   std::vector<std::string> List(const std::string& folder, bool recursive) const override;
+  bool LeadsOutside(const std::string& path) const override;
 
  private:
   std::filesystem::path root_;

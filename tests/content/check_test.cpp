@@ -74,6 +74,39 @@ TEST_F(CheckFolder, EveryFaultOfEveryFileIsListed) {
                 dir_.string() + ": 7 faults in 6 files\n");
 }
 
+// A symbolic link whose target lies outside the content folder is refused like "..", wherever
+// the path is written; a link that stays inside is fine.
+TEST_F(CheckFolder, SymbolicLinksLeadingOutsideAreRefused) {
+  const fs::path outside = dir_.string() + "_outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "r.json") << R"({"format": 1, "type": "ContentRecipe", "fields": {}})";
+  std::ofstream(outside / "t.png", std::ios::binary) << fuzz::TinyPng();
+  Put("build.json", R"({"format": 1, "scenes": ["scenes/Level.json"]})");
+  Put("scenes/Level.json", R"({"format": 1, "objects": [
+    {"name": "P", "components": [{"type": "ContentProbe", "fields": {"recipe": "assets/out.json"}}]},
+    {"name": "Q", "components": [{"type": "ContentProbe", "fields": {"recipe": "assets/in.json"}}]}]})");
+  Put("assets/r.json", R"({"format": 1, "type": "ContentRecipe", "fields": {"layer": {"mask": "textures/out.png"}}})");
+  fs::create_directories(dir_ / "textures");
+  fs::create_symlink(outside / "r.json", dir_ / "assets/out.json");
+  fs::create_symlink("r.json", dir_ / "assets/in.json");
+  fs::create_symlink(outside / "t.png", dir_ / "textures/out.png");
+  fs::create_symlink("/proc/self/mem", dir_ / "textures/mem.png");
+  std::string out;
+  EXPECT_EQ(Check(out), 1);
+  fs::remove_all(outside);
+  const std::string why = " (a symbolic link that leads outside the content folder; write it from the content folder)";
+  EXPECT_NE(out.find("scenes/Level.json:2: /objects/0/components/0/fields/recipe: expected a content-relative asset "
+                     "file path, found \"assets/out.json\"" + why),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("assets/r.json:1: /fields/layer/mask: expected a content-relative PNG file path, found "
+                     "\"textures/out.png\"" + why),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("found \"assets/in.json\""), std::string::npos) << "a link inside is followed: " << out;
+  EXPECT_EQ(out.find("mem.png"), std::string::npos) << "links outside are not even listed: " << out;
+}
+
 TEST_F(CheckFolder, MissingFolderOrBuildList) {
   std::string out;
   EXPECT_EQ(Check(out), 1);
