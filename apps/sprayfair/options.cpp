@@ -47,6 +47,16 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+bool ParseFrameTime(const std::string& text, float& out) {
+  errno = 0;
+  char* end = nullptr;
+  const double d = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(d)) return false;
+  if (d != 0 && (d < kMinFrameTime || d > kMaxFrameTime)) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
   out = AppOptions{};
   size_t i = 0;
@@ -103,15 +113,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
       (flag == "--content" ? out.content : flag == "--store" ? out.store : out.script) = value;
     } else if (flag == "--dt") {
       if (!takeValue()) return false;
-      errno = 0;
-      char* end = nullptr;
-      double d = std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE ||
-          !std::isfinite(d) || d < 0 || d > 3600) {
-        error = "--dt needs a frame time in seconds from 0 to 3600, found '" + value + "'";
+      if (!ParseFrameTime(value, out.dt)) {
+        error = std::string("--dt needs ") + kFrameTimeRule + ", found '" + value + "'";
         return false;
       }
-      out.dt = static_cast<float>(d);
     } else if (flag == "--size") {
       if (!takeValue()) return false;
       if (!ParseSize(value, out.width, out.height)) {

@@ -17,6 +17,14 @@ struct AppOptions {
   std::optional<std::filesystem::path> script;   // --script FILE (headless only)
 };
 
+// One rule for the frame time, for --dt and the runner's `dt` command alike: 0 (time stands
+// still), or from kMinFrameTime to kMaxFrameTime seconds. Below the minimum, `seconds 1` would
+// run a billion frames.
+inline constexpr double kMinFrameTime = 1e-6;
+inline constexpr double kMaxFrameTime = 3600;
+inline constexpr const char* kFrameTimeRule = "a frame time in seconds: 0, or from 1e-06 to 3600";
+bool ParseFrameTime(const std::string& text, float& out);
+
 // `args` without the program name. Returns false with a one-line `error` for a bad line.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 std::string Usage();

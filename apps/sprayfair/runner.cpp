@@ -16,6 +16,7 @@
 #include "platform/audio/audio.h"
 #include "platform/content/content.h"
 #include "platform/audio/haptics.h"
+#include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
@@ -31,6 +32,17 @@ struct Runner::Line {
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
+
+// Words and lines echoed in an error line are cut, at a character boundary, past this many
+// bytes: a script may hold a word of megabytes, and the line must stay readable.
+constexpr size_t kEchoBytes = 80;
+
+std::string Cut(const std::string& s) {
+  if (s.size() <= kEchoBytes) return s;
+  size_t at = kEchoBytes;
+  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  return s.substr(0, at) + "... (" + std::to_string(s.size()) + " bytes)";
+}
 
 // Splits a line into words. A word in double quotes is a JSON string (so it may hold spaces,
 // '#' or escapes); '#' outside quotes starts a comment.
@@ -58,7 +70,7 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words, std::s
       }
       Json parsed = Json::parse(text.substr(i, close - i + 1), nullptr, false);
       if (!parsed.is_string()) {
-        error = "bad escape in quoted word " + text.substr(i, close - i + 1);
+        error = "bad escape in quoted word " + Cut(text.substr(i, close - i + 1));
         return false;
       }
       words.push_back(parsed.get<std::string>());
@@ -79,7 +91,7 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words, std::s
   return true;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return "'" + Cut(s) + "'"; }
 
 bool ParseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
@@ -261,7 +273,7 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
       err << options_.scriptName << ":" << number << ": " << e.message << "\n";
       return kRunSetupFailed;
     } catch (const std::exception& e) {
-      err << options_.scriptName << ":" << number << ": the game failed during '" << line.text
+      err << options_.scriptName << ":" << number << ": the game failed during '" << Cut(line.text)
           << "': " << e.what() << "\n";
       return kRunGameFailed;
     }
@@ -294,8 +306,7 @@ void Runner::Execute(const Line& line, std::ostream& out) {
   } else if (cmd == "dt") {
     count(1, "one argument: the frame time in seconds");
     float s = 0;
-    if (!ParseFloat(args[0], s) || s < 0)
-      fail("dt: expected a frame time in seconds from 0, found " + Quote(args[0]));
+    if (!ParseFrameTime(args[0], s)) fail(std::string("dt: expected ") + kFrameTimeRule + ", found " + Quote(args[0]));
     dt_ = s;
     if (auto* fixed = dynamic_cast<FixedClock*>(&engine_->clock())) fixed->Set(dt_);
     else engine_->SetClock(std::make_unique<FixedClock>(dt_));

@@ -200,6 +200,8 @@ struct UnwritableCase {
   const char* says;
 };
 
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
 class UnwritableFolder : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(UnwritableFolder, OpensWithTheSavesAndSavesOnceItCan) {
