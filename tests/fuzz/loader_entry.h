@@ -32,6 +32,17 @@ inline void DumpTree(const GameObject& o, size_t& fields) {
   for (const GameObject* child : o.children()) DumpTree(*child, fields);
 }
 
+// The asset types, found once: the registry sorts its list on every call.
+inline const std::vector<const TypeInfo*>& AssetTypes() {
+  static const std::vector<const TypeInfo*> types = [] {
+    std::vector<const TypeInfo*> out;
+    for (const TypeInfo* t : Registry::Get().All())
+      if (t->kind == TypeKind::Asset) out.push_back(t);
+    return out;
+  }();
+  return types;
+}
+
 // Answers the number of faults found, so the work cannot be optimised away.
 inline size_t LoadOne(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
@@ -57,11 +68,9 @@ inline size_t LoadOne(const uint8_t* data, size_t size) {
           count += fields;
         }
       }
-      for (const TypeInfo* t : Registry::Get().All())
-        if (t->kind == TypeKind::Asset)
-          if (auto a = content->LoadAsset("assets/fuzz.json", *t, faults)) count += DumpAssetFields(*a).size();
-      for (const TypeInfo* t : Registry::Get().All())
-        if (t->kind == TypeKind::Asset) count += content->LoadFolder("resources/fuzz", *t, faults).size();
+      for (const TypeInfo* t : AssetTypes())
+        if (auto a = content->LoadAsset("assets/fuzz.json", *t, faults)) count += DumpAssetFields(*a).size();
+      for (const TypeInfo* t : AssetTypes()) count += content->LoadFolder("resources/fuzz", *t, faults).size();
       for (const ContentFault& f : content->CheckAll()) count += f.ToString().size();
     }
     for (const ContentFault& f : faults) count += f.ToString().size();
