@@ -29,6 +29,7 @@ class WebStore final : public Store {
 
   // True while a change is only in memory because the last write was refused.
   bool unsaved() const { return unsaved_; }
+  bool Unsaved() const override { return unsaved_; }
 
  private:
   void Put(const std::string& key, StoreTable::Value value);

@@ -246,6 +246,10 @@ Decoded Decode(std::string_view bytes) {
   for (size_t n = 1; n < lines.size(); ++n) {
     const std::string lineNo = "line " + std::to_string(n + 1);
     const bool last = n + 1 == lines.size();
+    if (last && cutOff && d.version == 2 && n > expected) {
+      d.tornTail = true;
+      break;
+    }
     std::string_view body;
     std::array<std::string_view, 3> f;
     std::string key;
@@ -281,9 +285,9 @@ Decoded Decode(std::string_view bytes) {
   } else if (badLines > 1) {
     d.problems.push_back(std::to_string(badLines) + " damaged lines, the first: " + firstBad);
   }
-  if (cutOff && badLines == 0) d.problems.push_back("the last line has no line end");
+  if (cutOff && badLines == 0 && !d.tornTail) d.problems.push_back("the last line has no line end");
 
-  const uint64_t recordLines = lines.size() - 1;
+  const uint64_t recordLines = lines.size() - 1 - (d.tornTail ? 1 : 0);
   if (haveCount && expected > recordLines) {
     d.problems.push_back(std::to_string(expected - recordLines) +
                          " records are missing at the end (the file was cut short)");
@@ -786,7 +790,7 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
     std::string saveError;
     if (!read.exists && !fallback) {
       store->needsRewrite_ = true;  // a fresh store: the first write creates the file
-    } else if (damaged || fallback || upgrade || oversized) {
+    } else if (damaged || fallback || upgrade || oversized || decoded.tornTail) {
       saveError = store->Rewrite();
     } else {
       store->handles_->log = Fd(::openat(dirFd, sfile::kFileName,

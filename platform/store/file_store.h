@@ -42,6 +42,10 @@ struct Decoded {
   std::vector<std::string> problems;  // what was wrong, in file order; empty for a sound file
   bool refused = false;               // a format this build cannot read; nothing was taken
   int version = 0;                    // of a sound header, else 0
+  // The last log record had no line end: an append that a kill interrupted (a write that
+  // crosses a page can stop part way). That write never returned, so the part is dropped
+  // without counting as damage; the file must be rewritten before anything is appended.
+  bool tornTail = false;
 };
 Decoded Decode(std::string_view bytes);
 

@@ -204,12 +204,14 @@ std::vector<DamageCase> DamageCases() {
          WriteAll(f, FlipInLine(g + store_file::EncodeRecord("c", {false, 30, 0}), 5, 3));
        },
        kAllInts, true, "line 6 fails its checksum"},
-      {"LogRecordCutOff",
+      // A cut-off record inside the log is damage; the last one is an interrupted append (see
+      // FileStoreFaults.AnAppendCutShortByAKillIsDroppedQuietly).
+      {"LogRecordCutOffBeforeAnother",
        [](P f, S g) {
          const std::string more = store_file::EncodeRecord("c", {false, 30, 0});
-         WriteAll(f, g + more + store_file::EncodeRecord("a", {false, 10, 0}).substr(0, 6));
+         WriteAll(f, g + more.substr(0, 6) + store_file::EncodeRecord("a", {false, 10, 0}));
        },
-       {{"a", 1}, {"c", 30}, {"d e", 4}}, true, "line 7 is cut off"},
+       kAllInts, true, "line 6 fails its checksum"},
       {"CrlfLineEndsAndDamage",
        [](P f, S g) {
          std::string crlf;

@@ -272,6 +272,27 @@ TEST(FileStoreFaults, AWriteCostsOneFlushAndTheLogIsCompacted) {
   EXPECT_EQ(s->Entries().size(), 21u);
 }
 
+// A kill can stop a write that crosses a page part way: the record it was writing never
+// returned, so it is dropped without a word, and the file is mended before the next append.
+TEST(FileStoreFaults, AnAppendCutShortByAKillIsDroppedQuietly) {
+  TempDir dir;
+  StoreTable t;
+  t.Put("Coin", {false, 1, 0});
+  const std::string good = store_file::Encode(t) + store_file::EncodeRecord("Coin", {false, 2, 0});
+  WriteBytes(dir.path / "store.sfs", good + store_file::EncodeRecord("Coin", {false, 3, 0}).substr(0, 9));
+  std::string diagnostic;
+  auto s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 2);
+  EXPECT_TRUE(Named(dir.path, "store.sfs.damaged-").empty());
+  s->SetInt("LevelId", 4);
+  s.reset();
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 2);
+  EXPECT_EQ(s->GetInt("LevelId"), 4);
+}
+
 TEST(FileStoreFaults, AVersion1StoreIsReadAndUpgraded) {
   TempDir dir;
   WriteBytes(dir.path / "store.sfs",
