@@ -821,9 +821,15 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
         line += notSaved;
       }
     } else if (fallback) {
-      line = "store file " + file + " was missing; recovered " + recovered + " from " +
-             Quoted(folder / fallback->name);
-      if (!saveError.empty()) line += ", but " + notSaved;
+      // With nothing kept aside, a temp file can only be the very first save of a fresh store,
+      // cut short before its rename: the write in flight, nothing to warn the player about.
+      const bool firstSave = fallback->name.rfind(sfile::kTempPrefix, 0) == 0 &&
+                             NamesStartingWith(folder, sfile::kDamagedPrefix).empty();
+      if (!firstSave) {
+        line = "store file " + file + " was missing; recovered " + recovered + " from " +
+               Quoted(folder / fallback->name);
+      }
+      if (!saveError.empty()) line += (line.empty() ? "could not save progress to " + file + ": " : ", but ") + notSaved;
     } else if (!saveError.empty()) {
       line = "could not save progress to " + file + ": " + saveError +
              "; the values are kept in memory and saved at the next write that succeeds";

@@ -157,6 +157,21 @@ TEST(FileStoreFaults, AMissingStoreFileIsRecoveredFromTheNewestLeftover) {
   EXPECT_EQ(Named(dir.path, "store.sfs.damaged-").size(), 1u) << "what was kept aside stays";
 }
 
+// The first save of a fresh store, killed after its temp file was written but before the
+// rename: the write in flight is taken up without a word.
+TEST(FileStoreFaults, AFirstSaveCutShortBeforeItsRenameIsTakenUpQuietly) {
+  TempDir dir;
+  StoreTable t;
+  t.Put("LevelId", {false, 1, 0});
+  WriteBytes(dir.path / "store.sfs.tmp-999", store_file::Encode(t));
+  std::string diagnostic;
+  auto s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("LevelId"), 1);
+  EXPECT_TRUE(fs::is_regular_file(dir.path / "store.sfs"));
+  EXPECT_TRUE(Named(dir.path, "store.sfs.tmp").empty());
+}
+
 // --- A full disk during a repair: nothing moves, the line says so, the next write finishes it.
 
 TEST(FileStoreFaults, FullDiskDuringARepairLeavesTheDamagedFileInPlace) {
