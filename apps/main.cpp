@@ -32,7 +32,8 @@ click Canvas/Intro/Start
 frames 1
 call Canvas UIManager.SliderFull
 seconds 2
-dump Canvas/Steps
+dump Canvas/Steps Canvas/Bid/Panel/Remaining/Counter Canvas/Bid/Panel/Remaining/Offer
+click Canvas/Bid/Panel/Remaining/Accept
 seconds 3
 dump Canvas/WinPanel
 )";
@@ -75,6 +76,7 @@ int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& cont
   ro.dt = options.dt;
   ro.width = options.width;
   ro.height = options.height;
+  ro.seed = options.seed;
   ro.scriptName = name;
   sf::Runner runner(std::move(ro));
   return runner.Run(options.script ? static_cast<std::istream&>(file) : std::cin, std::cout, std::cerr);
@@ -100,6 +102,7 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
   ro.dt = options.dt;
   ro.width = options.width;
   ro.height = options.height;
+  ro.seed = options.seed ? options.seed : std::optional<uint64_t>(1);  // the same demo every time
   ro.scriptName = "demo";
   ro.echo = true;
   sf::Runner runner(std::move(ro));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "economy/advertisement.h"
 #include "flow/game_manager.h"
 #include "flow/scene_control.h"
 #include "platform/core/engine.h"
@@ -12,7 +13,7 @@ namespace sf {
 SF_COMPONENT(UIManager, Component) {
   t.Field("coinController", &UIManager::coinController);
   t.Field("sliderController", &UIManager::sliderController);
-  // "bannerAds" joins the authored fields once the banner component is registered.
+  t.Field("bannerAds", &UIManager::bannerAds);
   t.Field("events", &UIManager::events);
   t.Field("sceneControl", &UIManager::sceneControl);
   t.Field("earnMoneyText", &UIManager::earnMoneyText);

@@ -18,7 +18,7 @@ std::string Usage() {
          "  sprayfair [--content DIR] [--store PATH]\n"
          "      play the game (without a window front end: a short scripted demo)\n"
          "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--size WxH]\n"
-         "             [--script FILE]\n"
+         "             [--seed N] [--script FILE]\n"
          "      run runner commands from FILE or standard input (see docs/runner.md)\n"
          "  sprayfair check [DIR]\n"
          "      validate a content folder (default: the game's own)\n"
@@ -123,6 +123,16 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         error = "--size needs the screen as WIDTHxHEIGHT pixels, each from 1 to 16384, found '" + value + "'";
         return false;
       }
+    } else if (flag == "--seed") {
+      if (!takeValue()) return false;
+      errno = 0;
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+      if (value.empty() || value[0] == '-' || end != value.c_str() + value.size() || errno == ERANGE) {
+        error = "--seed needs a whole number from 0 to 18446744073709551615, found '" + value + "'";
+        return false;
+      }
+      out.seed = static_cast<uint64_t>(n);
     } else if (flag == "check") {
       error = "check must come first: sprayfair check [DIR]";
       return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The sprayfair command line: which mode to run and where the content and the store live.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct AppOptions {
   float dt = 1.0f / 60.0f;                       // --dt SECONDS
   int width = 540, height = 960;                 // --size WxH, screen pixels
   std::optional<std::filesystem::path> script;   // --script FILE (headless only)
+  std::optional<uint64_t> seed;                  // --seed N: repeatable random numbers
 };
 
 // One rule for the frame time, for --dt and the runner's `dt` command alike: 0 (time stands

@@ -18,6 +18,8 @@
 #include "platform/audio/haptics.h"
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner_hooks.h"
+#include "platform/ads/ads.h"
+#include "platform/core/random.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
 
@@ -198,6 +200,7 @@ bool Runner::Start(std::ostream& err) {
   }
   engine_->SetScreenSize(options_.width, options_.height);
   engine_->SetInputSource([this](Input& input) { Feed(input); });
+  if (options_.seed) engine_->Service<Random>().Seed(*options_.seed);
   RunnerHooks::InstallAll(*engine_);
   if (options_.onEngine) options_.onEngine(*engine_);
   // The simulated advert service is part of the machine, not of one run of the game.
@@ -552,6 +555,8 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   for (HapticPattern p : engine_->Service<Haptics>().played()) haptics.push_back(Haptics::Name(p));
   tail["haptics"] = std::move(haptics);
   tail["hapticsDropped"] = engine_->Service<Haptics>().dropped();
+  // The advertising service outlives scenes: its banner, pending requests, loaded and shown adverts.
+  if (SimulatedAds* ads = Ads::Simulated(*engine_)) tail["ads"] = OrderedJson::parse(ads->Describe().dump());
   OrderedJson objects = OrderedJson::object();
   for (const std::string& path : args) {
     GameObject& o = FindObject(path);

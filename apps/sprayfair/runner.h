@@ -2,6 +2,7 @@
 // The headless runner: plays the game from a stream of commands, one a line, with a fixed
 // frame time, and prints state dumps as JSON lines. Whole-game tests drive the game through
 // it; the command language is documented in docs/runner.md and is a stable contract.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -28,6 +29,9 @@ struct RunnerOptions {
   float dt = 1.0f / 60.0f;
   // The screen in pixels (touch positions, camera rays), kept across `restart`.
   int width = 540, height = 960;
+  // Seeds the game's random numbers (the same on every engine `restart` makes); without it
+  // the game seeds from the clock.
+  std::optional<uint64_t> seed;
   // Names the script in error lines ("script.txt:7: ...").
   std::string scriptName = "stdin";
   // Writes each command line to `out` ("> frames 60") before running it.

@@ -1,0 +1,85 @@
+#pragma once
+// The bidding screen: sells the finished picture. It draws one offer from each authored price
+// range, in a random order, shows them one at a time (counter 2/5, amount $150), raises the
+// last to a best offer for a watched rewarded advert and can double that for another. Taking
+// the money stores the next level, credits the pending coins and closes the screen, which
+// lets the interface hub's earn check announce the win.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/advertisement.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
+
+namespace sf {
+
+class Random;
+
+// One price range: min included, max excluded.
+struct RandomBid {
+  std::string info;  // for the author; nothing reads it
+  int32_t max = 0;
+  int32_t min = 0;
+  // min <= value < max; min when the range is empty.
+  int32_t getRandom(Random& random) const;
+};
+
+struct Buttons {
+  Ref<Button> accept;
+  Ref<Button> finalyAccept;
+  Ref<Button> next;
+  Ref<Button> best;
+  Ref<Button> doubleBtn;
+};
+
+struct BidTexts {
+  Ref<Text> bidValue;        // the offer
+  Ref<Text> remainingOffer;  // the counter
+  BidTexts& WriteBidValue(const std::string& text);
+  BidTexts& WriteRemaininOffer(const std::string& text);
+};
+
+class BidController : public Component {
+ public:
+  std::vector<RandomBid> tenderOffers;  // one range per offer; emptied by Shake
+  Ref<GameObject> remainingGroup;
+  Ref<GameObject> finalyBtnGroup;
+  Buttons buttons;
+  BidTexts texts;
+  bool isEarn = false;  // nothing reads or writes it
+  int32_t activeOffer = 0;
+  std::vector<int32_t> offers;
+  int32_t keepId = 0;
+  int32_t length = 0;
+  int32_t offerCounter = 0;
+  int32_t highestOffer = 0;
+  Ref<GameObject> adsLoadingPanel;  // never shown or hidden by the screen
+  std::unique_ptr<RewardedAdvertisement> bestAdvertisement;
+  std::unique_ptr<RewardedAdvertisement> doubleAdvertisement;
+  std::unique_ptr<InterstitialAdvertisement> claimAdvertisement;
+
+  void Start() override;
+
+  void Shake();
+  void Next();
+  void SetHighestOffer();
+  void SetDoubleOffer();
+  void BestBtnProgress();
+  void Earn();
+  void Close();
+  void ShowAcceptAds();
+  void ShowBestAds();
+  void ShowDoubleAds();
+  void WriteOfferValue(GameObject* label);
+  void OpenAdLoadingPanel() {}
+  void CloseAdLoadingPanel() {}
+  void DoubleBtnProgress() {}
+
+ private:
+  void WriteCounter(int32_t shown);
+  void WriteOffer();
+};
+
+}  // namespace sf
