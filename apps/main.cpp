@@ -32,7 +32,7 @@ click Canvas/Intro/Start
 frames 1
 call Canvas UIManager.SliderFull
 seconds 2
-dump Canvas/Steps Canvas/Bid/Panel/Remaining/Counter Canvas/Bid/Panel/Remaining/Offer
+dump Canvas/Steps Canvas/Bid/Panel/Remaining/Counter Canvas/Bid/Panel/Offer
 click Canvas/Bid/Panel/Remaining/Accept
 seconds 3
 dump Canvas/WinPanel

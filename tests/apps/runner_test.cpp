@@ -485,12 +485,22 @@ TEST(Runner, AdvertCommandsGoToTheHookWhenThereIsOne) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "script.txt:2: ads close: no advert is showing\n");
 
+  // The simulated advertising service serves the commands by default and refuses what it
+  // cannot do.
+  r = RunScript("ads manual\nads reward\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "script.txt:2: ads reward: no advert is showing\n");
+  r = RunScript("ads manual\nads load\n");
+  EXPECT_EQ(r.err, "script.txt:2: ads load: no advert request is pending\n");
+
   // Without a service the commands fail instead of pretending; the form is checked first.
-  r = RunScript("dump\nads manual\ndump\n");
+  sf::RunnerOptions none;
+  none.onEngine = [](sf::Engine& e) { e.Service<sf::RunnerHooks>().Clear("ads"); };
+  r = RunScript("dump\nads manual\ndump\n", none);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "script.txt:2: no advertising service in this build\n");
   EXPECT_EQ(r.dumps.size(), 1u) << "nothing after the failing line runs";
-  r = RunScript("ads load\n");
+  r = RunScript("ads load\n", none);
   EXPECT_EQ(r.err, "script.txt:1: ads load: needs 'ads manual' first\n");
 }
 

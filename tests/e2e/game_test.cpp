@@ -1,8 +1,7 @@
 // Whole-game scenarios: the shipped content in content/ played by the real executable through
 // the headless runner, on a fresh store folder per test, checked through the runner's dumps.
-// Until painting and the bidding screen exist, a script fills the step slider with the interface
-// hub's own operations and the levels' stand-in complete-paint list earns the coins
-// (content/README.md).
+// Level1 and Level2 have no sheet: a script fills the step slider with the interface hub's own
+// operations (content/README.md), and the complete picture brings up the bidding screen.
 #include "tests/e2e/play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,21 +56,31 @@ const std::string kStartAndTwoSteps =
     "call Canvas UIManager.SliderUp\n"
     "seconds 1.5\n";
 const std::string kPlayToComplete = kStartAndTwoSteps + "call Canvas UIManager.SliderFull\n";
+// The glide from 2 to 3 lands after about 1.1 s and brings up the bidding screen; selling the
+// first offer wins at once.
+const std::string kSellFirstOffer = "seconds 1.2\nclick Canvas/Bid/Panel/Remaining/Accept\n";
 
-// Timings after SliderFull, from the content: the glide from 2 to 3 lands after about 1.1 s,
-// the win follows 1.5 s later (about 2.6 s), the money animation starts 1 s after the win
-// (about 3.6 s), its coins fly for 0.8 s and it ends after 1.5 s (about 5.1 s).
-const std::string kToMoneyCollected = "seconds 6\n";
+// Timings after the win, from the content: the money animation starts 1 s after it, its coins
+// fly for 0.8 s and it ends after 1.5 s (about 2.5 s).
+const std::string kToMoneyCollected = "seconds 3\n";
 
-TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesThere) {
+// The amount the win panel shows as earned ("$57" -> 57).
+int Earned(const Json& dump) {
+  std::string text = TextOf(dump, "Canvas/WinPanel/Panel/Earned");
+  EXPECT_EQ(text.substr(0, 1), "$");
+  return text.size() > 1 ? std::stoi(text.substr(1)) : -1;
+}
+
+TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   Played r = Play("frames 2\n"
                "dump " + kHud + " Canvas/Intro/Start\n" + kStartAndTwoSteps +
                "dump Canvas/Intro/Start Canvas/Steps Canvas/Steps/Caption Canvas/WinPanel/Panel/Earned\n"
                "call Canvas UIManager.SliderFull\n"
-               "seconds 2\n"  // the glide has landed; the win is still to come
-               "dump " + kHud + " Canvas/WinPanel/Panel Canvas/WinPanel/Panel/Earned\n"
-               "seconds 1.5\n"
-               "dump Canvas/WinPanel/Panel Canvas/Wallet/Total Canvas/WinPanel/Panel/LevelCaption\n"
+               "seconds 2\n"  // the glide has landed; the bidding screen waits for the player
+               "dump " + kHud + " Canvas/WinPanel/Panel Canvas/WinPanel/Panel/Earned Canvas/Bid/Panel Canvas/Bid/Panel/Offer\n"
+               "click Canvas/Bid/Panel/Remaining/Accept\n"
+               "frames 1\n"
+               "dump Canvas/WinPanel/Panel Canvas/Wallet/Total Canvas/WinPanel/Panel/LevelCaption Canvas/WinPanel/Panel/Earned Canvas/Bid/Panel\n"
                "seconds 3\n"
                "dump " + kHud + " Canvas/WinPanel/Panel/Total\n"
                "restart\n"
@@ -101,34 +110,45 @@ TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesThere) {
   EXPECT_FLOAT_EQ(Object(steps, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 2.0f);
   EXPECT_EQ(TextOf(steps, "Canvas/WinPanel/Panel/Earned"), "");
 
-  // Full slider: the complete picture earns pending coins; the saved coins wait for the win.
+  // Full slider: the complete picture brings up the bidding screen; nothing is earned yet.
   const Json& complete = r.dumps[2];
   EXPECT_EQ(TextOf(complete, "Canvas/Steps/Caption"), "3/3");
   EXPECT_FLOAT_EQ(Object(complete, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 3.0f);
-  EXPECT_EQ(TextOf(complete, "Canvas/WinPanel/Panel/Earned"), "$50");
-  EXPECT_EQ(TextOf(complete, "Canvas/Wallet/Pending"), "50");
+  EXPECT_TRUE(Shown(complete, "Canvas/Bid/Panel"));
+  EXPECT_EQ(TextOf(complete, "Canvas/WinPanel/Panel/Earned"), "");
+  EXPECT_EQ(TextOf(complete, "Canvas/Wallet/Pending"), "0");
   EXPECT_EQ(Stored(complete, "Coin"), 0);
+  EXPECT_EQ(Stored(complete, "LevelId"), 1);
   EXPECT_FALSE(Shown(complete, "Canvas/WinPanel/Panel"));
+  const std::string offer = TextOf(complete, "Canvas/Bid/Panel/Offer");
 
-  // The win: coins saved and the win panel up; the "$" labels wait for the money animation.
+  // Sold: the screen closes, the win saves the coins and the next level; the "$" labels wait
+  // for the money animation.
   const Json& won = r.dumps[3];
-  EXPECT_EQ(Stored(won, "Coin"), 50);
+  const int coins = Earned(won);
+  EXPECT_EQ("$" + std::to_string(coins), offer);
+  EXPECT_GE(coins, 30);  // Level1's lowest range starts at 30
+  EXPECT_FALSE(Shown(won, "Canvas/Bid/Panel"));
+  EXPECT_EQ(Stored(won, "Coin"), coins);
+  EXPECT_EQ(Stored(won, "LevelId"), 2);
   EXPECT_TRUE(Shown(won, "Canvas/WinPanel/Panel"));
   EXPECT_EQ(TextOf(won, "Canvas/WinPanel/Panel/LevelCaption"), "Level 1");
   EXPECT_EQ(TextOf(won, "Canvas/Wallet/Total"), "$0");
 
   // The money animation has ended: every wallet label shows the saved coins.
+  const std::string total = "$" + std::to_string(coins);
   const Json& collected = r.dumps[4];
-  EXPECT_EQ(Stored(collected, "Coin"), 50);
-  EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Total"), "$50");
-  EXPECT_EQ(TextOf(collected, "Canvas/WinPanel/Panel/Total"), "$50");
+  EXPECT_EQ(Stored(collected, "Coin"), coins);
+  EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Total"), total);
+  EXPECT_EQ(TextOf(collected, "Canvas/WinPanel/Panel/Total"), total);
   EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Pending"), "0");
 
-  // A restart resumes at the level stored under "LevelId" with the saved coins.
+  // A restart resumes at the level stored under "LevelId", the next one, with the saved coins.
   const Json& resumed = r.dumps[5];
   EXPECT_EQ(SceneIndex(resumed), Stored(resumed, "LevelId"));
-  EXPECT_EQ(SceneIndex(resumed), 1);
-  EXPECT_EQ(TextOf(resumed, "Canvas/Wallet/Total"), "$50");
+  EXPECT_EQ(SceneIndex(resumed), 2);
+  EXPECT_EQ(TextOf(resumed, "Canvas/LevelCaption"), "Level 2");
+  EXPECT_EQ(TextOf(resumed, "Canvas/Wallet/Total"), total);
   EXPECT_EQ(TextOf(resumed, "Canvas/Steps/Caption"), "0/3");
 }
 
@@ -137,30 +157,34 @@ TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResume
                "click Canvas/WinPanel/Panel/Next\n"  // hidden until the win: no effect
                "frames 2\n"
                "dump\n" +
-               kPlayToComplete + kToMoneyCollected +
+               kPlayToComplete + kSellFirstOffer + kToMoneyCollected +
+               "dump Canvas/WinPanel/Panel/Earned\n"
                "click Canvas/WinPanel/Panel/Next\n"
                "frames 2\n"
                "dump " + kHud + "\n" +
-               kPlayToComplete + kToMoneyCollected +
-               "dump Canvas/Wallet/Total\n"
+               kPlayToComplete + kSellFirstOffer + kToMoneyCollected +
+               "dump Canvas/Wallet/Total Canvas/WinPanel/Panel/Earned\n"
                "click Canvas/WinPanel/Panel/Next\n"  // on to the painting level (its own scenarios: painting_test)
                "frames 2\n"
                "dump Canvas/LevelCaption\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.dumps.size(), 4u);
+  ASSERT_EQ(r.dumps.size(), 5u);
   EXPECT_EQ(SceneIndex(r.dumps[0]), 1);
+  const int first = Earned(r.dumps[1]);
 
-  const Json& level2 = r.dumps[1];
+  const Json& level2 = r.dumps[2];
   EXPECT_EQ(level2["scene"], Json::parse(R"({"index": 2, "name": "Level2"})"));
   EXPECT_EQ(TextOf(level2, "Canvas/LevelCaption"), "Level 2");
-  EXPECT_EQ(TextOf(level2, "Canvas/Wallet/Total"), "$50");
+  EXPECT_EQ(TextOf(level2, "Canvas/Wallet/Total"), "$" + std::to_string(first));
   EXPECT_EQ(TextOf(level2, "Canvas/Steps/Caption"), "0/3");
 
-  // Level 2 earns its own amount on top of the saved coins.
-  EXPECT_EQ(Stored(r.dumps[2], "Coin"), 130);
-  EXPECT_EQ(TextOf(r.dumps[2], "Canvas/Wallet/Total"), "$130");
-  EXPECT_EQ(SceneIndex(r.dumps[3]), 3);
-  EXPECT_EQ(TextOf(r.dumps[3], "Canvas/LevelCaption"), "Level 3");
+  // Level 2 sells for its own amount on top of the saved coins.
+  const int both = first + Earned(r.dumps[3]);
+  EXPECT_EQ(Stored(r.dumps[3], "Coin"), both);
+  EXPECT_EQ(Stored(r.dumps[3], "LevelId"), 3);
+  EXPECT_EQ(TextOf(r.dumps[3], "Canvas/Wallet/Total"), "$" + std::to_string(both));
+  EXPECT_EQ(SceneIndex(r.dumps[4]), 3);
+  EXPECT_EQ(TextOf(r.dumps[4], "Canvas/LevelCaption"), "Level 3");
 
   // A store that names Level2 under "LevelId" boots straight into it, and the boot rewrites
   // neither level key.
@@ -177,7 +201,7 @@ TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResume
   EXPECT_EQ(Stored(r.dumps[0], "LevelId"), 2);
   EXPECT_EQ(Stored(r.dumps[0], "FirstLevel"), 1);
   EXPECT_EQ(TextOf(r.dumps[0], "Canvas/LevelCaption"), "Level 2");
-  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/Wallet/Total"), "$130");
+  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/Wallet/Total"), "$" + std::to_string(both));
 }
 
 TEST_F(WholeGame, TheSoundSwitchIsRememberedAcrossARestart) {
@@ -277,8 +301,8 @@ TEST_F(WholeGame, TheMoneyAnimationFliesPooledCoinsAndSavesWhatIsPendingAtItsEnd
   const std::string anim =
       "Canvas/WinPanel/Panel/MoneyAnim Canvas/WinPanel/Panel/Next Canvas/Wallet/Total Canvas/Wallet/Pending "
       "Canvas/MoneyFly/MoneyUI[0] Canvas/MoneyFly/MoneyUI[2] Canvas/MoneyFly/MoneyUI[3]";
-  Played r = Play("frames 2\n" + kPlayToComplete +
-               "seconds 3.5\n"  // won; the money animation starts 1 s after the win
+  Played r = Play("frames 2\n" + kPlayToComplete + kSellFirstOffer +
+               "seconds 0.9\n"  // won; the money animation starts 1 s after the win
                "dump " + anim + "\n"
                "call Canvas UIManager.AddCoin 30\n"  // a late reward, as a doubled offer would bind it
                "seconds 0.4\n"
@@ -291,7 +315,8 @@ TEST_F(WholeGame, TheMoneyAnimationFliesPooledCoinsAndSavesWhatIsPendingAtItsEnd
   ASSERT_EQ(r.dumps.size(), 3u);
 
   const Json& won = r.dumps[0];
-  EXPECT_EQ(Stored(won, "Coin"), 50);
+  const int sold = Stored(won, "Coin");
+  EXPECT_GT(sold, 0);
   EXPECT_TRUE(Shown(won, "Canvas/WinPanel/Panel/MoneyAnim"));
   EXPECT_FALSE(Interactable(won, "Canvas/WinPanel/Panel/Next"));
   EXPECT_FALSE(Shown(won, "Canvas/MoneyFly/MoneyUI[0]"));
@@ -302,14 +327,14 @@ TEST_F(WholeGame, TheMoneyAnimationFliesPooledCoinsAndSavesWhatIsPendingAtItsEnd
   EXPECT_TRUE(Shown(flying, "Canvas/MoneyFly/MoneyUI[0]"));
   EXPECT_TRUE(Shown(flying, "Canvas/MoneyFly/MoneyUI[2]"));
   EXPECT_FALSE(Shown(flying, "Canvas/MoneyFly/MoneyUI[3]"));
-  EXPECT_EQ(Stored(flying, "Coin"), 50);
+  EXPECT_EQ(Stored(flying, "Coin"), sold);
   EXPECT_EQ(TextOf(flying, "Canvas/Wallet/Pending"), "30");
 
   // Its end saves the pending coins, redraws the wallet, frees the next button and goes away;
   // the coins are back in their pool.
   const Json& done = r.dumps[2];
-  EXPECT_EQ(Stored(done, "Coin"), 80);
-  EXPECT_EQ(TextOf(done, "Canvas/Wallet/Total"), "$80");
+  EXPECT_EQ(Stored(done, "Coin"), sold + 30);
+  EXPECT_EQ(TextOf(done, "Canvas/Wallet/Total"), "$" + std::to_string(sold + 30));
   EXPECT_EQ(TextOf(done, "Canvas/Wallet/Pending"), "0");
   EXPECT_FALSE(Shown(done, "Canvas/WinPanel/Panel/MoneyAnim"));
   EXPECT_TRUE(Interactable(done, "Canvas/WinPanel/Panel/Next"));

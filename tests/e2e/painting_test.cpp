@@ -108,9 +108,12 @@ TEST_F(PaintingLevel, PlayedByTouchAloneFromAFreshStoreToTheWin) {
                   "seconds 2.2\n"
                   "dump Sheet Tools/Spray2\n"  // 11: the second can, share mode
                   + shareStrokes + "seconds 5\n"
-                  "dump Sheet Canvas/Steps Canvas/WinPanel/Panel\n");  // 12: complete
+                  "dump Sheet Canvas/Steps Canvas/WinPanel/Panel Canvas/Bid/Panel\n"  // 12: complete
+                  "click Canvas/Bid/Panel/Remaining/Accept\n"
+                  "frames 1\n"
+                  "dump Canvas/WinPanel/Panel Canvas/WinPanel/Panel/Earned\n");  // 13: sold and won
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.dumps.size(), 13u);
+  ASSERT_EQ(r.dumps.size(), 14u);
   const std::vector<Json>& d = r.dumps;
 
   EXPECT_EQ(StepOf(d[0]), 0);
@@ -166,12 +169,20 @@ TEST_F(PaintingLevel, PlayedByTouchAloneFromAFreshStoreToTheWin) {
   EXPECT_TRUE(Shown(d[11], "Tools/Spray2"));
 
   // The strokes painted the circle blue past the layer's 0.25 of the sheet's pixels, and the
-  // last step's end filled the slider and won the level.
+  // last step's end filled the slider and brought up the bidding screen.
   EXPECT_GE(Component(d[12], "Sheet", "CountedColor").at("ratio").get<double>(), 0.25);
   const Json& slider = Component(d[12], "Canvas/Steps", "Slider");
   EXPECT_EQ(slider.at("value"), slider.at("maxValue"));
-  EXPECT_TRUE(Shown(d[12], "Canvas/WinPanel/Panel"));
-  EXPECT_EQ(d[12].at("store").at("Coin"), 120);
+  EXPECT_TRUE(Shown(d[12], "Canvas/Bid/Panel"));
+  EXPECT_FALSE(Shown(d[12], "Canvas/WinPanel/Panel"));
+  EXPECT_EQ(d[12].at("store").at("Coin"), 0);
+
+  // Selling the first offer wins at once and saves it.
+  const std::string earned = Component(d[13], "Canvas/WinPanel/Panel/Earned", "Text").at("text").get<std::string>();
+  ASSERT_EQ(earned.substr(0, 1), "$");
+  EXPECT_TRUE(Shown(d[13], "Canvas/WinPanel/Panel"));
+  EXPECT_GE(std::stoi(earned.substr(1)), 90);  // Level3's lowest range starts at 90
+  EXPECT_EQ(d[13].at("store").at("Coin"), std::stoi(earned.substr(1)));
 }
 
 TEST_F(PaintingLevel, ShareStepIsNotEndedByStrokesOffTheCircle) {

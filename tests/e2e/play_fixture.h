@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -42,7 +43,7 @@ class PlayFixture : public ::testing::Test {
   Played Play(const std::string& script) {
     std::ofstream(dir_ / "script.txt") << script;
     std::string cmd = std::string("'") + SF_BINARY + "' --headless --content '" + kContent.string() + "' --store '" +
-                      StoreFolder().string() + "' --script '" + (dir_ / "script.txt").string() + "' >'" +
+                      StoreFolder().string() + "' --seed " + std::to_string(seed) + " --script '" + (dir_ / "script.txt").string() + "' >'" +
                       (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "' </dev/null";
     int raw = std::system(cmd.c_str());
     Played r;
@@ -53,6 +54,9 @@ class PlayFixture : public ::testing::Test {
     return r;
   }
 
+  // The bidding screen draws its offers from the game's random numbers: a fixed seed makes a
+  // scenario's offers the same on every run.
+  uint64_t seed = 20261224;
   std::unique_ptr<sf::TempDir> temp_;
   std::filesystem::path dir_;
 };

@@ -49,7 +49,7 @@ const std::vector<Expected>& Table() {
         {"HapticHeavyImpact", A::None}}},
       {"UIManager",
        TypeKind::Component,
-       {"coinController", "sliderController", "events", "sceneControl", "earnMoneyText", "earnMoneyValue", "isEarn"},
+       {"coinController", "sliderController", "bannerAds", "events", "sceneControl", "earnMoneyText", "earnMoneyValue", "isEarn"},
        {{"InvokeLoadScene", A::None},
         {"InvokeStartGame", A::None},
         {"InvokeWin", A::None},
