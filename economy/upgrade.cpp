@@ -43,12 +43,9 @@ SF_COMPONENT(UpgradeTexture, Component) {
 void UpgradeMaterial::OnCreate() {
   Engine& e = engine();
   productTables = e.Service<Resources>().LoadAll<ProductMaterial>(Path);
-  if (productTables.empty()) {
-    // Nothing to put in use; the shelf stays as authored and announces nothing.
-    e.Log(TypeName() + " on '" + gameObject().Path() + "': no ProductMaterial in " +
-          Resources::ResourcePath(Path));
-    return;
-  }
+  // An empty folder is reported by the resources; the shelf then stays as authored and
+  // announces nothing.
+  if (productTables.empty()) return;
   Store& store = e.store();
   // The starting look is given away: priced 0, it becomes sold.
   productTables.front()->Load(store);
