@@ -1,5 +1,6 @@
 #include "platform/ads/ads.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/core/engine.h"
@@ -72,7 +73,29 @@ SimulatedAds::~SimulatedAds() {
 
 void SimulatedAds::OnNetworkThread(std::function<void()> job) {
   std::unique_lock<std::mutex> lock(jobMutex_);
-  if (!worker_.joinable()) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  noThread_ = true;  // a web build without threads: the work runs in place, in the same order
+#endif
+  if (!worker_.joinable() && !noThread_) {
+    try {
+      StartWorker();
+    } catch (const std::system_error&) {
+      noThread_ = true;
+    }
+  }
+  if (noThread_) {
+    lock.unlock();
+    job();
+    return;
+  }
+  jobs_.push_back(std::move(job));
+  const uint64_t ticket = ++submitted_;
+  jobCv_.notify_all();
+  jobCv_.wait(lock, [&] { return finished_ >= ticket; });
+}
+
+void SimulatedAds::StartWorker() {
+  {
     worker_ = std::thread([this] {
       std::unique_lock<std::mutex> l(jobMutex_);
       for (;;) {
@@ -88,10 +111,6 @@ void SimulatedAds::OnNetworkThread(std::function<void()> job) {
       }
     });
   }
-  jobs_.push_back(std::move(job));
-  const uint64_t ticket = ++submitted_;
-  jobCv_.notify_all();
-  jobCv_.wait(lock, [&] { return finished_ >= ticket; });
 }
 
 void SimulatedAds::Initialize(std::function<void()> done) {

@@ -160,6 +160,7 @@ class SimulatedAds final : public AdNetwork {
   bool Succeeds(const Advert& advert) const;
   // Runs `job` on the network's thread and waits for it, so runs stay repeatable.
   void OnNetworkThread(std::function<void()> job);
+  void StartWorker();  // with jobMutex_ held
   void Refresh();  // the showing advert's elapsed time and closability
 
   Engine* engine_;
@@ -178,6 +179,7 @@ class SimulatedAds final : public AdNetwork {
   std::deque<std::function<void()>> jobs_;
   uint64_t submitted_ = 0, finished_ = 0;
   bool stop_ = false;
+  bool noThread_ = false;  // no threads to be had (a web build without them): work runs in place
   std::thread worker_;
 };
 
