@@ -105,6 +105,8 @@ void SimulatedAds::StartWorker() {
         jobs_.pop_front();
         l.unlock();
         next();
+        // Its captures (adverts) go before the frame loop is told, so none dies on this thread.
+        next = nullptr;
         l.lock();
         ++finished_;
         jobCv_.notify_all();
