@@ -132,7 +132,7 @@ TEST(Bidding, RangesGiveHalfOpenDrawsAndAnEmptyRangeItsMinimum) {
       EXPECT_LE(v, c.hi);
       seen.insert(v);
     }
-    if (c.hi - c.lo == 1) {
+    if (int64_t{c.hi} - c.lo == 1) {
       EXPECT_EQ(seen.size(), 2u) << "both values of [10, 12) come up";
     }
   }
