@@ -1,5 +1,6 @@
 #include "economy/product.h"
 
+#include "platform/paint/texture_ref_codec.h"
 #include "platform/reflect/reflect.h"
 
 namespace sf {

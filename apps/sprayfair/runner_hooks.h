@@ -18,7 +18,8 @@ class RunnerHooks {
   // when the command was taken, else a one-line reason that ends the run as a script error.
   using Handler = std::function<std::string(const std::vector<std::string>& words)>;
 
-  // Per engine (this is an engine service): `engine.Service<RunnerHooks>().Set("ads", ...)`.
+  // Per engine (this is an engine service): `engine.Service<RunnerHooks>().Set("ads", ...)`;
+  // an empty handler takes the command away again.
   void Set(const std::string& command, Handler handler);
   // Returns false when nothing serves `command`; `error` receives the handler's reason.
   bool Dispatch(const std::string& command, const std::vector<std::string>& words,

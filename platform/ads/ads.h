@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>  // Describe() hands its JSON to callers
+
 #include "platform/core/events.h"
 #include "platform/core/object.h"
 #include "platform/core/registry.h"

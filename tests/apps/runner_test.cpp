@@ -495,7 +495,7 @@ TEST(Runner, AdvertCommandsGoToTheHookWhenThereIsOne) {
 
   // Without a service the commands fail instead of pretending; the form is checked first.
   sf::RunnerOptions none;
-  none.onEngine = [](sf::Engine& e) { e.Service<sf::RunnerHooks>().Clear("ads"); };
+  none.onEngine = [](sf::Engine& e) { e.Service<sf::RunnerHooks>().Set("ads", nullptr); };
   r = RunScript("dump\nads manual\ndump\n", none);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "script.txt:2: no advertising service in this build\n");

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "flow/ads_id.h"
 #include "platform/ads/ads.h"
 #include "platform/content/content.h"
