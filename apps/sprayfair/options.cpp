@@ -15,10 +15,11 @@ namespace sf {
 
 std::string Usage() {
   return "usage:\n"
-         "  sprayfair [--content DIR] [--store PATH]\n"
-         "      play the game (without a window front end: a short scripted demo)\n"
+         "  sprayfair [--content DIR] [--store PATH] [--size WxH] [--windowed | --fullscreen]\n"
+         "            [--autoplay FILE]\n"
+         "      play the game in a window (without a window front end: a short scripted demo)\n"
          "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--size WxH]\n"
-         "             [--seed N] [--script FILE]\n"
+         "            [--seed N] [--script FILE]\n"
          "      run runner commands from FILE or standard input (see docs/runner.md)\n"
          "  sprayfair check [DIR]\n"
          "      validate a content folder (default: the game's own)\n"
@@ -104,13 +105,19 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
     } else if (flag == "--headless") {
       if (!noValue()) return false;
       headless = true;
-    } else if (flag == "--content" || flag == "--store" || flag == "--script") {
+    } else if (flag == "--content" || flag == "--store" || flag == "--script" || flag == "--autoplay") {
       if (!takeValue()) return false;
       if (value.empty()) {
         error = flag + " needs a non-empty path";
         return false;
       }
-      (flag == "--content" ? out.content : flag == "--store" ? out.store : out.script) = value;
+      (flag == "--content" ? out.content
+       : flag == "--store" ? out.store
+       : flag == "--script" ? out.script
+                            : out.autoplay) = value;
+    } else if (flag == "--windowed" || flag == "--fullscreen") {
+      if (!noValue()) return false;
+      out.fullscreen = flag == "--fullscreen";
     } else if (flag == "--dt") {
       if (!takeValue()) return false;
       if (!ParseFrameTime(value, out.dt)) {
@@ -144,6 +151,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
   out.mode = headless ? AppOptions::Mode::Headless : AppOptions::Mode::Play;
   if (out.script && !headless) {
     error = "--script needs --headless";
+    return false;
+  }
+  if (out.autoplay && headless) {
+    error = "--autoplay is for the window; headless, use --script";
     return false;
   }
   return true;

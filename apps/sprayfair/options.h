@@ -26,6 +26,12 @@ inline constexpr double kMinFrameTime = 1e-6;
 inline constexpr double kMaxFrameTime = 3600;
 inline constexpr const char* kFrameTimeRule = "a frame time in seconds: 0, or from 1e-06 to 3600";
 bool ParseFrameTime(const std::string& text, float& out);
+  // The window: --windowed or --fullscreen (the last one given wins), and --autoplay FILE,
+  // runner commands played in the window, which closes at their end.
+  bool fullscreen = false;
+  std::optional<std::filesystem::path> autoplay;
+};
+
 
 // `args` without the program name. Returns false with a one-line `error` for a bad line.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);

@@ -17,6 +17,7 @@
 #include "platform/content/content.h"
 #include "platform/audio/haptics.h"
 #include "apps/sprayfair/options.h"
+#include "apps/sprayfair/render_assets.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "platform/ads/ads.h"
 #include "platform/core/random.h"
@@ -226,6 +227,7 @@ void Runner::Stop() {
     pendingDropped_ += dropped;
     engine_.reset();
   }
+  renderer_.reset();  // it reads the content's files
   content_.reset();
   // The player's finger leaves the screen with the game.
   touch_.reset();
@@ -269,6 +271,7 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
     if (options_.echo) out << "> " << line.text << "\n";
     try {
       Execute(line, out);
+      if (options_.afterCommand && engine_) options_.afterCommand(*engine_);
     } catch (const ScriptError& e) {
       err << options_.scriptName << ":" << number << ": " << e.message << "\n";
       return kRunScriptError;
@@ -341,9 +344,11 @@ void Runner::Execute(const Line& line, std::ostream& out) {
     }
   } else if (cmd == "dump") {
     Dump(args, out);
+  } else if (cmd == "shot") {
+    Shot(args);
   } else {
     fail("unknown command " + Quote(cmd) +
-         " (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump)");
+         " (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump, shot)");
   }
 }
 
@@ -521,6 +526,21 @@ void Runner::Call(const std::vector<std::string>& args, std::ostream& out) {
 }
 
 // ---- dumps ----
+
+void Runner::Shot(const std::vector<std::string>& args) {
+  if (args.size() != 1) throw ScriptError{"'shot' takes one argument: the PNG file to write"};
+  const Texture* frame = nullptr;
+  if (options_.frame) {
+    frame = &options_.frame(*engine_);
+  } else {
+    if (!renderer_) renderer_ = std::make_unique<Renderer>(content_ ? ContentRenderAssets(*content_) : RenderAssets{});
+    if (!frame_) frame_ = std::make_unique<Texture>();
+    renderer_->Render(*engine_, *frame_);
+    frame = frame_.get();
+  }
+  std::string error;
+  if (!SavePng(args[0], *frame, &error)) throw ScriptError{"shot: " + error};
+}
 
 void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   OrderedJson j;

@@ -14,6 +14,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/registry.h"
+#include "platform/paint/texture.h"
+#include "platform/render/renderer.h"
 
 namespace sf {
 
@@ -38,6 +40,11 @@ struct RunnerOptions {
   bool echo = false;
   // Called on every engine the runner makes, before its first scene boots.
   std::function<void(Engine&)> onEngine;
+  // The frame `shot` writes. Unset, the runner draws one itself; a window front end hands
+  // over the frame it shows, so a shot is what the player saw.
+  std::function<const Texture&(Engine&)> frame;
+  // Called after every command (a window presents the frame and plays the sound here).
+  std::function<void(Engine&)> afterCommand;
 };
 
 // Exit statuses of Run, shared with the executable.
@@ -80,6 +87,7 @@ class Runner {
   void Click(const std::vector<std::string>& args);
   void Call(const std::vector<std::string>& args, std::ostream& out);
   void Dump(const std::vector<std::string>& args, std::ostream& out);
+  void Shot(const std::vector<std::string>& args);
   GameObject& FindObject(const std::string& path) const;
 
   RunnerOptions options_;
@@ -95,6 +103,8 @@ class Runner {
   // how many such lines were dropped before they reached a dump.
   BoundedLog<std::string> pendingLog_{Engine::kLogCapacity};
   uint64_t pendingDropped_ = 0;
+  std::unique_ptr<Renderer> renderer_;   // made by the first `shot`; ends with the content
+  std::unique_ptr<Texture> frame_;
 };
 
 }  // namespace sf

@@ -15,6 +15,7 @@ SF_ASSET(Material, Asset) {
 
 SF_COMPONENT(SpriteDisplay, Component) {
   t.Field("sprite", &SpriteDisplay::sprite);
+  t.Field("size", &SpriteDisplay::size);
   t.Field("color", &SpriteDisplay::color);
 }
 
@@ -24,6 +25,7 @@ SF_COMPONENT(MeshDisplay, MeshRenderer) { t.Field("mesh", &MeshDisplay::mesh); }
 
 SF_COMPONENT(BlendShapeMesh, MeshRenderer) {
   t.Field("mesh", &BlendShapeMesh::mesh);
+  t.Field("shapes", &BlendShapeMesh::shapes);
   t.Field("weights", &BlendShapeMesh::weights);
 }
 

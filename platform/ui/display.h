@@ -22,10 +22,12 @@ class Material : public Asset {
   TextureRef texture;
 };
 
-// A flat picture in the scene.
+// A flat picture in the scene: a quad `size` units wide and high (before the object's scale)
+// in the object's XY plane, facing -z.
 class SpriteDisplay : public Component {
  public:
   TextureRef sprite;
+  Vec2 size{1, 1};
   Color color = Color::White();
   void SetSprite(const TextureRef& s) { sprite = s; }
   bool visible() const { return IsActiveAndEnabled() && static_cast<bool>(sprite); }
@@ -53,16 +55,20 @@ class MeshRenderer : public Component {
   std::vector<std::optional<Color>> colorOverrides_;  // by slot; may be shorter than materials
 };
 
-// A mesh drawn while switched on and active, with its material slots.
+// A mesh drawn while switched on and active, with its material slots. `mesh` is a primitive
+// ("quad W H", "box X Y Z", "cylinder R H", "sphere R") or a content-relative .obj file.
 class MeshDisplay : public MeshRenderer {
  public:
   std::string mesh;
 };
 
 // A mesh with blend shapes (one weight per shape, usually 0 to 100) and material slots.
+// Shape k is the mesh `shapes[k]` (same vertex count as `mesh`): at weight 100 the mesh
+// takes that shape, in between it moves that share of the way.
 class BlendShapeMesh : public MeshRenderer {
  public:
   std::string mesh;
+  std::vector<std::string> shapes;
   std::vector<float> weights;
 
   // False, and no change, for an index outside the list or a weight that is not finite.

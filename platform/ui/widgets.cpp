@@ -8,6 +8,8 @@ namespace sf {
 
 SF_COMPONENT(Text, Component) {
   t.Field("text", &Text::text);
+  t.Field("fontSize", &Text::fontSize);
+  t.Field("color", &Text::color);
   t.Op("SetText", &Text::SetText);
 }
 

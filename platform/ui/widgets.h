@@ -12,6 +12,8 @@ namespace sf {
 class Text : public Component {
  public:
   std::string text;
+  float fontSize = 56;  // reference pixels, the em height
+  Color color{0.13f, 0.13f, 0.16f, 1};
   const std::string& GetText() const { return text; }
   void SetText(const std::string& t) { text = t; }
 };

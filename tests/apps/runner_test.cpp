@@ -542,7 +542,7 @@ TEST(Runner, ScriptErrorsNameTheLineAndEndTheRun) {
     std::string command;
     std::string message;
   } cases[] = {
-      {"jump 3", "unknown command 'jump' (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump)"},
+      {"jump 3", "unknown command 'jump' (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump, shot)"},
       {"frames", "'frames' takes one argument: the number of frames"},
       {"frames -1", "frames: expected a whole number of frames from 0, found '-1'"},
       {"frames 2.5", "frames: expected a whole number of frames from 0, found '2.5'"},
@@ -704,7 +704,9 @@ TEST(Options, CommandLines) {
       {{"--headless", "--dt", "1e-7"}, false, Mode::Play, "--dt needs a frame time in seconds: 0, or from 1e-06 to 3600, found '1e-7'"},
       {{"--headless", "--store", ""}, false, Mode::Play, "--store needs a non-empty path"},
       {{"--headless=yes"}, false, Mode::Play, "--headless takes no value"},
-      {{"--windowed"}, false, Mode::Play, "unknown argument '--windowed'"},
+      {{"--frobnicate"}, false, Mode::Play, "unknown argument '--frobnicate'"},
+      {{"--windowed", "--size", "720x1280"}, true, Mode::Play, "|||0.0166667"},
+      {{"--headless", "--autoplay", "f"}, false, Mode::Play, "--autoplay is for the window; headless, use --script"},
   };
   for (const Case& c : cases) {
     sf::AppOptions o;
@@ -723,6 +725,16 @@ TEST(Options, CommandLines) {
         << (o.script ? o.script->string() : "") << "|" << o.dt;
     EXPECT_EQ(got.str(), c.detail) << line;
   }
+  // The window's own flags: the last of --windowed / --fullscreen wins.
+  sf::AppOptions o;
+  std::string error;
+  ASSERT_TRUE(sf::ParseOptions({"--fullscreen", "--size", "720x1280", "--autoplay", "a.txt"}, o, error)) << error;
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.width, 720);
+  EXPECT_EQ(o.height, 1280);
+  EXPECT_EQ(o.autoplay->string(), "a.txt");
+  ASSERT_TRUE(sf::ParseOptions({"--fullscreen", "--windowed"}, o, error)) << error;
+  EXPECT_FALSE(o.fullscreen);
 }
 
 // ---- the built executable ----
@@ -821,9 +833,9 @@ TEST_F(Binary, ALockedStoreIsRefusedWithStatusOne) {
 }
 
 TEST_F(Binary, BadCommandLinesShowTheUsage) {
-  Process p = RunBinary("--windowed", dir_);
+  Process p = RunBinary("--frobnicate", dir_);
   EXPECT_EQ(p.status, 2);
-  EXPECT_EQ(p.err.substr(0, p.err.find('\n')), "sprayfair: unknown argument '--windowed'");
+  EXPECT_EQ(p.err.substr(0, p.err.find('\n')), "sprayfair: unknown argument '--frobnicate'");
   EXPECT_NE(p.err.find("usage:"), std::string::npos);
   p = RunBinary("--help", dir_);
   EXPECT_EQ(p.status, 0);

@@ -1,0 +1,209 @@
+#include "platform/render/mesh.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/render/det_math.h"
+
+// The loader's implementation is compiled here from Debian's header, so the browser build
+// needs no library of its own.
+#define TINYOBJLOADER_IMPLEMENTATION
+#include <tiny_obj_loader.h>
+
+namespace sf {
+namespace {
+
+void Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+}
+
+uint32_t Add(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
+  m.positions.push_back(p);
+  m.normals.push_back(n);
+  m.uvs.push_back(uv);
+  return static_cast<uint32_t>(m.positions.size() - 1);
+}
+
+void Tri(Mesh& m, uint32_t a, uint32_t b, uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+
+// A flat face from four corners given counter-clockwise as seen from outside.
+void Face(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+  uint32_t i0 = Add(m, a, n, {0, 1}), i1 = Add(m, b, n, {1, 1}), i2 = Add(m, c, n, {1, 0}),
+           i3 = Add(m, d, n, {0, 0});
+  Tri(m, i0, i1, i2);
+  Tri(m, i0, i2, i3);
+}
+
+std::shared_ptr<Mesh> Quad(float w, float h) {
+  auto m = std::make_shared<Mesh>();
+  float x = w / 2, y = h / 2;
+  Face(*m, {-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}, {0, 0, -1});
+  return m;
+}
+
+std::shared_ptr<Mesh> Box(float sx, float sy, float sz) {
+  auto m = std::make_shared<Mesh>();
+  float x = sx / 2, y = sy / 2, z = sz / 2;
+  Face(*m, {-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {0, 0, -1});  // front
+  Face(*m, {x, -y, z}, {-x, -y, z}, {-x, y, z}, {x, y, z}, {0, 0, 1});      // back
+  Face(*m, {-x, -y, z}, {-x, -y, -z}, {-x, y, -z}, {-x, y, z}, {-1, 0, 0});  // left
+  Face(*m, {x, -y, -z}, {x, -y, z}, {x, y, z}, {x, y, -z}, {1, 0, 0});      // right
+  Face(*m, {-x, y, -z}, {x, y, -z}, {x, y, z}, {-x, y, z}, {0, 1, 0});      // top
+  Face(*m, {-x, -y, z}, {x, -y, z}, {x, -y, -z}, {-x, -y, -z}, {0, -1, 0});  // bottom
+  return m;
+}
+
+constexpr int kSegments = 24;
+
+Vec2 Around(int i) {
+  double s = 0, c = 1;
+  detmath::SinCos(2 * detmath::kPi * i / kSegments, s, c);
+  return {static_cast<float>(c), static_cast<float>(s)};
+}
+
+// Upright along y, centred on the origin.
+std::shared_ptr<Mesh> Cylinder(float r, float h) {
+  auto m = std::make_shared<Mesh>();
+  float y = h / 2;
+  for (int i = 0; i < kSegments; ++i) {
+    Vec2 a = Around(i), b = Around(i + 1);
+    float u0 = static_cast<float>(i) / kSegments, u1 = static_cast<float>(i + 1) / kSegments;
+    uint32_t i0 = Add(*m, {a.x * r, -y, a.y * r}, {a.x, 0, a.y}, {u0, 1});
+    uint32_t i1 = Add(*m, {b.x * r, -y, b.y * r}, {b.x, 0, b.y}, {u1, 1});
+    uint32_t i2 = Add(*m, {b.x * r, y, b.y * r}, {b.x, 0, b.y}, {u1, 0});
+    uint32_t i3 = Add(*m, {a.x * r, y, a.y * r}, {a.x, 0, a.y}, {u0, 0});
+    Tri(*m, i0, i2, i1);
+    Tri(*m, i0, i3, i2);
+    uint32_t top = Add(*m, {0, y, 0}, {0, 1, 0}, {0.5f, 0.5f});
+    uint32_t t0 = Add(*m, {a.x * r, y, a.y * r}, {0, 1, 0}, {0.5f + a.x / 2, 0.5f - a.y / 2});
+    uint32_t t1 = Add(*m, {b.x * r, y, b.y * r}, {0, 1, 0}, {0.5f + b.x / 2, 0.5f - b.y / 2});
+    Tri(*m, top, t1, t0);
+    uint32_t bottom = Add(*m, {0, -y, 0}, {0, -1, 0}, {0.5f, 0.5f});
+    uint32_t b0 = Add(*m, {a.x * r, -y, a.y * r}, {0, -1, 0}, {0.5f + a.x / 2, 0.5f + a.y / 2});
+    uint32_t b1 = Add(*m, {b.x * r, -y, b.y * r}, {0, -1, 0}, {0.5f + b.x / 2, 0.5f + b.y / 2});
+    Tri(*m, bottom, b0, b1);
+  }
+  return m;
+}
+
+std::shared_ptr<Mesh> Sphere(float r) {
+  auto m = std::make_shared<Mesh>();
+  const int rings = kSegments / 2;
+  for (int j = 0; j <= rings; ++j) {
+    double s = 0, c = 1;
+    detmath::SinCos(detmath::kPi * j / rings, s, c);
+    for (int i = 0; i <= kSegments; ++i) {
+      Vec2 a = Around(i);
+      Vec3 n{a.x * static_cast<float>(s), static_cast<float>(c), a.y * static_cast<float>(s)};
+      Add(*m, n * r, n, {static_cast<float>(i) / kSegments, static_cast<float>(j) / rings});
+    }
+  }
+  const uint32_t row = kSegments + 1;
+  for (uint32_t j = 0; j < static_cast<uint32_t>(rings); ++j)
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kSegments); ++i) {
+      uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
+      Tri(*m, a, b, d);
+      Tri(*m, a, d, c);
+    }
+  return m;
+}
+
+}  // namespace
+
+bool IsMeshFile(const std::string& spec) {
+  return spec.size() > 4 && spec.compare(spec.size() - 4, 4, ".obj") == 0;
+}
+
+std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error) {
+  std::istringstream in(spec);
+  std::string name;
+  in >> name;
+  std::vector<float> sizes;
+  for (std::string word; in >> word;) {
+    char* end = nullptr;
+    float v = std::strtof(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v) || !(v > 0)) {
+      Fail(error, "mesh '" + spec + "': size '" + word + "' is not a positive number");
+      return nullptr;
+    }
+    sizes.push_back(v);
+  }
+  struct Kind {
+    const char* name;
+    size_t sizes;
+    const char* usage;
+  };
+  static const Kind kinds[] = {{"quad", 2, "quad WIDTH HEIGHT"},
+                               {"box", 3, "box X Y Z"},
+                               {"cylinder", 2, "cylinder RADIUS HEIGHT"},
+                               {"sphere", 1, "sphere RADIUS"}};
+  for (const Kind& k : kinds) {
+    if (name != k.name) continue;
+    if (sizes.size() != k.sizes) {
+      Fail(error, "mesh '" + spec + "': expected " + k.usage);
+      return nullptr;
+    }
+    if (name == "quad") return Quad(sizes[0], sizes[1]);
+    if (name == "box") return Box(sizes[0], sizes[1], sizes[2]);
+    if (name == "cylinder") return Cylinder(sizes[0], sizes[1]);
+    return Sphere(sizes[0]);
+  }
+  Fail(error, "mesh '" + spec +
+                  "': expected a primitive (quad W H, box X Y Z, cylinder R H, sphere R) or an .obj file");
+  return nullptr;
+}
+
+std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name, std::string* error) {
+  tinyobj::ObjReaderConfig config;
+  config.triangulate = true;
+  config.vertex_color = false;
+  tinyobj::ObjReader reader;
+  if (!reader.ParseFromString(text, "", config)) {
+    std::string why = reader.Error();
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+    for (char& c : why)
+      if (c == '\n') c = ';';
+    Fail(error, name + ": " + (why.empty() ? "not a readable OBJ file" : why));
+    return nullptr;
+  }
+  const tinyobj::attrib_t& at = reader.GetAttrib();
+  auto m = std::make_shared<Mesh>();
+  auto bad = [&](const std::string& why) {
+    Fail(error, name + ": " + why);
+    return nullptr;
+  };
+  for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+    for (const tinyobj::index_t& ix : shape.mesh.indices) {
+      if (ix.vertex_index < 0 || static_cast<size_t>(ix.vertex_index) * 3 + 2 >= at.vertices.size())
+        return bad("face of shape '" + shape.name + "' names a vertex that does not exist");
+      size_t v = static_cast<size_t>(ix.vertex_index) * 3;
+      Vec3 p{at.vertices[v], at.vertices[v + 1], at.vertices[v + 2]};
+      Vec3 n{};
+      if (ix.normal_index >= 0 && static_cast<size_t>(ix.normal_index) * 3 + 2 < at.normals.size()) {
+        size_t k = static_cast<size_t>(ix.normal_index) * 3;
+        n = Vec3{at.normals[k], at.normals[k + 1], at.normals[k + 2]}.Normalized();
+      }
+      Vec2 uv{};
+      if (ix.texcoord_index >= 0 && static_cast<size_t>(ix.texcoord_index) * 2 + 1 < at.texcoords.size()) {
+        size_t k = static_cast<size_t>(ix.texcoord_index) * 2;
+        uv = {at.texcoords[k], 1 - at.texcoords[k + 1]};  // OBJ's v runs upwards
+      }
+      m->indices.push_back(Add(*m, p, n, uv));
+    }
+  }
+  if (m->indices.empty()) return bad("no faces");
+  for (float f : at.vertices)
+    if (!std::isfinite(f)) return bad("a vertex position is not a finite number");
+  // Faces without normals get their face's own.
+  for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+    uint32_t a = m->indices[t], b = m->indices[t + 1], c = m->indices[t + 2];
+    Vec3 face = Cross(m->positions[b] - m->positions[a], m->positions[c] - m->positions[a]).Normalized();
+    // OBJ winds counter-clockwise in a right-handed frame; the scene's is left-handed.
+    face = -face;
+    for (uint32_t i : {a, b, c})
+      if (m->normals[i] == Vec3{}) m->normals[i] = face;
+  }
+  return m;
+}
+
+}  // namespace sf

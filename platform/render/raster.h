@@ -1,0 +1,59 @@
+#pragma once
+// Two-dimensional drawing into an RGBA8 frame: rectangles, rounded panels, discs, pictures
+// and blending. Positions are pixels with the origin at the top-left corner, y down; a pixel
+// is covered when its centre is inside a shape. Integer blending, so every build agrees.
+#include <cstdint>
+
+#include "platform/core/math.h"
+#include "platform/paint/texture.h"
+
+namespace sf {
+
+// A frame's pixels: `width` x `height` RGBA8, rows top to bottom, tightly packed.
+struct FrameView {
+  uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  static FrameView Of(Texture& t) { return {t.data(), t.width(), t.height()}; }
+  uint8_t* At(int x, int y) const { return pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4; }
+};
+
+// Pixels [x0, x1) x [y0, y1) that drawing may touch.
+struct ClipRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  static ClipRect Full(const FrameView& f) { return {0, 0, f.width, f.height}; }
+  ClipRect Intersect(const ClipRect& o) const;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+struct RectF {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+};
+
+// 0..1 floats to 8 bits, rounded to nearest; non-finite values read as 0.
+Rgba8 ToRgba8(Color c);
+// `src` over `dst` with `coverage` (0..255) times src's alpha; the frame stays opaque.
+inline void BlendOver(uint8_t* dst, Rgba8 src, uint32_t coverage) {
+  uint32_t a = (static_cast<uint32_t>(src.a) * coverage + 127) / 255;
+  uint32_t k = 255 - a;
+  dst[0] = static_cast<uint8_t>((src.r * a + dst[0] * k + 127) / 255);
+  dst[1] = static_cast<uint8_t>((src.g * a + dst[1] * k + 127) / 255);
+  dst[2] = static_cast<uint8_t>((src.b * a + dst[2] * k + 127) / 255);
+  dst[3] = 255;
+}
+
+void Clear(FrameView& f, Rgba8 c);
+void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip);
+// A rectangle with round corners of `radius`, edges smoothed over one pixel.
+void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip);
+inline void FillDisc(FrameView& f, float cx, float cy, float radius, Rgba8 c, const ClipRect& clip) {
+  FillRoundRect(f, {cx - radius, cy - radius, cx + radius, cy + radius}, radius, c, clip);
+}
+// A picture stretched over `dst`, tinted (multiplied) by `tint`, bilinear. Only the left
+// `fill` share (0..1) of it is drawn, as an image filled horizontally shows.
+void DrawPicture(FrameView& f, const Texture& picture, RectF dst, Rgba8 tint, float fill, const ClipRect& clip);
+// Point `(x, y)` of a texture in texel units (texel centres at .5), bilinear, 8.8 fixed point.
+Rgba8 SampleBilinear(const Texture& t, float x, float y);
+
+}  // namespace sf

@@ -1,0 +1,562 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "platform/paint/painting.h"
+#include "platform/physics/camera.h"
+#include "platform/render/det_math.h"
+#include "platform/render/font.h"
+#include "platform/ui/display.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/widgets.h"
+
+namespace sf {
+namespace {
+
+// The view of the main camera, in frame pixels (top-left origin, y down).
+struct View {
+  Vec3 position, right, up, forward;
+  bool orthographic = false;
+  float halfW = 1, halfH = 1, nearZ = 0.3f, farZ = 1000;
+  float width = 1, height = 1;
+};
+
+// A vertex in camera space with what is interpolated across a triangle.
+struct CamVertex {
+  float x, y, z;
+  float u, v, light;
+};
+
+// A vertex in frame pixels: `w` corrects attributes for perspective (z, or 1 for an
+// orthographic view) and `depth` is 1/z, larger nearer.
+struct ScreenVertex {
+  float sx, sy, w, depth;
+  float u, v, light;
+};
+
+// What a triangle's pixels show.
+struct Surface {
+  const Texture* picture = nullptr;  // sampled at (u, v) when set
+  Rgba8 tint{255, 255, 255, 255};
+  bool lit = false;        // multiply by the interpolated light
+  bool writeDepth = true;  // opaque things hide what is behind them
+};
+
+// The one light: from above left and in front of the sheet, with an ambient floor so no
+// face goes black.
+const Vec3 kLightDirection = Vec3{-0.35f, 0.6f, -0.72f}.Normalized();
+constexpr float kAmbient = 0.58f, kDiffuse = 0.42f;
+
+float LightOf(Vec3 worldNormal) {
+  float d = Dot(worldNormal, kLightDirection);
+  return kAmbient + kDiffuse * (d > 0 ? d : 0);
+}
+
+bool MakeView(const Camera& camera, int width, int height, View& v) {
+  const GameObject& o = camera.gameObject();
+  v.position = o.position();
+  v.right = o.right();
+  v.up = o.up();
+  v.forward = o.forward();
+  v.orthographic = camera.orthographic;
+  v.width = static_cast<float>(width);
+  v.height = static_cast<float>(height);
+  const float aspect = v.width / v.height;
+  if (camera.orthographic) {
+    v.halfH = camera.orthographicSize;
+  } else {
+    float fov = camera.fieldOfView;
+    if (!(fov > 0.01f && fov < 179.99f)) return false;
+    v.halfH = static_cast<float>(detmath::Tan(static_cast<double>(fov) * detmath::kPi / 360.0));
+  }
+  v.halfW = v.halfH * aspect;
+  v.nearZ = camera.orthographic ? camera.nearClipPlane : std::max(camera.nearClipPlane, 1e-4f);
+  v.farZ = camera.farClipPlane;
+  return v.halfH > 0 && std::isfinite(v.halfH) && v.farZ > v.nearZ;
+}
+
+ScreenVertex Project(const View& view, const CamVertex& c) {
+  ScreenVertex s;
+  float nx, ny;
+  if (view.orthographic) {
+    nx = c.x / view.halfW;
+    ny = c.y / view.halfH;
+    s.w = 1;
+  } else {
+    nx = c.x / (c.z * view.halfW);
+    ny = c.y / (c.z * view.halfH);
+    s.w = c.z;
+  }
+  s.sx = (nx + 1) * 0.5f * view.width;
+  s.sy = (1 - ny) * 0.5f * view.height;
+  s.depth = 1 / c.z;
+  s.u = c.u;
+  s.v = c.v;
+  s.light = c.light;
+  return s;
+}
+
+CamVertex LerpVertex(const CamVertex& a, const CamVertex& b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+          a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t, a.light + (b.light - a.light) * t};
+}
+
+// Keeps the part of a triangle in front of the near plane; up to four corners.
+int ClipNear(const CamVertex in[3], float nearZ, CamVertex out[4]) {
+  int n = 0;
+  for (int i = 0; i < 3; ++i) {
+    const CamVertex& a = in[i];
+    const CamVertex& b = in[(i + 1) % 3];
+    bool ain = a.z >= nearZ, bin = b.z >= nearZ;
+    if (ain) out[n++] = a;
+    if (ain != bin) out[n++] = LerpVertex(a, b, (nearZ - a.z) / (b.z - a.z));
+  }
+  return n;
+}
+
+// Vertices snap to 1/256 pixel and edges are evaluated in integers: exact, so two triangles
+// sharing an edge neither overlap nor leave a gap, and every build agrees.
+constexpr float kSubpixel = 256.0f;
+constexpr float kMaxCoord = 65536.0f;  // pixels; keeps the products well inside 64 bits
+
+// A pixel on an edge belongs to the triangle that owns the edge, so two triangles sharing
+// one never both draw it (a blended quad shows no seam).
+bool Owns(int64_t dx, int64_t dy) { return dy < 0 || (dy == 0 && dx > 0); }
+
+void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a, ScreenVertex b, ScreenVertex c,
+                    const Surface& surface) {
+  for (const ScreenVertex* v : {&a, &b, &c})
+    if (!(std::fabs(v->sx) < kMaxCoord) || !(std::fabs(v->sy) < kMaxCoord)) return;  // also NaN
+  auto snap = [](float f) { return static_cast<int64_t>(std::floor(f * kSubpixel + 0.5f)); };
+  int64_t ax = snap(a.sx), ay = snap(a.sy), bx = snap(b.sx), by = snap(b.sy), cx = snap(c.sx), cy = snap(c.sy);
+  int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(b, c);
+    std::swap(bx, cx);
+    std::swap(by, cy);
+    area = -area;
+  }
+  const int64_t sub = static_cast<int64_t>(kSubpixel);
+  auto pixelOf = [sub](int64_t v, bool up) { return static_cast<int>(up ? (v + sub - 1) / sub : v / sub); };
+  const int x0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ax, bx, cx})), false));
+  const int x1 = std::min(frame.width, pixelOf(std::max<int64_t>(0, std::max({ax, bx, cx})), true));
+  const int y0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ay, by, cy})), false));
+  const int y1 = std::min(frame.height, pixelOf(std::max<int64_t>(0, std::max({ay, by, cy})), true));
+  if (x0 >= x1 || y0 >= y1) return;
+  // Edge functions of (b, c), (c, a), (a, b): the weights of a, b and c.
+  struct Edge {
+    int64_t ox, oy, dx, dy;
+    bool owned;
+    int64_t At(int64_t px, int64_t py) const { return dx * (py - oy) - dy * (px - ox); }
+  };
+  const Edge e0{bx, by, cx - bx, cy - by, Owns(cx - bx, cy - by)};
+  const Edge e1{cx, cy, ax - cx, ay - cy, Owns(ax - cx, ay - cy)};
+  const Edge e2{ax, ay, bx - ax, by - ay, Owns(bx - ax, by - ay)};
+  const float inv = 1 / static_cast<float>(area);
+  // Attributes over w, interpolated linearly in the frame.
+  const float wa = 1 / a.w, wb = 1 / b.w, wc = 1 / c.w;
+  const Texture* pic = surface.picture;
+  const float tw = pic ? static_cast<float>(pic->width()) : 0, th = pic ? static_cast<float>(pic->height()) : 0;
+  const int64_t half = sub / 2;
+  for (int y = y0; y < y1; ++y) {
+    const int64_t py = static_cast<int64_t>(y) * sub + half, px = static_cast<int64_t>(x0) * sub + half;
+    int64_t l0 = e0.At(px, py), l1 = e1.At(px, py), l2 = e2.At(px, py);
+    const int64_t s0 = -e0.dy * sub, s1 = -e1.dy * sub, s2 = -e2.dy * sub;
+    float* zrow = depth.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
+    uint8_t* p = frame.At(x0, y);
+    for (int x = x0; x < x1; ++x, p += 4, l0 += s0, l1 += s1, l2 += s2) {
+      if ((l0 | l1 | l2) < 0) continue;
+      if ((l0 == 0 && !e0.owned) || (l1 == 0 && !e1.owned) || (l2 == 0 && !e2.owned)) continue;
+      const float b0 = static_cast<float>(l0) * inv, b1 = static_cast<float>(l1) * inv, b2 = static_cast<float>(l2) * inv;
+      const float z = b0 * a.depth + b1 * b.depth + b2 * c.depth;
+      if (!(z > zrow[x])) continue;
+      const float q0 = b0 * wa, q1 = b1 * wb, q2 = b2 * wc;
+      const float qs = 1 / (q0 + q1 + q2);
+      Rgba8 col = surface.tint;
+      if (pic) {
+        const float u = (q0 * a.u + q1 * b.u + q2 * c.u) * qs, v = (q0 * a.v + q1 * b.v + q2 * c.v) * qs;
+        Rgba8 t = SampleBilinear(*pic, u * tw, v * th);
+        col.r = static_cast<uint8_t>((t.r * col.r + 127) / 255);
+        col.g = static_cast<uint8_t>((t.g * col.g + 127) / 255);
+        col.b = static_cast<uint8_t>((t.b * col.b + 127) / 255);
+        col.a = static_cast<uint8_t>((t.a * col.a + 127) / 255);
+      }
+      if (surface.lit) {
+        float light = (q0 * a.light + q1 * b.light + q2 * c.light) * qs;
+        uint32_t k = light >= 1 ? 256u : (light > 0 ? static_cast<uint32_t>(light * 256.0f) : 0u);
+        col.r = static_cast<uint8_t>((col.r * k) >> 8);
+        col.g = static_cast<uint8_t>((col.g * k) >> 8);
+        col.b = static_cast<uint8_t>((col.b * k) >> 8);
+      }
+      if (col.a == 0) continue;
+      if (col.a == 255) {
+        p[0] = col.r, p[1] = col.g, p[2] = col.b, p[3] = 255;
+      } else {
+        BlendOver(p, col, 255);
+      }
+      if (surface.writeDepth && col.a == 255) zrow[x] = z;
+    }
+  }
+}
+
+// An object's pose, computed once for all its vertices.
+struct Pose {
+  Vec3 position, scale;
+  Quat rotation;
+  static Pose Of(const GameObject& o) { return {o.position(), o.lossyScale(), o.rotation()}; }
+  Vec3 Point(Vec3 p) const { return position + rotation * Vec3::Scale(scale, p); }
+  Vec3 Normal(Vec3 n) const {
+    Vec3 k{scale.x != 0 ? n.x / scale.x : 0, scale.y != 0 ? n.y / scale.y : 0, scale.z != 0 ? n.z / scale.z : 0};
+    return (rotation * k).Normalized();
+  }
+};
+
+void DrawMesh(FrameView& frame, std::vector<float>& depth, const View& view, const Pose& pose, const Mesh& mesh,
+              const std::vector<Vec3>* positions, const Surface& surface) {
+  const std::vector<Vec3>& pos = positions ? *positions : mesh.positions;
+  std::vector<CamVertex> cam(pos.size());
+  for (size_t i = 0; i < pos.size(); ++i) {
+    Vec3 d = pose.Point(pos[i]) - view.position;
+    cam[i] = {Dot(d, view.right), Dot(d, view.up), Dot(d, view.forward), mesh.uvs[i].x, mesh.uvs[i].y,
+              surface.lit ? LightOf(pose.Normal(mesh.normals[i])) : 1.0f};
+  }
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    CamVertex tri[3] = {cam[mesh.indices[t]], cam[mesh.indices[t + 1]], cam[mesh.indices[t + 2]]};
+    if (tri[0].z > view.farZ && tri[1].z > view.farZ && tri[2].z > view.farZ) continue;
+    CamVertex poly[4];
+    int n = ClipNear(tri, view.nearZ, poly);
+    if (n < 3) continue;
+    ScreenVertex s0 = Project(view, poly[0]);
+    for (int k = 1; k + 1 < n; ++k)
+      RasterTriangle(frame, depth, s0, Project(view, poly[k]), Project(view, poly[k + 1]), surface);
+  }
+}
+
+Rgba8 Scale(Rgba8 c, float k) {
+  auto f = [k](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, static_cast<float>(v) * k + 0.5f)); };
+  return {f(c.r), f(c.g), f(c.b), c.a};
+}
+
+Rgba8 Multiply(Rgba8 a, Rgba8 b) {
+  auto m = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * y + 127) / 255); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
+}
+
+bool HasWidget(const GameObject& o) {
+  return o.GetComponent<Text>() || o.GetComponent<Button>() || o.GetComponent<Slider>() ||
+         o.GetComponent<Image>() || o.GetComponent<UIRect>();
+}
+
+// Reference-pixel rectangle (y up, origin at the screen's centre) and accumulated scale.
+struct RefBox {
+  float cx = 0, cy = 0, w = 0, h = 0, scale = 1;
+};
+
+Vec2 DefaultSize(const GameObject& o) {
+  if (o.GetComponent<Button>()) return {560, 150};
+  if (o.GetComponent<Slider>()) return {720, 44};
+  if (o.GetComponent<Image>()) return {140, 140};
+  return {0, 0};
+}
+
+struct LayoutWalk {
+  float pxPerRef = 1, frameW = 1, frameH = 1;
+  RefBox root;
+  std::vector<UiItem>* out = nullptr;
+
+  void Visit(GameObject& o, const RefBox* parent, bool inCanvas) {
+    if (!o.activeInHierarchy()) return;
+    const bool canvas = o.GetComponent<Canvas>() != nullptr;
+    const bool ui = inCanvas || canvas || HasWidget(o);
+    RefBox box;
+    if (ui) {
+      const RefBox& p = parent ? *parent : root;
+      if (canvas && !parent) {
+        box = root;
+      } else {
+        Vec2 anchor{0.5f, 0.5f};
+        Vec2 size = DefaultSize(o);
+        if (const UIRect* r = o.GetComponent<UIRect>()) {
+          anchor = r->anchor;
+          if (r->size.x > 0) size.x = r->size.x;
+          if (r->size.y > 0) size.y = r->size.y;
+        }
+        Vec3 local = o.localPosition(), s = o.localScale();
+        box.scale = p.scale * (std::fabs(s.x) + std::fabs(s.y)) / 2;
+        box.cx = p.cx - p.w / 2 + anchor.x * p.w + local.x * p.scale;
+        box.cy = p.cy - p.h / 2 + anchor.y * p.h + local.y * p.scale;
+        box.w = size.x * p.scale * std::fabs(s.x);
+        box.h = size.y * p.scale * std::fabs(s.y);
+      }
+      UiItem item;
+      item.object = &o;
+      item.scale = box.scale * pxPerRef;
+      item.rect = {frameW / 2 + (box.cx - box.w / 2) * pxPerRef, frameH / 2 - (box.cy + box.h / 2) * pxPerRef,
+                   frameW / 2 + (box.cx + box.w / 2) * pxPerRef, frameH / 2 - (box.cy - box.h / 2) * pxPerRef};
+      out->push_back(item);
+    }
+    for (GameObject* child : o.children()) Visit(*child, ui ? &box : nullptr, inCanvas || canvas);
+  }
+};
+
+const Rgba8 kButton{255, 138, 51, 255};
+const Rgba8 kButtonDisabled{178, 178, 184, 220};
+const Rgba8 kTrack{56, 60, 72, 200};
+const Rgba8 kFill{255, 138, 51, 255};
+const Rgba8 kHandle{255, 255, 255, 255};
+const Color kNoCameraBackground{0.19f, 0.3f, 0.47f, 1};
+
+}  // namespace
+
+Renderer::Renderer(RenderAssets assets) : assets_(std::move(assets)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Report(Engine& engine, const std::string& line) {
+  if (reported_.insert(line).second) engine.Log("render: " + line);
+}
+
+Font* Renderer::TheFont(Engine& engine) {
+  if (!fontTried_) {
+    fontTried_ = true;
+    std::optional<std::string> bytes = assets_.file ? assets_.file(kFontPath) : std::nullopt;
+    std::string error;
+    if (bytes) font_ = Font::FromBytes(std::move(*bytes), kFontPath, &error);
+    else error = std::string(kFontPath) + ": missing; text is not drawn";
+    if (!font_) Report(engine, error);
+  }
+  return font_.get();
+}
+
+const Texture* Renderer::Picture(Engine& engine, const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto it = pictures_.find(path);
+  if (it == pictures_.end()) {
+    std::string error;
+    std::shared_ptr<const Texture> t = assets_.texture ? assets_.texture(path, &error) : nullptr;
+    if (!t) Report(engine, error.empty() ? path + ": picture not found" : error);
+    it = pictures_.emplace(path, std::move(t)).first;
+  }
+  return it->second && !it->second->empty() ? it->second.get() : nullptr;
+}
+
+std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string& spec, const GameObject& owner) {
+  auto it = meshes_.find(spec);
+  if (it != meshes_.end()) return it->second;
+  std::string error;
+  std::shared_ptr<Mesh> mesh;
+  if (IsMeshFile(spec)) {
+    std::optional<std::string> text = assets_.file ? assets_.file(spec) : std::nullopt;
+    if (text) mesh = ParseObj(*text, spec, &error);
+    else error = spec + ": mesh file not found";
+  } else {
+    mesh = MakePrimitive(spec, &error);
+  }
+  if (!mesh) Report(engine, owner.Path() + ": " + error);
+  return meshes_.emplace(spec, std::move(mesh)).first->second;
+}
+
+void Renderer::Render(Engine& engine, Texture& frame) {
+  const Engine::ScreenSize screen = engine.screen();
+  if (frame.width() != screen.width || frame.height() != screen.height) frame = Texture(screen.width, screen.height);
+  FrameView view = FrameView::Of(frame);
+  const Scene* scene = engine.activeScene();
+  const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
+  Clear(view, ToRgba8(camera ? camera->backgroundColor : kNoCameraBackground));
+  if (!scene) return;
+  DrawWorld(engine, view);
+  DrawInterface(engine, view);
+}
+
+void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
+  const Scene& scene = *engine.activeScene();
+  const Camera* camera = Camera::Main(scene);
+  View view;
+  if (!camera || !MakeView(*camera, frame.width, frame.height, view)) return;
+  depth_.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), 0.0f);
+
+  // Opaque first: meshes and the painted sheets, each hiding what lies behind it.
+  auto drawRenderer = [&](MeshRenderer& r, const std::string& spec, const BlendShapeMesh* shaped) {
+    if (!r.visible() || spec.empty()) return;
+    std::shared_ptr<const Mesh> mesh = MeshFor(engine, spec, r.gameObject());
+    if (!mesh) return;
+    Surface s;
+    s.lit = true;
+    s.tint = ToRgba8(r.GetColor(0));
+    if (auto m = r.GetMaterial(0)) s.picture = m->texture.get();
+    s.writeDepth = s.tint.a == 255;
+    std::vector<Vec3> blended;
+    if (shaped && !shaped->shapes.empty()) {
+      blended = mesh->positions;
+      for (size_t k = 0; k < shaped->shapes.size(); ++k) {
+        float w = shaped->GetBlendShapeWeight(static_cast<int>(k)) / 100.0f;
+        if (w == 0) continue;
+        std::shared_ptr<const Mesh> target = MeshFor(engine, shaped->shapes[k], r.gameObject());
+        if (!target) continue;
+        if (target->positions.size() != blended.size()) {
+          Report(engine, r.gameObject().Path() + ": blend shape '" + shaped->shapes[k] + "' has " +
+                             std::to_string(target->positions.size()) + " vertices, its mesh " +
+                             std::to_string(blended.size()));
+          continue;
+        }
+        for (size_t i = 0; i < blended.size(); ++i) blended[i] += (target->positions[i] - mesh->positions[i]) * w;
+      }
+    }
+    DrawMesh(frame, depth_, view, Pose::Of(r.gameObject()), *mesh, blended.empty() ? nullptr : &blended, s);
+  };
+  for (MeshDisplay* m : scene.FindComponents<MeshDisplay>()) drawRenderer(*m, m->mesh, nullptr);
+  for (BlendShapeMesh* m : scene.FindComponents<BlendShapeMesh>()) drawRenderer(*m, m->mesh, m);
+
+  // The sheet is sampled where it lies: no copy of its texture per frame.
+  for (Paintable* p : scene.FindComponents<Paintable>()) {
+    if (!p->IsActiveAndEnabled()) continue;
+    const Texture& tex = p->GetTexture();
+    if (tex.empty()) continue;
+    std::shared_ptr<Mesh> quad = MakePrimitive("quad 1 1");
+    for (Vec3& v : quad->positions) v = Vec3::Scale(v, {p->size.x, p->size.y, 1});
+    Surface s;
+    s.picture = &tex;
+    DrawMesh(frame, depth_, view, Pose::Of(p->gameObject()), *quad, nullptr, s);
+  }
+
+  // Pictures blend over what is behind them, farthest first.
+  std::vector<std::pair<float, SpriteDisplay*>> sprites;
+  for (SpriteDisplay* d : scene.FindComponents<SpriteDisplay>()) {
+    if (!d->visible() || !(d->size.x > 0) || !(d->size.y > 0)) continue;
+    sprites.emplace_back(Dot(d->gameObject().position() - view.position, view.forward), d);
+  }
+  std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  static const std::shared_ptr<Mesh> unit = MakePrimitive("quad 1 1");
+  for (auto& [distance, d] : sprites) {
+    Mesh quad = *unit;
+    for (Vec3& v : quad.positions) v = Vec3::Scale(v, {d->size.x, d->size.y, 1});
+    Surface s;
+    s.picture = d->sprite.get();
+    s.tint = ToRgba8(d->color);
+    s.writeDepth = false;
+    DrawMesh(frame, depth_, view, Pose::Of(d->gameObject()), quad, nullptr, s);
+  }
+}
+
+std::vector<UiItem> Renderer::Layout(const Engine& engine) const {
+  std::vector<UiItem> items;
+  const Scene* scene = engine.activeScene();
+  if (!scene) return items;
+  const Engine::ScreenSize screen = engine.screen();
+  LayoutWalk walk;
+  walk.frameW = static_cast<float>(screen.width);
+  walk.frameH = static_cast<float>(screen.height);
+  float refW = 1080, refH = 1920;
+  for (const Canvas* c : scene->FindComponents<Canvas>())
+    if (c->referenceWidth > 0 && c->referenceHeight > 0) {
+      refW = c->referenceWidth, refH = c->referenceHeight;
+      break;
+    }
+  // The reference area fits the screen whole; the other direction gets the extra room.
+  walk.pxPerRef = std::min(walk.frameW / refW, walk.frameH / refH);
+  walk.root = {0, 0, walk.frameW / walk.pxPerRef, walk.frameH / walk.pxPerRef, 1};
+  walk.out = &items;
+  for (GameObject* root : scene->roots()) walk.Visit(*root, nullptr, false);
+  return items;
+}
+
+Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
+  const std::vector<UiItem> items = Layout(engine);
+  const float x = p.x, y = static_cast<float>(engine.screen().height) - p.y;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    Button* b = it->object->GetComponent<Button>();
+    if (!b || !b->interactable || !b->IsActiveAndEnabled()) continue;
+    if (x >= it->rect.x0 && x < it->rect.x1 && y >= it->rect.y0 && y < it->rect.y1) return b;
+  }
+  return nullptr;
+}
+
+void Renderer::DrawInterface(Engine& engine, FrameView& frame) {
+  const Input& input = engine.input();
+  bool held = false;
+  Vec2 finger;
+  if (input.touchCount() > 0) {
+    Touch t = input.GetTouch(0);
+    held = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+    finger = {t.position.x, static_cast<float>(frame.height) - t.position.y};
+  }
+  for (const UiItem& item : Layout(engine)) DrawItem(engine, frame, item, held, finger);
+}
+
+void Renderer::DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color) {
+  if (!font_ || text.empty() || !(pixelHeight >= 1)) return;
+  // Too wide for its box (or the frame): smaller, never cut off.
+  const float limit = box.width() > 0 ? box.width() : static_cast<float>(frame.width) * 0.96f;
+  float width = font_->Measure(text, pixelHeight);
+  if (width > limit && width > 0) {
+    pixelHeight = std::floor(pixelHeight * limit / width);
+    if (pixelHeight < 1) return;
+    width = font_->Measure(text, pixelHeight);
+  }
+  const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+  const float baseline = cy + (font_->Ascent(pixelHeight) - font_->Descent(pixelHeight)) / 2;
+  font_->Draw(frame, text, cx - width / 2, baseline, pixelHeight, color, ClipRect::Full(frame));
+}
+
+void Renderer::DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool held, Vec2 finger) {
+  const GameObject& o = *item.object;
+  const ClipRect clip = ClipRect::Full(frame);
+  const RectF r = item.rect;
+  const float radius = std::min(r.width(), r.height()) * 0.3f;
+  const Image* image = o.GetComponent<Image>();
+  const Button* button = o.GetComponent<Button>();
+  if (button && !button->enabled()) button = nullptr;
+  if (image && !image->enabled()) image = nullptr;
+
+  // A button's look: its image when it has one, else a rounded panel; pressed is darker,
+  // a button that does not answer is grey.
+  float shade = 1;
+  bool disabled = false;
+  if (button) {
+    disabled = !button->interactable;
+    bool pressed = held && !disabled && finger.x >= r.x0 && finger.x < r.x1 && finger.y >= r.y0 && finger.y < r.y1;
+    if (pressed) shade = 0.78f;
+  }
+  if (image) {
+    Rgba8 tint = ToRgba8(image->color);
+    if (disabled) tint = Multiply(tint, kButtonDisabled);
+    tint = Scale(tint, shade);
+    if (const Texture* pic = Picture(engine, image->sprite)) {
+      DrawPicture(frame, *pic, r, tint, image->fillAmount, clip);
+    } else {
+      RectF part = r;
+      part.x1 = r.x0 + r.width() * Clamp01(image->fillAmount);
+      FillRoundRect(frame, part, button ? radius : 0, tint, clip);
+    }
+  } else if (button) {
+    FillRoundRect(frame, {r.x0, r.y0 + 6 * item.scale, r.x1, r.y1 + 6 * item.scale}, radius, {0, 0, 0, 60}, clip);
+    FillRoundRect(frame, r, radius, disabled ? kButtonDisabled : Scale(kButton, shade), clip);
+  }
+  if (const Slider* slider = o.GetComponent<Slider>(); slider && slider->enabled()) {
+    const float h = r.height() * 0.5f, cy = (r.y0 + r.y1) / 2;
+    FillRoundRect(frame, {r.x0, cy - h / 2, r.x1, cy + h / 2}, h / 2, kTrack, clip);
+    const float at = r.x0 + r.width() * Clamp01(slider->NormalizedValue());
+    if (at > r.x0) FillRoundRect(frame, {r.x0, cy - h / 2, std::max(at, r.x0 + h), cy + h / 2}, h / 2, kFill, clip);
+    FillDisc(frame, at, cy, r.height() * 0.5f + 2 * item.scale, {56, 60, 72, 255}, clip);
+    FillDisc(frame, at, cy, r.height() * 0.5f, kHandle, clip);
+  }
+  if (const Text* text = o.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
+    if (TheFont(engine)) {
+      RectF box = r;
+      if (box.height() <= 0) {
+        const float cy = r.y0, h = text->fontSize * item.scale;
+        box = {r.x0, cy - h / 2, r.x1, cy + h / 2};
+      }
+      Rgba8 color = ToRgba8(text->color);
+      const GameObject* parent = o.parent();
+      const Button* owner = parent ? parent->GetComponent<Button>() : nullptr;
+      if (owner && !owner->interactable) color.a = static_cast<uint8_t>(color.a / 2);
+      DrawText(frame, text->text, box, text->fontSize * item.scale, color);
+    }
+  }
+}
+
+}  // namespace sf

@@ -1,0 +1,77 @@
+#pragma once
+// The software renderer: draws the active scene into an RGBA8 frame at the engine's screen
+// size, every pixel by our own code, so a headless run, the desktop window and the browser
+// show the same bytes. First the main camera's view (meshes lit by one fixed light, the
+// painted sheets with their live textures, sprite pictures), then the interface on top.
+// Without a camera the frame is the default background with the interface.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/paint/texture.h"
+#include "platform/render/mesh.h"
+#include "platform/render/raster.h"
+
+namespace sf {
+
+class Button;
+class Font;
+
+// Where the renderer finds the game's files: pictures and raw bytes by content-relative
+// path. Either may be empty (then nothing is found).
+struct RenderAssets {
+  std::function<std::shared_ptr<const Texture>(const std::string& path, std::string* error)> texture;
+  std::function<std::optional<std::string>(const std::string& path)> file;
+};
+
+// One interface object as laid out for a frame.
+struct UiItem {
+  GameObject* object = nullptr;
+  RectF rect;         // frame pixels, top-left origin
+  float scale = 1;    // frame pixels per reference pixel, times the objects' scales
+};
+
+class Renderer {
+ public:
+  // The interface's font, content-relative.
+  static constexpr const char* kFontPath = "fonts/DejaVuSans-Bold.ttf";
+
+  explicit Renderer(RenderAssets assets);
+  ~Renderer();
+
+  // Draws the engine's active scene; `frame` is resized to the engine's screen when needed.
+  // Faults of content met while drawing (a mesh that cannot be read, a missing picture or
+  // font) go to the engine's log once each, and the rest is drawn.
+  void Render(Engine& engine, Texture& frame);
+
+  // The interface objects of the active scene that are shown, in drawing order.
+  std::vector<UiItem> Layout(const Engine& engine) const;
+  // The topmost shown, interactable button under a screen point (pixels, y up), or null.
+  Button* ButtonAt(const Engine& engine, Vec2 screenPoint) const;
+
+ private:
+  struct DepthBuffer;
+  void DrawWorld(Engine& engine, FrameView& frame);
+  void DrawInterface(Engine& engine, FrameView& frame);
+  void DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
+  void DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
+  std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& spec, const GameObject& owner);
+  const Texture* Picture(Engine& engine, const std::string& path);
+  Font* TheFont(Engine& engine);
+  void Report(Engine& engine, const std::string& line);
+
+  RenderAssets assets_;
+  std::map<std::string, std::shared_ptr<const Mesh>> meshes_;  // null: failed, reported
+  std::map<std::string, std::shared_ptr<const Texture>> pictures_;
+  std::unique_ptr<Font> font_;
+  bool fontTried_ = false;
+  std::set<std::string> reported_;
+  std::vector<float> depth_;  // 1/z per pixel, 0 = nothing drawn yet
+};
+
+}  // namespace sf
