@@ -21,6 +21,7 @@ int RunDesktop(const AppOptions& options, const std::filesystem::path& content, 
 
 namespace {
 
+#if !defined(SF_HAVE_DESKTOP)
 // What `sprayfair` plays while there is no window: a few seconds of the first level with a
 // finger drawing across the middle of the screen, showing the state as it goes.
 const char* const kDemoScript = R"(# Sprayfair demo: the game runs headless; each line is a runner command.
@@ -37,6 +38,7 @@ click Canvas/Bid/Panel/Remaining/Accept
 seconds 3
 dump Canvas/WinPanel
 )";
+#endif
 
 // Opens the store folder; prints why and returns null when it cannot be used.
 std::unique_ptr<sf::Store> OpenStore(const std::filesystem::path& folder) {
@@ -82,6 +84,7 @@ int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& cont
   return runner.Run(options.script ? static_cast<std::istream&>(file) : std::cin, std::cout, std::cerr);
 }
 
+#if !defined(SF_HAVE_DESKTOP)
 // The demo never touches the player's saved game unless a store is named on purpose.
 int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content) {
   std::unique_ptr<sf::Store> store;
@@ -109,6 +112,7 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
   std::istringstream script(kDemoScript);
   return runner.Run(script, std::cout, std::cerr);
 }
+#endif
 
 }  // namespace
 

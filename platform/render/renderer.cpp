@@ -466,10 +466,14 @@ std::vector<UiItem> Renderer::Layout(const Engine& engine) const {
 Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
   const std::vector<UiItem> items = Layout(engine);
   const float x = p.x, y = static_cast<float>(engine.screen().height) - p.y;
+  // The topmost button or picture under the point takes the tap: a panel's backdrop keeps
+  // taps from the buttons beneath it.
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!(x >= it->rect.x0 && x < it->rect.x1 && y >= it->rect.y0 && y < it->rect.y1)) continue;
     Button* b = it->object->GetComponent<Button>();
-    if (!b || !b->interactable || !b->IsActiveAndEnabled()) continue;
-    if (x >= it->rect.x0 && x < it->rect.x1 && y >= it->rect.y0 && y < it->rect.y1) return b;
+    const Image* image = it->object->GetComponent<Image>();
+    if (b && b->enabled()) return b->interactable && b->IsActiveAndEnabled() ? b : nullptr;
+    if (image && image->enabled()) return nullptr;
   }
   return nullptr;
 }

@@ -51,7 +51,8 @@ class Renderer {
 
   // The interface objects of the active scene that are shown, in drawing order.
   std::vector<UiItem> Layout(const Engine& engine) const;
-  // The topmost shown, interactable button under a screen point (pixels, y up), or null.
+  // The button a tap at a screen point (pixels, y up) presses: the topmost button or picture
+  // there, when it is a shown, interactable button; else null.
   Button* ButtonAt(const Engine& engine, Vec2 screenPoint) const;
 
  private:

@@ -1,5 +1,6 @@
 // The headless runner as whole-game tests use it: scripted runs in-process against a small
 // build list made here, checked through the runner's own dumps; and the built executable.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -744,8 +745,8 @@ struct Process {
   std::string out, err;
 };
 
-Process RunBinary(const std::string& args, const std::filesystem::path& dir) {
-  std::string cmd = std::string("'") + SF_BINARY + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
+Process RunBinary(const std::string& args, const std::filesystem::path& dir, const std::string& prefix = "") {
+  std::string cmd = prefix + std::string("'") + SF_BINARY + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
                     (dir / "err").string() + "' </dev/null";
   int raw = std::system(cmd.c_str());
   Process p;
@@ -802,6 +803,18 @@ TEST_F(Binary, RunsTheShippedContentFromAScript) {
   EXPECT_EQ(p.err, bad.string() + ":2: unknown object path 'Canvas/Strt'\n");
 }
 
+#if defined(SF_HAVE_DESKTOP)
+// `./play` opens a window; where there is no display it says so in one line and points to
+// the headless runner.
+TEST_F(Binary, WithoutADisplayTheWindowPointsToHeadless) {
+  Process p = RunBinary("--store '" + (dir_ / "store").string() + "'",
+                        dir_, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+  EXPECT_NE(p.err.find("no display"), std::string::npos) << p.err;
+  EXPECT_NE(p.err.find("sprayfair --headless"), std::string::npos) << p.err;
+}
+#else
 // `./play` without a window front end: the built-in demo plays the first level to its win,
 // on an in-memory store.
 TEST_F(Binary, DemoPlaysTheFirstLevelToItsWin) {
@@ -818,6 +831,7 @@ TEST_F(Binary, DemoPlaysTheFirstLevelToItsWin) {
   EXPECT_EQ(dumps[1]["objects"]["Canvas/Steps"]["components"]["Slider"]["value"], 3);
   EXPECT_GT(dumps[2]["store"]["Coin"].get<int>(), 0) << "the win saved the earned coins";
 }
+#endif
 
 TEST_F(Binary, ALockedStoreIsRefusedWithStatusOne) {
   std::string diagnostic;

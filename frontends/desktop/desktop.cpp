@@ -1,0 +1,429 @@
+// The desktop front end: the game in an SDL2 window. The core draws every frame itself
+// (platform/render); this file only presents it, letterboxed in a resizable portrait
+// window, feeds the mouse or the first finger of a touch screen as finger 0, queues the
+// mixed sound to the device and rumbles a game controller for the haptic patterns.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/sprayfair/options.h"
+#include "apps/sprayfair/render_assets.h"
+#include "apps/sprayfair/runner.h"
+#include "apps/sprayfair/runner_hooks.h"
+#include "frontends/desktop/mixer.h"
+#include "frontends/desktop/pointer.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/content/content.h"
+#include "platform/core/engine.h"
+#include "platform/paint/painting.h"
+#include "platform/render/renderer.h"
+#include "platform/store/store.h"
+#include "platform/ui/widgets.h"
+
+namespace sf {
+namespace {
+
+constexpr const char* kHiss = "sounds/spray.wav";
+constexpr const char* kClick = "sounds/click.wav";
+constexpr const char* kCoin = "sounds/coin.wav";
+
+// A sphere of paint that touches a sheet taking paint: the can is spraying.
+bool Spraying(const Scene& scene) {
+  for (PaintSphere* s : scene.FindComponents<PaintSphere>()) {
+    if (!s->IsActiveAndEnabled()) continue;
+    for (Paintable* p : scene.FindComponents<Paintable>()) {
+      float px = 0, py = 0, distance = 0;
+      if (p->TakesPaint() && p->WorldToPixel(s->gameObject().position(), &px, &py, &distance) &&
+          distance <= s->radius)
+        return true;
+    }
+  }
+  return false;
+}
+
+class Desktop {
+ public:
+  Desktop(const AppOptions& options, Content& content, Store& store)
+      : options_(options), content_(content), store_(store), renderer_(ContentRenderAssets(content)) {
+    if (options.size) width_ = options.size->width, height_ = options.size->height;
+  }
+  ~Desktop() {
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  // False, with a line already printed, when there is no display.
+  bool Open() {
+    // Touches arrive as touches and the mouse as the mouse, never each as the other too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+#if defined(__linux__)
+    // No X11 or Wayland display named and no driver asked for: nothing to show a window on
+    // (probing anyway only adds the libraries' own complaints to the one line below).
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+      std::cerr << "sprayfair: no display to open a window on (set DISPLAY, or SDL_VIDEODRIVER); "
+                   "to play without one: sprayfair --headless (see docs/runner.md)\n";
+      return false;
+    }
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      std::cerr << "sprayfair: no display to open a window on (" << SDL_GetError()
+                << "); to play without one: sprayfair --headless (see docs/runner.md)\n";
+      return false;
+    }
+    // SDL falls back to an invisible window when it finds no display; only a driver asked
+    // for by name (SDL_VIDEODRIVER=dummy in CI) may be one.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+      std::cerr << "sprayfair: no display to open a window on (set DISPLAY, or SDL_VIDEODRIVER); "
+                   "to play without one: sprayfair --headless (see docs/runner.md)\n";
+      return false;
+    }
+    int w = width_, h = height_;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.h > 0 && h > mode.h * 9 / 10) {
+      h = mode.h * 9 / 10;  // a whole portrait window on a landscape desktop
+      w = std::max(1, width_ * h / height_);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Sprayfair", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (window_ && !sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (sdlRenderer_) {
+      // Letterboxed: the frame keeps its shape in any window.
+      SDL_RenderSetLogicalSize(sdlRenderer_, width_, height_);
+      // RGBA bytes in memory order.
+      texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    }
+    if (!texture_) {
+      std::cerr << "sprayfair: cannot open a window (" << SDL_GetError()
+                << "); to play without one: sprayfair --headless (see docs/runner.md)\n";
+      return false;
+    }
+    OpenAudio();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+        if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+    return true;
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Devices for an engine about to boot.
+  void Attach(Engine& engine) {
+    engine.SetScreenSize(width_, height_);
+    engine.Service<AudioOutput>().SetSink(mixer_);
+    engine.Service<Haptics>().SetDevice([this](HapticPattern p) {
+      if (!controller_) return;
+      if (p == HapticPattern::LightImpact) SDL_GameControllerRumble(controller_, 0x2800, 0x5000, 40);
+      else SDL_GameControllerRumble(controller_, 0xC000, 0xFFFF, 130);
+    });
+    coins_ = store_.GetInt("Coin");
+    mixedUpTo_ = engine.time();
+  }
+
+  // Draws the frame and shows it; the same bytes a headless run would write.
+  void Present(Engine& engine) {
+    renderer_.Render(engine, frame_);
+    SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.width() * 4);
+    SDL_SetRenderDrawColor(sdlRenderer_, 24, 22, 20, 255);
+    SDL_RenderClear(sdlRenderer_);
+    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(sdlRenderer_);
+  }
+
+  const Texture& frame() const { return frame_; }
+
+  // Sound for the game time run since the last call, and the front end's own cues.
+  void Sound(Engine& engine) {
+    const Scene* scene = engine.activeScene();
+    mixer_->SetHiss(kHiss, scene && Spraying(*scene));
+    int32_t coins = store_.GetInt("Coin");
+    if (coins > coins_) mixer_->PlayOnce(kCoin);
+    coins_ = coins;
+    double seconds = engine.time() - mixedUpTo_;
+    mixedUpTo_ = engine.time();
+    if (!audio_ || !(seconds > 0)) return;
+    size_t count = static_cast<size_t>(seconds * Mixer::kRate + 0.5);
+    // Never run far ahead of the device: a long scripted jump plays at most half a second.
+    count = std::min<size_t>(count, Mixer::kRate / 2);
+    std::vector<int16_t> samples(count);
+    std::vector<uint64_t> ended;
+    mixer_->Mix(samples.data(), count, ended);
+    for (uint64_t v : ended) engine.Service<AudioOutput>().Finished(v);
+    SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+  }
+
+  // Lets the device play what is queued (the end of a scripted run), a few seconds at most.
+  void DrainAudio() {
+    for (int i = 0; audio_ && i < 500 && SDL_GetQueuedAudioSize(audio_) > 0; ++i) SDL_Delay(10);
+  }
+
+  void Click() { mixer_->PlayOnce(kClick, 0.8f); }
+
+  // Window events. Answers false when the player leaves.
+  bool Pump(Engine& engine, bool interactive) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_ESCAPE) return false;
+          if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) Screenshot();
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (interactive && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            Down(engine, ScreenPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          break;
+        case SDL_MOUSEMOTION:
+          if (interactive && e.motion.which != SDL_TOUCH_MOUSEID)
+            pointer_.Move(ScreenPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (interactive && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            Up(engine, ScreenPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          break;
+        case SDL_FINGERDOWN:
+          if (interactive && !finger_) {
+            finger_ = e.tfinger.fingerId;
+            hasFinger_ = true;
+            Down(engine, FingerPoint(e.tfinger.x, e.tfinger.y));
+          }
+          break;
+        case SDL_FINGERMOTION:
+          if (interactive && hasFinger_ && e.tfinger.fingerId == finger_) pointer_.Move(FingerPoint(e.tfinger.x, e.tfinger.y));
+          break;
+        case SDL_FINGERUP:
+          if (interactive && hasFinger_ && e.tfinger.fingerId == finger_) {
+            hasFinger_ = false;
+            finger_ = 0;
+            Up(engine, FingerPoint(e.tfinger.x, e.tfinger.y));
+          }
+          break;
+        default: break;
+      }
+    }
+    return true;
+  }
+
+  bool focused() const { return focused_; }
+  PointerFeed& pointer() { return pointer_; }
+
+ private:
+  void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{}, have{};
+      want.freq = Mixer::kRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (!audio_) {
+      std::cerr << "sprayfair: no audio device (" << SDL_GetError() << "); playing muted\n";
+      return;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+    auto folder = content_.folder();
+    mixer_ = std::make_shared<Mixer>([folder](const std::string& path) -> std::shared_ptr<const Mixer::Samples> {
+      SDL_AudioSpec spec{};
+      Uint8* bytes = nullptr;
+      Uint32 length = 0;
+      if (!SDL_LoadWAV((folder / path).string().c_str(), &spec, &bytes, &length)) {
+        std::cerr << "sprayfair: " << (folder / path).string() << ": " << SDL_GetError() << "; not played\n";
+        return nullptr;
+      }
+      SDL_AudioCVT cvt;
+      auto samples = std::make_shared<Mixer::Samples>();
+      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Mixer::kRate) >= 0) {
+        std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+        std::copy(bytes, bytes + length, buffer.begin());
+        cvt.buf = buffer.data();
+        cvt.len = static_cast<int>(length);
+        if (SDL_ConvertAudio(&cvt) == 0) {
+          samples->resize(static_cast<size_t>(cvt.len_cvt) / 2);
+          std::copy(buffer.begin(), buffer.begin() + static_cast<long>(samples->size() * 2),
+                    reinterpret_cast<Uint8*>(samples->data()));
+        }
+      }
+      SDL_FreeWAV(bytes);
+      return samples;
+    });
+  }
+
+  // Mouse positions arrive in the letterboxed frame's pixels already (y down).
+  Vec2 ScreenPoint(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
+  Vec2 FingerPoint(float nx, float ny) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(sdlRenderer_, static_cast<int>(nx * static_cast<float>(w)),
+                              static_cast<int>(ny * static_cast<float>(h)), &lx, &ly);
+    return ScreenPoint(lx, ly);
+  }
+
+  // Taps on the interface press its buttons, as a phone's would: pressed on the way down,
+  // taken when the finger lifts over the same button.
+  void Down(Engine& engine, Vec2 p) {
+    pointer_.Press(p);
+    pressed_ = renderer_.ButtonAt(engine, p);
+  }
+  void Up(Engine& engine, Vec2 p) {
+    pointer_.Release(p);
+    Button* now = renderer_.ButtonAt(engine, p);
+    Button* was = pressed_.Get();
+    pressed_.Reset();
+    if (now && now == was && now->Press()) Click();
+  }
+
+  void SetFocus(bool on) {
+    focused_ = on;
+    if (audio_) SDL_PauseAudioDevice(audio_, on ? 0 : 1);
+  }
+
+  // F12: the frame as a PNG beside the saved game.
+  void Screenshot() {
+    std::filesystem::path folder = StoreFolder(options_);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path file;
+    for (int n = 1; n < 10000; ++n) {
+      file = folder / ("screenshot-" + std::to_string(n) + ".png");
+      if (!std::filesystem::exists(file, ec)) break;
+    }
+    std::string error;
+    if (SavePng(file.string(), frame_, &error)) std::cout << "sprayfair: screenshot " << file.string() << "\n";
+    else std::cerr << "sprayfair: screenshot not saved: " << error << "\n";
+  }
+
+  const AppOptions& options_;
+  Content& content_;
+  Store& store_;
+  Renderer renderer_;
+  Texture frame_;
+  int width_ = 540, height_ = 960;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  SDL_GameController* controller_ = nullptr;
+  std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(nullptr);
+  PointerFeed pointer_;
+  Ref<Button> pressed_;
+  SDL_FingerID finger_ = 0;
+  bool hasFinger_ = false;
+  bool focused_ = true;
+  int32_t coins_ = 0;
+  double mixedUpTo_ = 0;
+};
+
+// The player's game: real time, frames as fast as the display refreshes.
+int PlayInteractive(Desktop& desktop, Content& content, Store& store) {
+  Engine engine(store, std::make_unique<FixedClock>(1.0f / 60.0f));
+  content.Install(engine);
+  if (engine.SceneCount() == 0) {
+    std::cerr << "sprayfair: the build list has no scenes\n";
+    return 1;
+  }
+  desktop.Attach(engine);
+  engine.SetInputSource([&desktop](Input& input) {
+    std::optional<Touch> t = desktop.pointer().NextFrame();
+    if (t) {
+      input.SetTouches({*t});
+      input.SetMousePosition(t->position);
+    } else {
+      input.SetTouches({});
+    }
+  });
+  RunnerHooks::InstallAll(engine);
+  engine.Boot(0);
+  auto clock = std::chrono::steady_clock::now();
+  for (;;) {
+    if (!desktop.Pump(engine, true)) break;
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - clock).count();
+    clock = now;
+    if (!desktop.focused()) {
+      // Paused while the window is in the background: no game time passes.
+      desktop.Present(engine);
+      SDL_WaitEventTimeout(nullptr, 100);
+      continue;
+    }
+    // A long stall (a dragged window) counts as one short frame, not a jump.
+    dt = std::min(std::max(dt, 0.0f), 0.1f);
+    static_cast<FixedClock&>(engine.clock()).Set(dt);
+    engine.Frame();
+    desktop.Sound(engine);
+    desktop.Present(engine);
+  }
+  engine.EndScene();
+  return 0;
+}
+
+// A scripted run in the window (CI, demos): the runner plays the commands; after each one
+// the window shows the frame and plays its sound, and `shot` writes the frame it showed.
+int PlayScript(Desktop& desktop, const AppOptions& options, const std::filesystem::path& content, Store& store) {
+  std::ifstream file(*options.autoplay);
+  if (!file) {
+    std::cerr << "sprayfair: cannot read the script '" << options.autoplay->string() << "'\n";
+    return kRunScriptError;
+  }
+  RunnerOptions ro;
+  ro.content = content;
+  ro.store = &store;
+  ro.dt = options.dt;
+  ro.scriptName = options.autoplay->string();
+  ro.screenWidth = desktop.width();
+  ro.screenHeight = desktop.height();
+  ro.onEngine = [&desktop](Engine& engine) { desktop.Attach(engine); };
+  ro.frame = [&desktop](Engine&) -> const Texture& { return desktop.frame(); };
+  bool open = true;
+  ro.afterCommand = [&desktop, &open](Engine& engine) {
+    if (open && !desktop.Pump(engine, false)) open = false;
+    desktop.Sound(engine);
+    desktop.Present(engine);
+  };
+  Runner runner(std::move(ro));
+  int status = runner.Run(file, std::cout, std::cerr);
+  desktop.DrainAudio();
+  return status;
+}
+
+}  // namespace
+
+int RunDesktop(const AppOptions& options, const std::filesystem::path& content, Store& store) {
+  std::vector<ContentFault> faults;
+  std::unique_ptr<Content> game = Content::Open(content, faults);
+  for (const ContentFault& f : faults) std::cerr << f.ToString() << "\n";
+  if (!game) {
+    std::cerr << "sprayfair: cannot use the content folder '" << content.string() << "'\n";
+    return kRunSetupFailed;
+  }
+  Desktop desktop(options, *game, store);
+  if (!desktop.Open()) return kRunSetupFailed;
+  if (options.autoplay) return PlayScript(desktop, options, content, store);
+  return PlayInteractive(desktop, *game, store);
+}
+
+}  // namespace sf
