@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/paint/paint_raster.h"
+
 namespace sf {
 
 ClipRect ClipRect::Intersect(const ClipRect& o) const {
@@ -11,12 +13,6 @@ ClipRect ClipRect::Intersect(const ClipRect& o) const {
 }
 
 namespace {
-
-uint8_t Byte(float v) {
-  if (!(v > 0)) return 0;  // also NaN
-  if (v >= 1) return 255;
-  return static_cast<uint8_t>(v * 255.0f + 0.5f);
-}
 
 // First and one-past-last pixel whose centre lies in [a, b), clamped to [lo, hi).
 void Span(float a, float b, int lo, int hi, int& first, int& end) {
@@ -28,7 +24,7 @@ void Span(float a, float b, int lo, int hi, int& first, int& end) {
 
 }  // namespace
 
-Rgba8 ToRgba8(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+Rgba8 ToRgba8(Color c) { return ToRgba8(PaintColor{c.r, c.g, c.b, c.a}); }
 
 void Clear(FrameView& f, Rgba8 c) {
   if (f.width <= 0 || f.height <= 0) return;

@@ -31,7 +31,7 @@ struct RectF {
   float height() const { return y1 - y0; }
 };
 
-// 0..1 floats to 8 bits, rounded to nearest; non-finite values read as 0.
+// 0..1 floats to 8 bits as the paint does: clamped, rounded to nearest, NaN as 0.
 Rgba8 ToRgba8(Color c);
 // `src` over `dst` with `coverage` (0..255) times src's alpha; the frame stays opaque.
 inline void BlendOver(uint8_t* dst, Rgba8 src, uint32_t coverage) {

@@ -1,0 +1,270 @@
+// The software renderer: 2D drawing, meshes, text decoding, and frames of small scenes built
+// in code (the shipped game's frames are the golden tests in tests/render/).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/paint/painting.h"
+#include "platform/physics/camera.h"
+#include "platform/render/font.h"
+#include "platform/render/mesh.h"
+#include "platform/render/raster.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/display.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/widgets.h"
+#include "tests/platform/recorder.h"
+#include "tests/temp_dir.h"
+
+namespace sftest {
+namespace {
+
+sf::Rgba8 Px(const sf::Texture& t, int x, int y) { return t.At(x, y); }
+
+TEST(Raster2d, ShapesCoverPixelCentresInsideTheClip) {
+  sf::Texture t(8, 8, {0, 0, 0, 255});
+  sf::FrameView f = sf::FrameView::Of(t);
+  // [1.4, 3.6) holds the centres 1.5, 2.5 and 3.5; the clip keeps columns below 3.
+  sf::FillRect(f, {1.4f, 1.4f, 3.6f, 3.6f}, {255, 0, 0, 255}, {0, 0, 3, 8});
+  EXPECT_EQ(Px(t, 0, 1), (sf::Rgba8{0, 0, 0, 255}));
+  EXPECT_EQ(Px(t, 1, 1), (sf::Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(Px(t, 2, 3), (sf::Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(Px(t, 2, 4), (sf::Rgba8{0, 0, 0, 255}));
+  EXPECT_EQ(Px(t, 3, 3), (sf::Rgba8{0, 0, 0, 255})) << "outside the clip";
+  // Half-transparent white over black, rounded to the nearest step.
+  sf::FillRect(f, {5, 5, 6, 6}, {255, 255, 255, 128}, sf::ClipRect::Full(f));
+  EXPECT_EQ(Px(t, 5, 5), (sf::Rgba8{128, 128, 128, 255}));
+  // A disc's edge is smoothed; its middle is solid; outside nothing.
+  sf::Texture d(20, 20, {0, 0, 0, 255});
+  sf::FrameView df = sf::FrameView::Of(d);
+  sf::FillDisc(df, 10, 10, 6, {255, 255, 255, 255}, sf::ClipRect::Full(df));
+  EXPECT_EQ(Px(d, 10, 10).r, 255);
+  EXPECT_EQ(Px(d, 1, 1).r, 0);
+  EXPECT_GT(Px(d, 10, 4).r, 0);
+  EXPECT_LT(Px(d, 10, 4).r, 255);
+  // Non-finite shapes and colours draw nothing and read as 0.
+  sf::FillRect(df, {NAN, 0, 5, 5}, {255, 0, 0, 255}, sf::ClipRect::Full(df));
+  EXPECT_EQ(Px(d, 1, 1).r, 0);
+  EXPECT_EQ(sf::ToRgba8(sf::Color{NAN, 2, -1, 0.5f}), (sf::Rgba8{0, 255, 0, 128}));
+}
+
+TEST(Raster2d, PictureFillsOnlyItsShareFromTheLeft) {
+  sf::Texture pic(2, 2, {0, 200, 0, 255});
+  sf::Texture t(10, 4, {0, 0, 0, 255});
+  sf::FrameView f = sf::FrameView::Of(t);
+  sf::DrawPicture(f, pic, {0, 0, 10, 4}, {255, 255, 255, 255}, 0.3f, sf::ClipRect::Full(f));
+  EXPECT_EQ(Px(t, 2, 1).g, 200);
+  EXPECT_EQ(Px(t, 3, 1).g, 0);
+}
+
+TEST(Meshes, PrimitivesFromTheirAuthoredForm) {
+  struct Case {
+    const char* spec;
+    size_t triangles;  // 0: refused
+    const char* error;
+  } cases[] = {
+      {"quad 4 4", 2, ""},
+      {"box 1 2 0.5", 12, ""},
+      {"cylinder 0.3 1.2", 24 * 4, ""},
+      {"sphere 0.5", 24 * 12 * 2, ""},
+      {"quad 4", 0, "expected quad WIDTH HEIGHT"},
+      {"box 1 -2 1", 0, "size '-2' is not a positive number"},
+      {"sphere nan", 0, "size 'nan' is not a positive number"},
+      {"cone 1 2", 0, "expected a primitive"},
+      {"", 0, "expected a primitive"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto m = sf::MakePrimitive(c.spec, &error);
+    if (c.triangles == 0) {
+      EXPECT_FALSE(m) << c.spec;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+      continue;
+    }
+    ASSERT_TRUE(m) << c.spec << ": " << error;
+    EXPECT_EQ(m->triangleCount(), c.triangles) << c.spec;
+    EXPECT_EQ(m->normals.size(), m->positions.size());
+    for (uint32_t i : m->indices) ASSERT_LT(i, m->positions.size()) << c.spec;
+  }
+  auto quad = sf::MakePrimitive("quad 2 4");
+  for (const sf::Vec3& p : quad->positions) {
+    EXPECT_EQ(std::fabs(p.x), 1);
+    EXPECT_EQ(std::fabs(p.y), 2);
+  }
+}
+
+TEST(Meshes, ObjFilesAreTriangulatedAndCheckedOnLoad) {
+  std::string error;
+  auto m = sf::ParseObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nf 1/1 2/1 3/2 4/2\n", "quad.obj", &error);
+  ASSERT_TRUE(m) << error;
+  EXPECT_EQ(m->triangleCount(), 2u);
+  EXPECT_EQ(m->uvs[2].y, 0) << "OBJ's v runs upwards, textures' rows downwards";
+  EXPECT_NEAR(std::fabs(m->normals[0].z), 1, 1e-6) << "normals made from the face";
+  for (const char* bad : {"v 0 0 0\nf 1 2 3\n", "o nothing here\n"}) {
+    EXPECT_FALSE(sf::ParseObj(bad, "bad.obj", &error)) << bad;
+    EXPECT_EQ(error.rfind("bad.obj: ", 0), 0u) << error;
+  }
+}
+
+TEST(Text, Utf8DecodesWithOneReplacementPerBadByte) {
+  struct Case {
+    std::string in;
+    std::vector<uint32_t> out;
+  } cases[] = {
+      {"$12", {'$', '1', '2'}},
+      {"\xC3\xA9", {0xE9}},                          // é
+      {"\xE2\x82\xAC", {0x20AC}},                    // €
+      {"\xF0\x9F\x8E\xA8", {0x1F3A8}},               // four bytes
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},                // overlong
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},    // a surrogate
+      {"a\xE2\x82", {'a', 0xFFFD, 0xFFFD}},          // cut short at the end
+      {"\x80x", {0xFFFD, 'x'}},                      // stray continuation
+  };
+  for (const Case& c : cases) EXPECT_EQ(sf::Font::Decode(c.in), c.out) << c.in;
+  std::string error;
+  EXPECT_FALSE(sf::Font::FromBytes("not a font at all", "x.ttf", &error));
+  EXPECT_EQ(error, "x.ttf: not a TrueType font");
+}
+
+// Small scenes drawn with the shipped font.
+struct FrameTest : EngineTest, ::testing::Test {
+  sf::RenderAssets assets;
+  FrameTest() {
+    assets.file = [](const std::string& path) -> std::optional<std::string> {
+      std::string bytes = sf::ReadFileBytes(std::filesystem::path(SF_SOURCE_DIR) / "content" / path);
+      if (bytes.empty()) return std::nullopt;
+      return bytes;
+    };
+  }
+  sf::Texture Draw(sf::Renderer& r) {
+    sf::Texture frame;
+    r.Render(engine, frame);
+    return frame;
+  }
+  static bool AllOpaque(const sf::Texture& t) {
+    for (size_t i = 3; i < t.size_bytes(); i += 4)
+      if (t.data()[i] != 255) return false;
+    return true;
+  }
+};
+
+TEST_F(FrameTest, EveryPixelIsDrawnAtTheScreensSizeWithOrWithoutACamera) {
+  sf::Camera* cam = nullptr;
+  BootWith([&](sf::Scene& s) {
+    cam = s.CreateObject("Camera")->AddComponent<sf::Camera>();
+    cam->gameObject().SetLocalPosition({0, 0, -10});
+    cam->backgroundColor = {1, 0, 0, 1};
+  });
+  sf::Renderer r(assets);
+  sf::Texture a = Draw(r);
+  EXPECT_EQ(a.width(), 540);
+  EXPECT_EQ(a.height(), 960);
+  EXPECT_TRUE(AllOpaque(a));
+  EXPECT_EQ(Px(a, 0, 0), (sf::Rgba8{255, 0, 0, 255}));
+  engine.SetScreenSize(33, 77);
+  cam->SetEnabled(false);
+  sf::Texture b = Draw(r);
+  EXPECT_EQ(b.width(), 33);
+  EXPECT_TRUE(AllOpaque(b));
+  EXPECT_NE(Px(b, 0, 0), Px(a, 0, 0)) << "no camera: the default background";
+}
+
+TEST_F(FrameTest, TheSheetShowsItsLivePaintAndMeshesAreLit) {
+  sf::Paintable* sheet = nullptr;
+  sf::MeshDisplay* box = nullptr;
+  BootWith([&](sf::Scene& s) {
+    s.CreateObject("Camera")->AddComponent<sf::Camera>()->gameObject().SetLocalPosition({0, 0, -10});
+    sheet = s.CreateObject("Sheet")->AddComponent<sf::Paintable>();
+    sheet->size = {4, 4};
+    sheet->resolution = {8, 8};
+    box = s.CreateObject("Box")->AddComponent<sf::MeshDisplay>();
+    box->mesh = "box 1 1 1";
+    box->gameObject().SetLocalPosition({-2.5f, 3, -1});
+    auto m = std::make_shared<sf::Material>();
+    m->color = {0, 0, 1, 1};
+    box->materials = {m};
+    s.CreateObject("Broken")->AddComponent<sf::MeshDisplay>()->mesh = "pyramid 1";
+  });
+  sf::Renderer r(assets);
+  sf::Texture before = Draw(r);
+  EXPECT_EQ(Px(before, 270, 480), (sf::Rgba8{255, 255, 255, 255})) << "a white sheet in the middle";
+  // Paint straight into the sheet's texture: the next frame shows it, nothing rebuilt.
+  sf::Texture& tex = const_cast<sf::Texture&>(sheet->GetTexture());
+  tex.Fill({10, 200, 30, 255});
+  sf::Texture after = Draw(r);
+  EXPECT_EQ(Px(after, 270, 480), (sf::Rgba8{10, 200, 30, 255}));
+  // The box: blue, shaded by the light but never black; the bad mesh is reported once.
+  sf::Vec3 at = sf::Camera::Main(scene())->WorldToScreenPoint(box->gameObject().position() + sf::Vec3{0, 0, -0.5f});
+  sf::Rgba8 c = Px(after, static_cast<int>(at.x), 960 - static_cast<int>(at.y));
+  EXPECT_EQ(c.r, 0);
+  EXPECT_GT(c.b, 100);
+  EXPECT_LT(c.b, 255);
+  std::vector<std::string> log = engine.TakeLog();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) {
+              return l.rfind("render: Broken: mesh 'pyramid 1'", 0) == 0;
+            }),
+            1)
+      << ::testing::PrintToString(log);
+}
+
+TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton) {
+  sf::Button *under = nullptr, *top = nullptr;
+  sf::GameObject* caption = nullptr;
+  BootWith([&](sf::Scene& s) {
+    sf::GameObject* canvas = s.CreateObject("Canvas");
+    canvas->AddComponent<sf::Canvas>();
+    caption = s.CreateObject("Caption", canvas);
+    caption->AddComponent<sf::Text>()->text = "Level 3";
+    auto* rect = caption->AddComponent<sf::UIRect>();
+    rect->anchor = {0.5f, 1};
+    rect->size = {600, 100};
+    caption->SetLocalPosition({0, -100, 0});
+    under = s.CreateObject("Under", canvas)->AddComponent<sf::Button>();
+    top = s.CreateObject("Top", canvas)->AddComponent<sf::Button>();
+    top->gameObject().SetLocalPosition({200, 0, 0});
+  });
+  engine.SetScreenSize(540, 1400);  // taller than 9:16: the reference area grows in height
+  sf::Renderer r(assets);
+  std::vector<sf::UiItem> items = r.Layout(engine);
+  ASSERT_EQ(items.size(), 4u);
+  const sf::UiItem& cap = items[1];
+  EXPECT_NEAR(cap.rect.y0, 0.5f * 50, 1e-3) << "100 reference pixels from the top, at half scale";
+  EXPECT_NEAR(cap.rect.x1 - cap.rect.x0, 300, 1e-3);
+  // The two buttons overlap; the later one is on top.
+  EXPECT_EQ(r.ButtonAt(engine, {290, 700}), top);
+  EXPECT_EQ(r.ButtonAt(engine, {180, 700}), under);
+  top->SetInteractable(false);
+  EXPECT_EQ(r.ButtonAt(engine, {290, 700}), nullptr) << "a button that does not answer still covers";
+  EXPECT_EQ(r.ButtonAt(engine, {10, 10}), nullptr);
+
+  // Pressed and disabled looks differ from the normal one; text is drawn.
+  sf::Texture disabled = Draw(r);
+  top->SetInteractable(true);
+  sf::Texture normal = Draw(r);
+  engine.input().SetTouches({sf::Touch{sf::TouchPhase::Stationary, {370, 700}, {}}});
+  sf::Texture pressed = Draw(r);
+  EXPECT_NE(Px(normal, 370, 700), Px(disabled, 370, 700));
+  EXPECT_NE(Px(normal, 370, 700), Px(pressed, 370, 700));
+  int inked = 0;
+  for (int x = 120; x < 420; ++x)
+    for (int y = 25; y < 75; ++y) inked += Px(normal, x, y).r < 100;
+  EXPECT_GT(inked, 200) << "the caption's letters";
+}
+
+TEST_F(FrameTest, AMissingFontIsReportedOnceAndTheRestIsDrawn) {
+  BootWith([&](sf::Scene& s) {
+    s.CreateObject("Label")->AddComponent<sf::Text>()->text = "$120";
+    s.CreateObject("Go")->AddComponent<sf::Button>();
+  });
+  sf::Renderer r(sf::RenderAssets{});
+  Draw(r);
+  sf::Texture frame = Draw(r);
+  EXPECT_EQ(engine.TakeLog(), std::vector<std::string>{"render: fonts/DejaVuSans-Bold.ttf: missing; text is not drawn"});
+  EXPECT_NE(Px(frame, 270, 480), Px(frame, 5, 5)) << "the button is still drawn";
+}
+
+}  // namespace
+}  // namespace sftest
