@@ -6,7 +6,7 @@ SF_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What each is for: docs/architecture.md. clang builds the content loader's fuzz target.
 SF_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev
-             libbenchmark-dev libsqlite3-dev libsdl2-dev clang git)
+             libbenchmark-dev libsqlite3-dev libsdl2-dev libtinyobjloader-dev clang git)
 
 sf_jobs() {
   nproc 2>/dev/null || echo 2

@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/sprayfair/options.h"
-#include "apps/sprayfair/render_assets.h"
-#include "apps/sprayfair/runner.h"
-#include "apps/sprayfair/runner_hooks.h"
+#include "frontends/desktop/desktop.h"
 #include "frontends/desktop/mixer.h"
 #include "frontends/desktop/pointer.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
 #include "platform/content/content.h"
+#include "platform/content/render_assets.h"
 #include "platform/core/engine.h"
 #include "platform/paint/painting.h"
 #include "platform/render/renderer.h"
@@ -50,13 +48,12 @@ bool Spraying(const Scene& scene) {
   return false;
 }
 
-class Desktop {
+class Desktop final : public DesktopWindow {
  public:
-  Desktop(const AppOptions& options, Content& content, Store& store)
-      : options_(options), content_(content), store_(store), renderer_(ContentRenderAssets(content)) {
-    if (options.size) width_ = options.size->width, height_ = options.size->height;
-  }
-  ~Desktop() {
+  Desktop(const DesktopSettings& settings, Content& content, Store& store)
+      : DesktopWindow(settings), content_(content), store_(store), renderer_(ContentRenderAssets(content)),
+        width_(settings.width), height_(settings.height) {}
+  ~Desktop() override {
     if (controller_) SDL_GameControllerClose(controller_);
     if (audio_) SDL_CloseAudioDevice(audio_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -66,7 +63,7 @@ class Desktop {
   }
 
   // False, with a line already printed, when there is no display.
-  bool Open() {
+  bool OpenDevices() {
     // Touches arrive as touches and the mouse as the mouse, never each as the other too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -101,7 +98,7 @@ class Desktop {
       w = std::max(1, width_ * h / height_);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Sprayfair", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (window_ && !sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -123,11 +120,10 @@ class Desktop {
     return true;
   }
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int Play() override;
 
   // Devices for an engine about to boot.
-  void Attach(Engine& engine) {
+  void Attach(Engine& engine) override {
     engine.SetScreenSize(width_, height_);
     engine.Service<AudioOutput>().SetSink(mixer_);
     engine.Service<Haptics>().SetDevice([this](HapticPattern p) {
@@ -140,7 +136,7 @@ class Desktop {
   }
 
   // Draws the frame and shows it; the same bytes a headless run would write.
-  void Present(Engine& engine) {
+  void Present(Engine& engine) override {
     renderer_.Render(engine, frame_);
     SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.width() * 4);
     SDL_SetRenderDrawColor(sdlRenderer_, 24, 22, 20, 255);
@@ -149,10 +145,10 @@ class Desktop {
     SDL_RenderPresent(sdlRenderer_);
   }
 
-  const Texture& frame() const { return frame_; }
+  const Texture& frame() const override { return frame_; }
 
   // Sound for the game time run since the last call, and the front end's own cues.
-  void Sound(Engine& engine) {
+  void Sound(Engine& engine) override {
     const Scene* scene = engine.activeScene();
     mixer_->SetHiss(kHiss, scene && Spraying(*scene));
     int32_t coins = store_.GetInt("Coin");
@@ -172,14 +168,16 @@ class Desktop {
   }
 
   // Lets the device play what is queued (the end of a scripted run), a few seconds at most.
-  void DrainAudio() {
+  void DrainAudio() override {
     for (int i = 0; audio_ && i < 500 && SDL_GetQueuedAudioSize(audio_) > 0; ++i) SDL_Delay(10);
   }
 
   void Click() { mixer_->PlayOnce(kClick, 0.8f); }
 
-  // Window events. Answers false when the player leaves.
-  bool Pump(Engine& engine, bool interactive) {
+  bool Pump(Engine& engine) override { return Events(engine, false); }
+
+  // Window events; the pointer only in the player's own game. False when the player leaves.
+  bool Events(Engine& engine, bool interactive) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -304,7 +302,7 @@ class Desktop {
 
   // F12: the frame as a PNG beside the saved game.
   void Screenshot() {
-    std::filesystem::path folder = StoreFolder(options_);
+    std::filesystem::path folder = settings_.screenshots;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::filesystem::path file;
@@ -317,7 +315,6 @@ class Desktop {
     else std::cerr << "sprayfair: screenshot not saved: " << error << "\n";
   }
 
-  const AppOptions& options_;
   Content& content_;
   Store& store_;
   Renderer renderer_;
@@ -339,9 +336,10 @@ class Desktop {
 };
 
 // The player's game: real time, frames as fast as the display refreshes.
-int PlayInteractive(Desktop& desktop, Content& content, Store& store) {
-  Engine engine(store, std::make_unique<FixedClock>(1.0f / 60.0f));
-  content.Install(engine);
+int Desktop::Play() {
+  Desktop& desktop = *this;
+  Engine engine(store_, std::make_unique<FixedClock>(1.0f / 60.0f));
+  content_.Install(engine);
   if (engine.SceneCount() == 0) {
     std::cerr << "sprayfair: the build list has no scenes\n";
     return 1;
@@ -356,11 +354,11 @@ int PlayInteractive(Desktop& desktop, Content& content, Store& store) {
       input.SetTouches({});
     }
   });
-  RunnerHooks::InstallAll(engine);
+  if (settings_.onEngine) settings_.onEngine(engine);
   engine.Boot(0);
   auto clock = std::chrono::steady_clock::now();
   for (;;) {
-    if (!desktop.Pump(engine, true)) break;
+    if (!desktop.Events(engine, true)) break;
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - clock).count();
     clock = now;
@@ -381,49 +379,12 @@ int PlayInteractive(Desktop& desktop, Content& content, Store& store) {
   return 0;
 }
 
-// A scripted run in the window (CI, demos): the runner plays the commands; after each one
-// the window shows the frame and plays its sound, and `shot` writes the frame it showed.
-int PlayScript(Desktop& desktop, const AppOptions& options, const std::filesystem::path& content, Store& store) {
-  std::ifstream file(*options.autoplay);
-  if (!file) {
-    std::cerr << "sprayfair: cannot read the script '" << options.autoplay->string() << "'\n";
-    return kRunScriptError;
-  }
-  RunnerOptions ro;
-  ro.content = content;
-  ro.store = &store;
-  ro.dt = options.dt;
-  ro.scriptName = options.autoplay->string();
-  ro.screenWidth = desktop.width();
-  ro.screenHeight = desktop.height();
-  ro.onEngine = [&desktop](Engine& engine) { desktop.Attach(engine); };
-  ro.frame = [&desktop](Engine&) -> const Texture& { return desktop.frame(); };
-  bool open = true;
-  ro.afterCommand = [&desktop, &open](Engine& engine) {
-    if (open && !desktop.Pump(engine, false)) open = false;
-    desktop.Sound(engine);
-    desktop.Present(engine);
-  };
-  Runner runner(std::move(ro));
-  int status = runner.Run(file, std::cout, std::cerr);
-  desktop.DrainAudio();
-  return status;
-}
-
 }  // namespace
 
-int RunDesktop(const AppOptions& options, const std::filesystem::path& content, Store& store) {
-  std::vector<ContentFault> faults;
-  std::unique_ptr<Content> game = Content::Open(content, faults);
-  for (const ContentFault& f : faults) std::cerr << f.ToString() << "\n";
-  if (!game) {
-    std::cerr << "sprayfair: cannot use the content folder '" << content.string() << "'\n";
-    return kRunSetupFailed;
-  }
-  Desktop desktop(options, *game, store);
-  if (!desktop.Open()) return kRunSetupFailed;
-  if (options.autoplay) return PlayScript(desktop, options, content, store);
-  return PlayInteractive(desktop, *game, store);
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const DesktopSettings& settings, Content& content, Store& store) {
+  auto window = std::make_unique<Desktop>(settings, content, store);
+  if (!window->OpenDevices()) return nullptr;
+  return window;
 }
 
 }  // namespace sf

@@ -1,4 +1,4 @@
-#include "apps/sprayfair/render_assets.h"
+#include "platform/content/render_assets.h"
 
 #include <memory>
 

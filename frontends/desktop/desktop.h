@@ -1,0 +1,56 @@
+#pragma once
+// The desktop window (SDL2 behind this header): presents the frames the core draws,
+// letterboxed in a resizable portrait window, feeds the mouse or the first finger as
+// finger 0, plays the sound and rumbles a game controller. The executable drives it, either
+// in real time (Play) or from a script through the headless runner's commands.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/core/engine.h"
+#include "platform/paint/texture.h"
+
+namespace sf {
+
+class Content;
+class Store;
+
+struct DesktopSettings {
+  int width = 540, height = 960;  // the frame, and the engine's screen
+  bool fullscreen = false;
+  std::filesystem::path screenshots;  // where F12 saves the frame
+  // Run on the engine before its first scene boots (the executable's facility hooks).
+  std::function<void(Engine&)> onEngine;
+};
+
+class DesktopWindow {
+ public:
+  // Null, with one line on standard error pointing to --headless, when there is no display.
+  // Without an audio device the game plays muted and says so once.
+  static std::unique_ptr<DesktopWindow> Open(const DesktopSettings& settings, Content& content, Store& store);
+  virtual ~DesktopWindow() = default;
+
+  int width() const { return settings_.width; }
+  int height() const { return settings_.height; }
+
+  // The player's game in real time until they leave (Escape, closing the window). 1 when
+  // the build list has no scenes, else 0.
+  virtual int Play() = 0;
+
+  // For a scripted run: devices for an engine about to boot; after each command the
+  // window's events, the sound of the game time run, and the frame.
+  virtual void Attach(Engine& engine) = 0;
+  virtual bool Pump(Engine& engine) = 0;  // false when the player closed the window
+  virtual void Sound(Engine& engine) = 0;
+  virtual void Present(Engine& engine) = 0;
+  // The frame last presented: the bytes the player saw.
+  virtual const Texture& frame() const = 0;
+  // Lets the device play what is queued, a few seconds at most.
+  virtual void DrainAudio() = 0;
+
+ protected:
+  explicit DesktopWindow(DesktopSettings settings) : settings_(std::move(settings)) {}
+  DesktopSettings settings_;
+};
+
+}  // namespace sf
