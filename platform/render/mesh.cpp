@@ -72,16 +72,16 @@ std::shared_ptr<Mesh> Cylinder(float r, float h) {
     uint32_t i1 = Add(*m, {b.x * r, -y, b.y * r}, {b.x, 0, b.y}, {u1, 1});
     uint32_t i2 = Add(*m, {b.x * r, y, b.y * r}, {b.x, 0, b.y}, {u1, 0});
     uint32_t i3 = Add(*m, {a.x * r, y, a.y * r}, {a.x, 0, a.y}, {u0, 0});
-    Tri(*m, i0, i2, i1);
-    Tri(*m, i0, i3, i2);
+    Tri(*m, i0, i1, i2);
+    Tri(*m, i0, i2, i3);
     uint32_t top = Add(*m, {0, y, 0}, {0, 1, 0}, {0.5f, 0.5f});
     uint32_t t0 = Add(*m, {a.x * r, y, a.y * r}, {0, 1, 0}, {0.5f + a.x / 2, 0.5f - a.y / 2});
     uint32_t t1 = Add(*m, {b.x * r, y, b.y * r}, {0, 1, 0}, {0.5f + b.x / 2, 0.5f - b.y / 2});
-    Tri(*m, top, t1, t0);
+    Tri(*m, top, t0, t1);
     uint32_t bottom = Add(*m, {0, -y, 0}, {0, -1, 0}, {0.5f, 0.5f});
     uint32_t b0 = Add(*m, {a.x * r, -y, a.y * r}, {0, -1, 0}, {0.5f + a.x / 2, 0.5f + a.y / 2});
     uint32_t b1 = Add(*m, {b.x * r, -y, b.y * r}, {0, -1, 0}, {0.5f + b.x / 2, 0.5f + b.y / 2});
-    Tri(*m, bottom, b0, b1);
+    Tri(*m, bottom, b1, b0);
   }
   return m;
 }
@@ -102,8 +102,8 @@ std::shared_ptr<Mesh> Sphere(float r) {
   for (uint32_t j = 0; j < static_cast<uint32_t>(rings); ++j)
     for (uint32_t i = 0; i < static_cast<uint32_t>(kSegments); ++i) {
       uint32_t a = j * row + i, b = a + 1, c = a + row, d = c + 1;
-      Tri(*m, a, b, d);
-      Tri(*m, a, d, c);
+      Tri(*m, a, d, b);
+      Tri(*m, a, c, d);
     }
   return m;
 }
@@ -144,9 +144,11 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error)
       return nullptr;
     }
     if (name == "quad") return Quad(sizes[0], sizes[1]);
-    if (name == "box") return Box(sizes[0], sizes[1], sizes[2]);
-    if (name == "cylinder") return Cylinder(sizes[0], sizes[1]);
-    return Sphere(sizes[0]);
+    std::shared_ptr<Mesh> m = name == "box"        ? Box(sizes[0], sizes[1], sizes[2])
+                              : name == "cylinder" ? Cylinder(sizes[0], sizes[1])
+                                                   : Sphere(sizes[0]);
+    m->closed = true;
+    return m;
   }
   Fail(error, "mesh '" + spec +
                   "': expected a primitive (quad W H, box X Y Z, cylinder R H, sphere R) or an .obj file");

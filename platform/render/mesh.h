@@ -14,7 +14,10 @@ struct Mesh {
   std::vector<Vec3> positions;
   std::vector<Vec3> normals;   // one per position
   std::vector<Vec2> uvs;       // one per position; v = 0 at the top of a texture
-  std::vector<uint32_t> indices;  // three per triangle
+  std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+  // A solid whose inside is never seen: faces turned away from the camera are skipped.
+  // Open surfaces (quads, mesh files, whose winding is the author's) show both sides.
+  bool closed = false;
   size_t triangleCount() const { return indices.size() / 3; }
 };
 

@@ -72,33 +72,6 @@ void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect&
   }
 }
 
-Rgba8 SampleBilinear(const Texture& t, float x, float y) {
-  // 8 bits of fraction; edges clamp.
-  const int w = t.width(), h = t.height();
-  float fx = x * 256.0f - 128.0f, fy = y * 256.0f - 128.0f;
-  const float lim = 256.0f * static_cast<float>(Texture::kMaxSide);
-  fx = fx < 0 ? 0 : (fx > lim ? lim : fx);
-  fy = fy < 0 ? 0 : (fy > lim ? lim : fy);
-  int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-  int x0 = std::min(ix >> 8, w - 1), y0 = std::min(iy >> 8, h - 1);
-  int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-  uint32_t ax = static_cast<uint32_t>(ix & 255), ay = static_cast<uint32_t>(iy & 255);
-  if ((ix >> 8) >= w - 1) ax = 0;
-  if ((iy >> 8) >= h - 1) ay = 0;
-  const uint8_t* d = t.data();
-  const uint8_t* p00 = d + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
-  const uint8_t* p10 = d + (static_cast<size_t>(y0) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
-  const uint8_t* p01 = d + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x0)) * 4;
-  const uint8_t* p11 = d + (static_cast<size_t>(y1) * static_cast<size_t>(w) + static_cast<size_t>(x1)) * 4;
-  uint8_t out[4];
-  for (int i = 0; i < 4; ++i) {
-    uint32_t top = p00[i] * (256 - ax) + p10[i] * ax;
-    uint32_t bottom = p01[i] * (256 - ax) + p11[i] * ax;
-    out[i] = static_cast<uint8_t>((top * (256 - ay) + bottom * ay + 32768) >> 16);
-  }
-  return {out[0], out[1], out[2], out[3]};
-}
-
 void DrawPicture(FrameView& f, const Texture& picture, RectF dst, Rgba8 tint, float fill, const ClipRect& clip) {
   if (picture.empty() || !(dst.width() > 0) || !(dst.height() > 0) || !(fill > 0)) return;
   fill = std::min(fill, 1.0f);

@@ -53,7 +53,38 @@ inline void FillDisc(FrameView& f, float cx, float cy, float radius, Rgba8 c, co
 // A picture stretched over `dst`, tinted (multiplied) by `tint`, bilinear. Only the left
 // `fill` share (0..1) of it is drawn, as an image filled horizontally shows.
 void DrawPicture(FrameView& f, const Texture& picture, RectF dst, Rgba8 tint, float fill, const ClipRect& clip);
-// Point `(x, y)` of a texture in texel units (texel centres at .5), bilinear, 8.8 fixed point.
-Rgba8 SampleBilinear(const Texture& t, float x, float y);
+// Point `(x, y)` of a texture in texel units (texel centres at .5), bilinear: two 8.8
+// steps (across, then down), two channels at a time in one 32-bit word; edges clamp.
+inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
+  const int w = t.width(), h = t.height();
+  float fx = x * 256.0f - 128.0f, fy = y * 256.0f - 128.0f;
+  const float lim = 256.0f * static_cast<float>(Texture::kMaxSide);
+  fx = fx > 0 ? (fx < lim ? fx : lim) : 0;  // NaN reads as 0
+  fy = fy > 0 ? (fy < lim ? fy : lim) : 0;
+  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  int x0 = ix >> 8, y0 = iy >> 8;
+  uint32_t ax = static_cast<uint32_t>(ix & 255), ay = static_cast<uint32_t>(iy & 255);
+  if (x0 >= w - 1) x0 = w - 1, ax = 0;
+  if (y0 >= h - 1) y0 = h - 1, ay = 0;
+  const size_t stride = static_cast<size_t>(w) * 4;
+  const uint8_t* p00 = t.data() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4;
+  const uint8_t* p10 = ax ? p00 + 4 : p00;
+  const uint8_t* p01 = ay ? p00 + stride : p00;
+  const uint8_t* p11 = ax ? p01 + 4 : p01;
+  auto word = [](const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+  };
+  // (a * (256 - f) + b * f) >> 8 in each of the even and the odd bytes.
+  auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
+    const uint32_t k = 256 - f;
+    const uint32_t even = (((a & 0x00FF00FFu) * k + (b & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const uint32_t odd = ((((a >> 8) & 0x00FF00FFu) * k + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return even | odd << 8;
+  };
+  const uint32_t v = lerp(lerp(word(p00), word(p10), ax), lerp(word(p01), word(p11), ax), ay);
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
 
 }  // namespace sf

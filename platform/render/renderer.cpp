@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/paint/painting.h"
@@ -126,14 +127,36 @@ constexpr float kMaxCoord = 65536.0f;  // pixels; keeps the products well inside
 // one never both draw it (a blended quad shows no seam).
 bool Owns(int64_t dx, int64_t dy) { return dy < 0 || (dy == 0 && dx > 0); }
 
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+Rgba8 Modulate(Rgba8 a, Rgba8 b) {
+  return {static_cast<uint8_t>((a.r * b.r + 127) / 255), static_cast<uint8_t>((a.g * b.g + 127) / 255),
+          static_cast<uint8_t>((a.b * b.b + 127) / 255), static_cast<uint8_t>((a.a * b.a + 127) / 255)};
+}
+
+Rgba8 Light(Rgba8 c, float light) {
+  uint32_t k = light >= 1 ? 256u : (light > 0 ? static_cast<uint32_t>(light * 256.0f) : 0u);
+  return {static_cast<uint8_t>((c.r * k) >> 8), static_cast<uint8_t>((c.g * k) >> 8),
+          static_cast<uint8_t>((c.b * k) >> 8), c.a};
+}
+
+void Put(uint8_t* p, Rgba8 c) {
+  if (c.a == 255) {
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+  } else if (c.a != 0) {
+    BlendOver(p, c, 255);
+  }
+}
+
 void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a, ScreenVertex b, ScreenVertex c,
-                    const Surface& surface) {
+                    const Surface& surface, bool cullBack) {
   for (const ScreenVertex* v : {&a, &b, &c})
     if (!(std::fabs(v->sx) < kMaxCoord) || !(std::fabs(v->sy) < kMaxCoord)) return;  // also NaN
   auto snap = [](float f) { return static_cast<int64_t>(std::floor(f * kSubpixel + 0.5f)); };
   int64_t ax = snap(a.sx), ay = snap(a.sy), bx = snap(b.sx), by = snap(b.sy), cx = snap(c.sx), cy = snap(c.sy);
   int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-  if (area == 0) return;
+  if (area == 0 || (cullBack && area > 0)) return;  // faces towards the camera run clockwise here
   if (area < 0) {
     std::swap(b, c);
     std::swap(bx, cx);
@@ -147,58 +170,119 @@ void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a,
   const int y0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ay, by, cy})), false));
   const int y1 = std::min(frame.height, pixelOf(std::max<int64_t>(0, std::max({ay, by, cy})), true));
   if (x0 >= x1 || y0 >= y1) return;
-  // Edge functions of (b, c), (c, a), (a, b): the weights of a, b and c.
+  // Edge functions of (b, c), (c, a), (a, b): the weights of a, b and c, exact in integers.
   struct Edge {
     int64_t ox, oy, dx, dy;
-    bool owned;
+    int64_t least;  // 0 on an owned edge, else 1: the smallest value inside
     int64_t At(int64_t px, int64_t py) const { return dx * (py - oy) - dy * (px - ox); }
   };
-  const Edge e0{bx, by, cx - bx, cy - by, Owns(cx - bx, cy - by)};
-  const Edge e1{cx, cy, ax - cx, ay - cy, Owns(ax - cx, ay - cy)};
-  const Edge e2{ax, ay, bx - ax, by - ay, Owns(bx - ax, by - ay)};
+  const Edge edges[3] = {{bx, by, cx - bx, cy - by, Owns(cx - bx, cy - by) ? 0 : 1},
+                         {cx, cy, ax - cx, ay - cy, Owns(ax - cx, ay - cy) ? 0 : 1},
+                         {ax, ay, bx - ax, by - ay, Owns(bx - ax, by - ay) ? 0 : 1}};
+  // Everything drawn varies linearly across the frame: depth (1/z), the light, and for
+  // pictures u/w, v/w and 1/w, whose ratio corrects for perspective. Each is stepped by
+  // its change per pixel along a row.
   const float inv = 1 / static_cast<float>(area);
-  // Attributes over w, interpolated linearly in the frame.
+  const float stepX[3] = {static_cast<float>(-edges[0].dy * sub) * inv, static_cast<float>(-edges[1].dy * sub) * inv,
+                          static_cast<float>(-edges[2].dy * sub) * inv};
+  auto plane = [&](float va, float vb, float vc, float& dx) {
+    dx = va * stepX[0] + vb * stepX[1] + vc * stepX[2];
+  };
   const float wa = 1 / a.w, wb = 1 / b.w, wc = 1 / c.w;
+  float dz, dl, dq, du, dv;
+  plane(a.depth, b.depth, c.depth, dz);
+  plane(a.light, b.light, c.light, dl);
+  plane(wa, wb, wc, dq);
+  plane(a.u * wa, b.u * wb, c.u * wc, du);
+  plane(a.v * wa, b.v * wb, c.v * wc, dv);
   const Texture* pic = surface.picture;
   const float tw = pic ? static_cast<float>(pic->width()) : 0, th = pic ? static_cast<float>(pic->height()) : 0;
+  const bool flat = !pic && (!surface.lit || (a.light == b.light && b.light == c.light));
+  const bool affine = a.w == b.w && b.w == c.w;
+  const Rgba8 flatColor = surface.lit ? Light(surface.tint, a.light) : surface.tint;
   const int64_t half = sub / 2;
   for (int y = y0; y < y1; ++y) {
     const int64_t py = static_cast<int64_t>(y) * sub + half, px = static_cast<int64_t>(x0) * sub + half;
-    int64_t l0 = e0.At(px, py), l1 = e1.At(px, py), l2 = e2.At(px, py);
-    const int64_t s0 = -e0.dy * sub, s1 = -e1.dy * sub, s2 = -e2.dy * sub;
+    // The row's span: where every edge function is at least its least value.
+    int64_t kFirst = 0, kEnd = x1 - x0;
+    int64_t l[3];
+    for (int i = 0; i < 3; ++i) {
+      l[i] = edges[i].At(px, py);
+      const int64_t step = -edges[i].dy * sub;
+      const int64_t need = edges[i].least - l[i];
+      if (step == 0) {
+        if (need > 0) kEnd = 0;
+      } else if (step > 0) {
+        kFirst = std::max(kFirst, CeilDiv(need, step));
+      } else {
+        kEnd = std::min(kEnd, FloorDiv(-need, -step) + 1);
+      }
+    }
+    if (kFirst >= kEnd) continue;
+    const int xs = x0 + static_cast<int>(kFirst), xe = x0 + static_cast<int>(kEnd);
+    const int64_t ps = static_cast<int64_t>(xs) * sub + half;
+    const float b0 = static_cast<float>(edges[0].At(ps, py)) * inv, b1 = static_cast<float>(edges[1].At(ps, py)) * inv,
+                b2 = static_cast<float>(edges[2].At(ps, py)) * inv;
+    float z = b0 * a.depth + b1 * b.depth + b2 * c.depth;
+    float light = b0 * a.light + b1 * b.light + b2 * c.light;
+    float q = b0 * wa + b1 * wb + b2 * wc;
+    float uq = b0 * a.u * wa + b1 * b.u * wb + b2 * c.u * wc;
+    float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
     float* zrow = depth.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
-    uint8_t* p = frame.At(x0, y);
-    for (int x = x0; x < x1; ++x, p += 4, l0 += s0, l1 += s1, l2 += s2) {
-      if ((l0 | l1 | l2) < 0) continue;
-      if ((l0 == 0 && !e0.owned) || (l1 == 0 && !e1.owned) || (l2 == 0 && !e2.owned)) continue;
-      const float b0 = static_cast<float>(l0) * inv, b1 = static_cast<float>(l1) * inv, b2 = static_cast<float>(l2) * inv;
-      const float z = b0 * a.depth + b1 * b.depth + b2 * c.depth;
+    uint8_t* p = frame.At(xs, y);
+    const bool writeDepth = surface.writeDepth;
+    if (flat && flatColor.a == 255) {
+      // Most of a frame: one colour, hiding what is behind.
+      // Written without branches and with each pixel's depth computed on its own, so the
+      // compiler may process several pixels at once without changing a bit of the result.
+      uint32_t packed;
+      std::memcpy(&packed, &flatColor, 4);
+      uint32_t* out = reinterpret_cast<uint32_t*>(p);
+      const int n = xe - xs;
+      float* zs = zrow + xs;
+      if (writeDepth) {
+        for (int k = 0; k < n; ++k) {
+          const float zk = z + dz * static_cast<float>(k);
+          const bool nearer = zk > zs[k];
+          out[k] = nearer ? packed : out[k];
+          zs[k] = nearer ? zk : zs[k];
+        }
+      } else {
+        for (int k = 0; k < n; ++k) out[k] = z + dz * static_cast<float>(k) > zs[k] ? packed : out[k];
+      }
+      continue;
+    }
+    if (flat) {
+      for (int x = xs; x < xe; ++x, p += 4, z += dz)
+        if (z > zrow[x]) Put(p, flatColor);
+      continue;
+    }
+    if (pic && !surface.lit && affine) {
+      // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
+      // texel steps by the same amount every pixel.
+      const float r = 1 / q;
+      float u = uq * r * tw, v = vq * r * th;
+      const float su = du * r * tw, sv = dv * r * th;
+      const bool plain = surface.tint == Rgba8{255, 255, 255, 255};
+      for (int x = xs; x < xe; ++x, p += 4, z += dz, u += su, v += sv) {
+        if (!(z > zrow[x])) continue;
+        Rgba8 col = SampleBilinear(*pic, u, v);
+        if (!plain) col = Modulate(col, surface.tint);
+        Put(p, col);
+        if (writeDepth && col.a == 255) zrow[x] = z;
+      }
+      continue;
+    }
+    for (int x = xs; x < xe; ++x, p += 4, z += dz, light += dl, q += dq, uq += du, vq += dv) {
       if (!(z > zrow[x])) continue;
-      const float q0 = b0 * wa, q1 = b1 * wb, q2 = b2 * wc;
-      const float qs = 1 / (q0 + q1 + q2);
       Rgba8 col = surface.tint;
       if (pic) {
-        const float u = (q0 * a.u + q1 * b.u + q2 * c.u) * qs, v = (q0 * a.v + q1 * b.v + q2 * c.v) * qs;
-        Rgba8 t = SampleBilinear(*pic, u * tw, v * th);
-        col.r = static_cast<uint8_t>((t.r * col.r + 127) / 255);
-        col.g = static_cast<uint8_t>((t.g * col.g + 127) / 255);
-        col.b = static_cast<uint8_t>((t.b * col.b + 127) / 255);
-        col.a = static_cast<uint8_t>((t.a * col.a + 127) / 255);
+        const float r = 1 / q;
+        col = Modulate(SampleBilinear(*pic, uq * r * tw, vq * r * th), col);
       }
-      if (surface.lit) {
-        float light = (q0 * a.light + q1 * b.light + q2 * c.light) * qs;
-        uint32_t k = light >= 1 ? 256u : (light > 0 ? static_cast<uint32_t>(light * 256.0f) : 0u);
-        col.r = static_cast<uint8_t>((col.r * k) >> 8);
-        col.g = static_cast<uint8_t>((col.g * k) >> 8);
-        col.b = static_cast<uint8_t>((col.b * k) >> 8);
-      }
-      if (col.a == 0) continue;
-      if (col.a == 255) {
-        p[0] = col.r, p[1] = col.g, p[2] = col.b, p[3] = 255;
-      } else {
-        BlendOver(p, col, 255);
-      }
-      if (surface.writeDepth && col.a == 255) zrow[x] = z;
+      if (surface.lit) col = Light(col, light);
+      Put(p, col);
+      if (writeDepth && col.a == 255) zrow[x] = z;
     }
   }
 }
@@ -232,7 +316,7 @@ void DrawMesh(FrameView& frame, std::vector<float>& depth, const View& view, con
     if (n < 3) continue;
     ScreenVertex s0 = Project(view, poly[0]);
     for (int k = 1; k + 1 < n; ++k)
-      RasterTriangle(frame, depth, s0, Project(view, poly[k]), Project(view, poly[k + 1]), surface);
+      RasterTriangle(frame, depth, s0, Project(view, poly[k]), Project(view, poly[k + 1]), surface, mesh.closed);
   }
 }
 

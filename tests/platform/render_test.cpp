@@ -88,6 +88,14 @@ TEST(Meshes, PrimitivesFromTheirAuthoredForm) {
     EXPECT_EQ(m->triangleCount(), c.triangles) << c.spec;
     EXPECT_EQ(m->normals.size(), m->positions.size());
     for (uint32_t i : m->indices) ASSERT_LT(i, m->positions.size()) << c.spec;
+    // Solids wind every face the same way (their back faces are culled): outwards.
+    if (!m->closed) continue;
+    for (size_t t = 0; t < m->indices.size(); t += 3) {
+      sf::Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], d = m->positions[m->indices[t + 2]];
+      sf::Vec3 outward = sf::Cross(b - a, d - a) * -1.0f;
+      if (outward.Length() < 1e-9f) continue;  // the sphere's poles
+      ASSERT_GT(sf::Dot(outward, a + b + d), 0) << c.spec << " triangle " << t / 3;
+    }
   }
   auto quad = sf::MakePrimitive("quad 2 4");
   for (const sf::Vec3& p : quad->positions) {
