@@ -31,7 +31,8 @@ int RunDesktop(const AppOptions& options, const std::filesystem::path& content, 
     }
   }
   DesktopSettings settings;
-  if (options.size) settings.width = options.size->width, settings.height = options.size->height;
+  settings.width = options.width;
+  settings.height = options.height;
   settings.fullscreen = options.fullscreen;
   settings.screenshots = StoreFolder(options);
   settings.onEngine = [](Engine& engine) { RunnerHooks::InstallAll(engine); };
@@ -44,8 +45,8 @@ int RunDesktop(const AppOptions& options, const std::filesystem::path& content, 
   ro.store = &store;
   ro.dt = options.dt;
   ro.scriptName = options.autoplay->string();
-  ro.screenWidth = window->width();
-  ro.screenHeight = window->height();
+  ro.width = window->width();
+  ro.height = window->height();
   ro.onEngine = [&window](Engine& engine) { window->Attach(engine); };
   ro.frame = [&window](Engine&) -> const Texture& { return window->frame(); };
   bool open = true;

@@ -24,8 +24,8 @@ void BusyFrame(benchmark::State& state, Part part) {
   const std::filesystem::path folder = std::filesystem::path(SF_SOURCE_DIR) / "content";
   options.content = folder;
   options.store = &store;
-  options.screenWidth = static_cast<int>(state.range(0));
-  options.screenHeight = static_cast<int>(state.range(1));
+  options.width = static_cast<int>(state.range(0));
+  options.height = static_cast<int>(state.range(1));
   Runner runner(std::move(options));
   std::istringstream script(
       "frames 2\n"

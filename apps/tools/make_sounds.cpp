@@ -1,5 +1,5 @@
-// Writes the game's sounds into content/sounds/ (or the folder given as the one argument):
-// the spray's hiss, the interface click and the coin chime, synthesised here so the game
+// Writes the interface's sounds into content/sounds/ (or the folder given as the one
+// argument): the click and the coin chime, synthesised here so the game
 // ships no recording it did not make itself. Rerun after changing a sound:
 //
 //   build/release/sf_make_sounds content/sounds
@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
-
-// A fixed-seed generator: the files come out the same on every run.
-struct Noise {
-  uint32_t state = 0x2545F491u;
-  double Next() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<double>(state) / 4294967295.0 * 2.0 - 1.0;
-  }
-};
 
 bool WriteWav(const std::filesystem::path& path, const std::vector<double>& samples) {
   std::FILE* f = std::fopen(path.string().c_str(), "wb");
@@ -60,28 +49,6 @@ bool WriteWav(const std::filesystem::path& path, const std::vector<double>& samp
   return std::fclose(f) == 0;
 }
 
-// One second of hiss that loops without a click: band-limited noise whose ends are
-// cross-faded into each other.
-std::vector<double> Hiss() {
-  const int n = kRate;
-  const int fade = kRate / 20;
-  std::vector<double> raw(static_cast<size_t>(n + fade));
-  Noise noise;
-  double low = 0, high = 0;
-  for (double& s : raw) {
-    double w = noise.Next();
-    low += 0.35 * (w - low);   // soften the top
-    high = low - 0.92 * high;  // and lift the body above the rumble
-    s = 0.5 * (low - 0.5 * high);
-  }
-  std::vector<double> out(raw.begin(), raw.begin() + n);
-  for (int i = 0; i < fade; ++i) {
-    double t = static_cast<double>(i) / fade;
-    out[static_cast<size_t>(i)] = out[static_cast<size_t>(i)] * t + raw[static_cast<size_t>(n + i)] * (1 - t);
-  }
-  return out;
-}
-
 std::vector<double> Click() {
   std::vector<double> out(static_cast<size_t>(kRate * 0.035));
   for (size_t i = 0; i < out.size(); ++i) {
@@ -111,7 +78,7 @@ int main(int argc, char** argv) {
   struct Sound {
     const char* file;
     std::vector<double> samples;
-  } sounds[] = {{"spray.wav", Hiss()}, {"click.wav", Click()}, {"coin.wav", Coin()}};
+  } sounds[] = {{"click.wav", Click()}, {"coin.wav", Coin()}};
   for (const Sound& s : sounds) {
     if (!WriteWav(folder / s.file, s.samples)) {
       std::fprintf(stderr, "sf_make_sounds: cannot write %s\n", (folder / s.file).string().c_str());

@@ -22,7 +22,6 @@
 #include "platform/content/content.h"
 #include "platform/content/render_assets.h"
 #include "platform/core/engine.h"
-#include "platform/paint/painting.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
@@ -30,23 +29,8 @@
 namespace sf {
 namespace {
 
-constexpr const char* kHiss = "sounds/spray.wav";
 constexpr const char* kClick = "sounds/click.wav";
 constexpr const char* kCoin = "sounds/coin.wav";
-
-// A sphere of paint that touches a sheet taking paint: the can is spraying.
-bool Spraying(const Scene& scene) {
-  for (PaintSphere* s : scene.FindComponents<PaintSphere>()) {
-    if (!s->IsActiveAndEnabled()) continue;
-    for (Paintable* p : scene.FindComponents<Paintable>()) {
-      float px = 0, py = 0, distance = 0;
-      if (p->TakesPaint() && p->WorldToPixel(s->gameObject().position(), &px, &py, &distance) &&
-          distance <= s->radius)
-        return true;
-    }
-  }
-  return false;
-}
 
 class Desktop final : public DesktopWindow {
  public:
@@ -149,8 +133,6 @@ class Desktop final : public DesktopWindow {
 
   // Sound for the game time run since the last call, and the front end's own cues.
   void Sound(Engine& engine) override {
-    const Scene* scene = engine.activeScene();
-    mixer_->SetHiss(kHiss, scene && Spraying(*scene));
     int32_t coins = store_.GetInt("Coin");
     if (coins > coins_) mixer_->PlayOnce(kCoin);
     coins_ = coins;

@@ -36,15 +36,6 @@ void Mixer::PlayOnce(const std::string& clip, float volume) {
   if (v.clip) once_.push_back(std::move(v));
 }
 
-void Mixer::SetHiss(const std::string& clip, bool on) {
-  if (on && !hissOn_) {
-    hiss_.clip = Clip(clip);
-    hiss_.loop = true;
-    hiss_.volume = 0.5f;
-  }
-  hissOn_ = on;
-}
-
 namespace {
 
 // Adds a voice into the accumulator; answers false when a one-shot clip has ended.
@@ -86,7 +77,6 @@ void Mixer::Mix(int16_t* out, size_t count, std::vector<uint64_t>& ended) {
   if (!paused_) {
     for (auto it = once_.begin(); it != once_.end();)
       it = Add(acc, it->clip.get(), it->at, false, it->volume) ? it + 1 : once_.erase(it);
-    if (hissOn_) Add(acc, hiss_.clip.get(), hiss_.at, true, hiss_.volume);
   } else {
     once_.clear();
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's sound: every voice the game starts (its sound sources), the spray's hiss
-// and the interface's one-shot clicks and coins, mixed on the frame loop's thread into
+// The desktop's sound: every voice the game starts (its sound sources, the spray's hiss
+// among them) and the interface's one-shot clicks and coins, mixed on the frame loop's thread into
 // 16-bit mono samples that the window queues to the device. No SDL here.
 #include <cstdint>
 #include <functional>
@@ -31,7 +31,6 @@ class Mixer final : public AudioSink {
 
   // The front end's own sounds.
   void PlayOnce(const std::string& clip, float volume = 1);
-  void SetHiss(const std::string& clip, bool on);
 
   // The next `count` samples. Voices of the game that ended are listed in `ended`.
   void Mix(int16_t* out, size_t count, std::vector<uint64_t>& ended);
@@ -49,8 +48,6 @@ class Mixer final : public AudioSink {
   std::map<std::string, std::shared_ptr<const Samples>> clips_;
   std::map<uint64_t, Voice> voices_;  // the game's, by its voice number
   std::vector<Voice> once_;
-  Voice hiss_;
-  bool hissOn_ = false;
   bool paused_ = false;
 };
 

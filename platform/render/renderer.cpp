@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/fx/particles.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/det_math.h"
@@ -432,10 +433,14 @@ std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string&
   if (it != meshes_.end()) return it->second;
   std::string error;
   std::shared_ptr<Mesh> mesh;
-  if (IsMeshFile(spec)) {
-    std::optional<std::string> text = assets_.file ? assets_.file(spec) : std::nullopt;
-    if (text) mesh = ParseObj(*text, spec, &error);
-    else error = spec + ": mesh file not found";
+  // A bare name stands for the content's meshes/<name>.obj.
+  const bool named = !spec.empty() && spec.find(' ') == std::string::npos && !IsMeshFile(spec) &&
+                     spec != "quad" && spec != "box" && spec != "cylinder" && spec != "sphere";
+  if (IsMeshFile(spec) || named) {
+    const std::string path = named ? "meshes/" + spec + ".obj" : spec;
+    std::optional<std::string> text = assets_.file ? assets_.file(path) : std::nullopt;
+    if (text) mesh = ParseObj(*text, path, &error);
+    else error = path + ": mesh file not found";
   } else {
     mesh = MakePrimitive(spec, &error);
   }
@@ -522,6 +527,32 @@ void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
     s.tint = ToRgba8(d->color);
     s.writeDepth = false;
     DrawMesh(frame, depth_, view, Pose::Of(d->gameObject()), quad, nullptr, s);
+  }
+  for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
+    if (p->gameObject().activeInHierarchy()) DrawParticles(frame, &view, *p);
+}
+
+// Each particle a soft round dot facing the camera, fading over its life; hidden behind
+// anything nearer at its centre.
+void Renderer::DrawParticles(FrameView& frame, const void* viewPtr, const ParticleSystem& system) {
+  const View& view = *static_cast<const View*>(viewPtr);
+  const ClipRect clip = ClipRect::Full(frame);
+  for (const Particle& q : system.particles()) {
+    const Vec3 d = q.position - view.position;
+    const float z = Dot(d, view.forward);
+    if (!(z >= view.nearZ) || z > view.farZ) continue;
+    CamVertex c{Dot(d, view.right), Dot(d, view.up), z, 0, 0, 1};
+    const ScreenVertex s = Project(view, c);
+    const float unitsToPx = view.height / (2 * (view.orthographic ? view.halfH : z * view.halfH));
+    const float radius = q.size * 0.5f * unitsToPx;
+    if (!(radius > 0.25f) || !std::isfinite(s.sx) || !std::isfinite(s.sy)) continue;
+    const int cx = static_cast<int>(std::floor(s.sx)), cy = static_cast<int>(std::floor(s.sy));
+    if (cx < 0 || cy < 0 || cx >= frame.width || cy >= frame.height) continue;
+    if (depth_[static_cast<size_t>(cy) * static_cast<size_t>(frame.width) + static_cast<size_t>(cx)] > s.depth) continue;
+    Color col = q.color;
+    const float life = q.lifetime > 0 ? Clamp01(1 - q.age / q.lifetime) : 1;
+    col.a *= life;
+    FillDisc(frame, s.sx, s.sy, std::max(radius, 0.75f), ToRgba8(col), clip);
   }
 }
 

@@ -21,6 +21,7 @@ namespace sf {
 
 class Button;
 class Font;
+class ParticleSystem;
 
 // Where the renderer finds the game's files: pictures and raw bytes by content-relative
 // path. Either may be empty (then nothing is found).
@@ -59,6 +60,8 @@ class Renderer {
   struct DepthBuffer;
   void DrawWorld(Engine& engine, FrameView& frame);
   void DrawInterface(Engine& engine, FrameView& frame);
+  // `view` is the frame's camera view (defined in the .cpp).
+  void DrawParticles(FrameView& frame, const void* view, const ParticleSystem& system);
   void DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
   void DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
   std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& spec, const GameObject& owner);

@@ -56,7 +56,8 @@ class MeshRenderer : public Component {
 };
 
 // A mesh drawn while switched on and active, with its material slots. `mesh` is a primitive
-// ("quad W H", "box X Y Z", "cylinder R H", "sphere R") or a content-relative .obj file.
+// ("quad W H", "box X Y Z", "cylinder R H", "sphere R"), a content-relative .obj file, or a
+// bare name for the content's meshes/<name>.obj ("spray_can").
 class MeshDisplay : public MeshRenderer {
  public:
   std::string mesh;

@@ -89,7 +89,7 @@ TEST(GoldenFrames, ShippedMomentsLookAsCommitted) {
 // and a frame at another screen size is drawn at that size, interface still whole.
 TEST(GoldenFrames, FramesRepeatAndFollowTheScreenSize) {
   sf::TempDir dir("sf-golden");
-  const std::string script = sfgolden::kSpraying + "seconds 0.9\n";
+  const std::string script = sfgolden::Moments()[1].script;
   sf::Texture a = Shoot(script, dir), b = Shoot(script, dir);
   EXPECT_TRUE(a == b);
 
@@ -97,8 +97,8 @@ TEST(GoldenFrames, FramesRepeatAndFollowTheScreenSize) {
   sf::RunnerOptions options;
   options.content = kSource / "content";
   options.store = &store;
-  options.screenWidth = 300;
-  options.screenHeight = 800;  // taller than the reference shape
+  options.width = 300;
+  options.height = 800;  // taller than the reference shape
   sf::Runner runner(std::move(options));
   std::istringstream in(std::string(sfgolden::kStarted) + "shot " + dir.File("tall.png") + "\n");
   std::ostringstream out, err;
