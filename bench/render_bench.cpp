@@ -11,7 +11,7 @@
 #include "platform/content/render_assets.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
-#include "platform/ui/animation.h"
+#include "tests/render/golden_scenes.h"
 
 namespace sf {
 namespace {
@@ -27,14 +27,7 @@ void BusyFrame(benchmark::State& state, Part part) {
   options.width = static_cast<int>(state.range(0));
   options.height = static_cast<int>(state.range(1));
   Runner runner(std::move(options));
-  std::istringstream script(
-      "frames 2\n"
-      "call SceneControl SceneControl.OpenLevel Level3\n"
-      "frames 2\n"
-      "click Canvas/Intro/Start\n"
-      "frames 1\n"
-      "call Tools/Spray/Nozzle Animator.Play Sweep\n"
-      "seconds 0.5\n");
+  std::istringstream script(sfgolden::kStarted + sfgolden::Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true));
   std::ostringstream out, err;
   if (runner.Run(script, out, err) != 0) {
     state.SkipWithError(err.str().c_str());
@@ -46,11 +39,18 @@ void BusyFrame(benchmark::State& state, Part part) {
   Renderer renderer(ContentRenderAssets(*content));
   Texture frame;
   renderer.Render(engine, frame);  // glyphs and meshes made once, as in the first frame of play
-  Animator* sweep = engine.activeScene()->Find("Tools/Spray/Nozzle")->GetComponent<Animator>();
+  // The finger keeps spraying, back and forth along a row of the sheet, 4 px a frame.
+  const float scale = static_cast<float>(state.range(0)) / 540.0f;
   int frames = 0;
+  engine.SetInputSource([&](Input& input) {
+    const int k = frames % 120;
+    const float x = (150.0f + static_cast<float>(k < 60 ? k : 120 - k) * 4.0f) * scale;
+    Touch t{TouchPhase::Moved, {x, 600.0f * scale}, {k < 60 ? 4.0f * scale : -4.0f * scale, 0}};
+    input.SetTouches({t});
+    input.SetMousePosition(t.position);
+  });
   for (auto _ : state) {
-    // Keep the can on the sheet: start the sweep over before it leaves.
-    if (++frames % 90 == 0) sweep->Play("Sweep", 0, 0.15f);
+    ++frames;
     if (part != Part::kDrawing) engine.Frame();
     if (part != Part::kLogic) renderer.Render(engine, frame);
     benchmark::DoNotOptimize(frame.data());
