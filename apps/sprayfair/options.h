@@ -17,6 +17,10 @@ struct AppOptions {
   int width = 540, height = 960;                 // --size WxH, screen pixels
   std::optional<std::filesystem::path> script;   // --script FILE (headless only)
   std::optional<uint64_t> seed;                  // --seed N: repeatable random numbers
+  // The window: --windowed or --fullscreen (the last one given wins), and --autoplay FILE,
+  // runner commands played in the window, which closes at their end.
+  bool fullscreen = false;
+  std::optional<std::filesystem::path> autoplay;
 };
 
 // One rule for the frame time, for --dt and the runner's `dt` command alike: 0 (time stands
@@ -26,12 +30,6 @@ inline constexpr double kMinFrameTime = 1e-6;
 inline constexpr double kMaxFrameTime = 3600;
 inline constexpr const char* kFrameTimeRule = "a frame time in seconds: 0, or from 1e-06 to 3600";
 bool ParseFrameTime(const std::string& text, float& out);
-  // The window: --windowed or --fullscreen (the last one given wins), and --autoplay FILE,
-  // runner commands played in the window, which closes at their end.
-  bool fullscreen = false;
-  std::optional<std::filesystem::path> autoplay;
-};
-
 
 // `args` without the program name. Returns false with a one-line `error` for a bad line.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);

@@ -31,7 +31,7 @@ TEST(DesktopWindow, ScriptedRunShowsTheGoldenFrameAndSoundsTheSpray) {
   std::ofstream(dir.path / "script.txt") << script << "shot \"" << dir.File("frame.png") << "\"\n";
   const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + dir.File("audio.raw") +
                           "' '" + SF_BINARY + "' --content '" + (kSource / "content").string() + "' --store '" +
-                          dir.File("store") + "' --autoplay '" + dir.File("script.txt") + "' >'" + dir.File("out") +
+                          dir.File("store") + "' --seed " + std::to_string(sfgolden::kGoldenSeed) + " --autoplay '" + dir.File("script.txt") + "' >'" + dir.File("out") +
                           "' 2>'" + dir.File("err") + "' </dev/null";
   int raw = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(raw));

@@ -3,12 +3,16 @@
 // tests/render/goldens/. Each script runs from boot, played by a finger as a player would;
 // the frame is taken at its end.
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace sfgolden {
+
+// Every golden run draws its random numbers (the bidding screen's offers) from this seed.
+inline constexpr uint64_t kGoldenSeed = 1;
 
 struct Moment {
   const char* name;    // goldens/<name>.png

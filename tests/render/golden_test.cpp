@@ -28,6 +28,7 @@ sf::Texture Shoot(const std::string& script, const sf::TempDir& dir) {
   options.content = kSource / "content";
   options.store = &store;
   options.scriptName = "golden";
+  options.seed = sfgolden::kGoldenSeed;  // the bidding screen's offers are drawn at random
   sf::Runner runner(std::move(options));
   std::istringstream in(script + "shot " + dir.File("frame.png") + "\n");
   std::ostringstream out, err;
