@@ -7,6 +7,9 @@ SF_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What each is for: docs/architecture.md. clang builds the content loader's fuzz target.
 SF_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev
              libbenchmark-dev libsqlite3-dev libsdl2-dev libtinyobjloader-dev clang git)
+# The web build (./play web, ./test) and the browser tests (./test).
+SF_WEB_PACKAGES=(emscripten nodejs npm)
+SF_BROWSER_TEST_PACKAGES=(chromium)
 
 sf_jobs() {
   nproc 2>/dev/null || echo 2
@@ -14,19 +17,21 @@ sf_jobs() {
 
 sf_missing_packages() {
   local p
-  for p in "${SF_PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || echo "$p"
   done
 }
 
-# Installs what is missing when run as root; otherwise prints the command to run and fails.
+# Installs what is missing of SF_PACKAGES and the packages named as arguments when run as
+# root; otherwise prints the command to run and fails.
 sf_install_packages() {
+  local wanted=("${SF_PACKAGES[@]}" "$@")
   if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-    echo "setup: this needs Debian 12 (dpkg and apt-get); install the packages by hand: ${SF_PACKAGES[*]}" >&2
+    echo "setup: this needs Debian 12 (dpkg and apt-get); install the packages by hand: ${wanted[*]}" >&2
     return 1
   fi
   local missing
-  missing="$(sf_missing_packages | tr '\n' ' ')"
+  missing="$(sf_missing_packages "${wanted[@]}" | tr '\n' ' ')"
   missing="${missing% }"
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
@@ -45,4 +50,19 @@ sf_install_packages() {
 sf_build() {
   local preset="$1"
   (cd "$SF_ROOT" && cmake --preset "$preset" && cmake --build --preset "$preset" -j"$(sf_jobs)")
+}
+
+# The web build (build/web/): Debian's emscripten, offline (no emscripten ports), with
+# node finding Debian's own modules. Its loader needs node without the experimental fetch.
+sf_build_web() {
+  (cd "$SF_ROOT" &&
+    NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
+      -DSF_BUILD_TESTS=OFF -DSF_BUILD_BENCH=OFF -DSF_BUILD_DESKTOP=OFF >/dev/null &&
+    NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$(sf_jobs)")
+}
+
+# The browser tests' one npm package (playwright-core, pinned in tests/web/package-lock.json),
+# from the npm registry into tests/web/node_modules; it drives Debian's Chromium.
+sf_install_browser_test_packages() {
+  (cd "$SF_ROOT/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; })
 }

@@ -123,7 +123,6 @@
   // ---- sound ------------------------------------------------------------------------------
   let audio = null;
   const buffers = new Map();   // clip path -> AudioBuffer (or null while decoding / failed)
-  const playing = new Map();   // source id -> { node, gain, clip }
   function unlockAudio() {
     if (!audio) {
       const AC = window.AudioContext || window.webkitAudioContext;
@@ -147,37 +146,41 @@
       .catch(() => console.warn(`sprayfair: cannot decode the sound '${clip}'`));
     return null;
   }
-  // The game's sources that play this frame: [{id, clip, loop, volume}]. Starts new ones,
-  // stops those that ended; a one-shot that is still sounding is left to finish.
-  function syncSound(Module, sounds) {
-    if (!audio || audio.state !== 'running') return;
-    const live = new Set();
-    for (const s of sounds) {
-      live.add(s.id);
-      const have = playing.get(s.id);
-      if (have && have.clip === s.clip) {
-        have.gain.gain.value = s.volume;
-        continue;
-      }
-      const buffer = clipBuffer(Module, s.clip);
-      if (!buffer) continue;
-      if (have) have.node.stop();
-      const node = audio.createBufferSource();
-      const gain = audio.createGain();
-      node.buffer = buffer;
-      node.loop = s.loop;
-      gain.gain.value = s.volume;
-      node.connect(gain).connect(audio.destination);
-      node.start();
-      const entry = { node, gain, clip: s.clip, loop: s.loop };
-      node.onended = () => { if (playing.get(s.id) === entry) playing.delete(s.id); };
-      playing.set(s.id, entry);
+  // The game's voices, as the module starts, pauses and stops them (see WebAudio in
+  // apps/web_main.cpp), and the page's own one-shot cues ("once").
+  const voices = new Map();  // voice -> { node, gain }
+  let allPaused = false;
+  function play(Module, clip, loop, volume) {
+    if (!audio || audio.state !== 'running') return null;
+    const buffer = clipBuffer(Module, clip);
+    if (!buffer) return null;
+    const node = audio.createBufferSource();
+    const gain = audio.createGain();
+    node.buffer = buffer;
+    node.loop = loop;
+    gain.gain.value = allPaused ? 0 : volume;
+    node.connect(gain).connect(audio.destination);
+    node.start();
+    return { node, gain, volume, paused: false };
+  }
+  function soundEvent(Module, what, voice, clip, loop, volume) {
+    const v = voices.get(voice);
+    if (what === 'start') {
+      if (v) v.node.stop();
+      const started = play(Module, clip, loop, volume);
+      if (started) voices.set(voice, started); else voices.delete(voice);
+    } else if (what === 'once') {
+      if (!allPaused) play(Module, clip, false, volume);
+    } else if (what === 'stop') {
+      if (v) { v.node.stop(); voices.delete(voice); }
+    } else if (what === 'pause' || what === 'resume') {
+      if (v) { v.paused = what === 'pause'; v.gain.gain.value = v.paused || allPaused ? 0 : v.volume; }
+    } else if (what === 'volume') {
+      if (v) { v.volume = volume; v.gain.gain.value = v.paused || allPaused ? 0 : volume; }
+    } else if (what === 'paused') {
+      allPaused = loop;
+      for (const x of voices.values()) x.gain.gain.value = x.paused || allPaused ? 0 : x.volume;
     }
-    for (const [id, p] of playing)
-      if (!live.has(id) && p.loop) {
-        p.node.stop();
-        playing.delete(id);
-      }
   }
 
   // ---- the game -----------------------------------------------------------------------------
@@ -186,6 +189,7 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
   }).then((Module) => {
+    Module.sfAudio = (what, voice, clip, loop, volume) => soundEvent(Module, what, voice, clip, loop, volume);
     const api = {
       start: Module.cwrap('sf_web_start', 'number', ['number', 'number', 'number']),
       resize: Module.cwrap('sf_web_resize', null, ['number', 'number']),
@@ -193,7 +197,6 @@
       touches: Module.cwrap('sf_web_touches', null, ['number']),
       frame: Module.cwrap('sf_web_frame', 'number', ['number']),
       pixels: Module.cwrap('sf_web_pixels', 'number', []),
-      sounds: Module.cwrap('sf_web_sounds', 'string', []),
       query: Module.cwrap('sf_web_query', 'string', ['string']),
       focus: Module.cwrap('sf_web_focus', null, ['number']),
     };
@@ -225,9 +228,6 @@
       api.frame(dt);
       const spent = performance.now() - t0;
       present();
-      let sounds = [];
-      try { sounds = JSON.parse(api.sounds()); } catch (e) { sounds = []; }
-      syncSound(Module, sounds);
       return spent;
     }
 

@@ -164,8 +164,8 @@ void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a,
     std::swap(by, cy);
     area = -area;
   }
-  const int64_t sub = static_cast<int64_t>(kSubpixel);
-  auto pixelOf = [sub](int64_t v, bool up) { return static_cast<int>(up ? (v + sub - 1) / sub : v / sub); };
+  constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
+  auto pixelOf = [](int64_t v, bool up) { return static_cast<int>(up ? (v + sub - 1) / sub : v / sub); };
   const int x0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ax, bx, cx})), false));
   const int x1 = std::min(frame.width, pixelOf(std::max<int64_t>(0, std::max({ax, bx, cx})), true));
   const int y0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ay, by, cy})), false));

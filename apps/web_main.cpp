@@ -1,0 +1,245 @@
+// The game in a browser page (the wasm build): the page's script (frontends/web/app.js)
+// calls these functions once per animation frame with the fingers it saw, and presents the
+// frame the core drew. The saved game lives in the page's local storage (WebStore); sound
+// goes to Web Audio and the haptic taps to the vibration interface, both through the page.
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "apps/sprayfair/runner_hooks.h"
+#include "frontends/web/web_store.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/content/content.h"
+#include "platform/content/render_assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/core/scene.h"
+#include "platform/paint/texture.h"
+#include "platform/physics/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/widgets.h"
+
+// ---- the page's side, reached from here --------------------------------------------------
+
+EM_JS(char*, sf_js_store_read, (), {
+  var text = null;
+  try { text = window.localStorage.getItem('sprayfair.store'); } catch (e) { text = null; }
+  return allocateUTF8(text || "");
+});
+EM_JS(int, sf_js_store_write, (const char* text), {
+  try { window.localStorage.setItem('sprayfair.store', UTF8ToString(text)); return 1; } catch (e) { return 0; }
+});
+EM_JS(void, sf_js_say, (const char* line), { console.warn('sprayfair: ' + UTF8ToString(line)); });
+EM_JS(void, sf_js_vibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
+EM_JS(void, sf_js_audio, (const char* what, double voice, const char* clip, int loop, double volume), {
+  if (Module.sfAudio) Module.sfAudio(UTF8ToString(what), voice, UTF8ToString(clip), loop !== 0, volume);
+});
+
+namespace sf {
+namespace {
+
+constexpr const char* kClick = "sounds/click.wav";
+constexpr const char* kCoin = "sounds/coin.wav";
+
+// The game's voices, handed to Web Audio by the page.
+class WebAudio final : public AudioSink {
+ public:
+  void Start(uint64_t voice, const std::string& clip, bool loop, float volume) override {
+    sf_js_audio("start", static_cast<double>(voice), clip.c_str(), loop, volume);
+  }
+  void Pause(uint64_t voice) override { sf_js_audio("pause", static_cast<double>(voice), "", 0, 0); }
+  void Resume(uint64_t voice) override { sf_js_audio("resume", static_cast<double>(voice), "", 0, 0); }
+  void Stop(uint64_t voice) override { sf_js_audio("stop", static_cast<double>(voice), "", 0, 0); }
+  void SetVolume(uint64_t voice, float volume) override {
+    sf_js_audio("volume", static_cast<double>(voice), "", 0, volume);
+  }
+  void SetPaused(bool paused) override { sf_js_audio("paused", 0, "", paused, 0); }
+  void Once(const char* clip, float volume) { sf_js_audio("once", 0, clip, 0, volume); }
+};
+
+struct Game {
+  std::unique_ptr<WebStore> store;
+  std::unique_ptr<Content> content;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Renderer> renderer;
+  std::shared_ptr<WebAudio> audio = std::make_shared<WebAudio>();
+  Texture frame;
+  std::vector<Touch> touches;
+  Ref<Button> pressed;  // the button finger 0 went down on
+  int32_t coins = 0;
+  bool focused = true;
+  std::string error;
+  std::string answer;  // the last query's JSON, kept alive for the page to read
+};
+
+Game* game = nullptr;
+
+void Say(const std::string& line) { sf_js_say(line.c_str()); }
+
+// Taps on the interface press its buttons, as a phone's do: the button under the finger as
+// it goes down, taken when it lifts over the same button.
+void Taps(Game& g) {
+  if (g.touches.empty()) return;
+  const Touch& t = g.touches[0];
+  if (t.phase == TouchPhase::Began) {
+    g.pressed = g.renderer->ButtonAt(*g.engine, t.position);
+  } else if (t.phase == TouchPhase::Ended) {
+    Button* now = g.renderer->ButtonAt(*g.engine, t.position);
+    Button* was = g.pressed.Get();
+    g.pressed.Reset();
+    if (now && now == was && now->Press()) g.audio->Once(kClick, 0.8f);
+  } else if (t.phase == TouchPhase::Cancelled) {
+    g.pressed.Reset();
+  }
+}
+
+nlohmann::json State(Game& g) {
+  nlohmann::json j;
+  Scene* s = g.engine ? g.engine->activeScene() : nullptr;
+  j["frame"] = g.engine ? g.engine->frameCount() : 0;
+  j["scene"] = {{"index", s ? s->buildIndex() : -1}, {"name", s ? s->name() : ""}};
+  nlohmann::json store = nlohmann::json::object();
+  if (g.store)
+    for (const Store::Entry& e : g.store->Entries()) {
+      if (e.isFloat) store[e.key] = e.f;
+      else store[e.key] = e.i;
+    }
+  j["store"] = store;
+  j["storeSaved"] = g.store ? !g.store->Unsaved() : false;
+  return j;
+}
+
+// Where an object is on the screen, in page terms (pixels of the frame, y down): the
+// interface rectangle the renderer laid out, else the main camera's view of its position.
+nlohmann::json Locate(Game& g, const std::string& path) {
+  Scene* s = g.engine->activeScene();
+  GameObject* o = s ? s->Find(path) : nullptr;
+  if (!o) return {{"found", false}};
+  for (const UiItem& item : g.renderer->Layout(*g.engine))
+    if (item.object == o)
+      return {{"found", true}, {"x", (item.rect.x0 + item.rect.x1) / 2}, {"y", (item.rect.y0 + item.rect.y1) / 2},
+              {"width", item.rect.width()}, {"height", item.rect.height()}, {"shown", true}};
+  Camera* cam = Camera::Main(*s);
+  if (!cam) return {{"found", true}, {"shown", false}};
+  Vec3 p = cam->WorldToScreenPoint(o->position());
+  return {{"found", true}, {"x", p.x}, {"y", static_cast<float>(g.engine->screen().height) - p.y},
+          {"shown", o->activeInHierarchy()}};
+}
+
+}  // namespace
+}  // namespace sf
+
+using sf::game;
+
+extern "C" {
+
+// Boots the game at a frame size; 0 when it runs, 1 when it cannot (sf_web_query says why).
+EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed) {
+  using namespace sf;
+  if (game) return 0;
+  game = new Game();
+  Game& g = *game;
+  g.store = std::make_unique<WebStore>(
+      [] {
+        char* text = sf_js_store_read();
+        std::string s = text ? text : "";
+        std::free(text);
+        return s;
+      },
+      [](const std::string& text) { return sf_js_store_write(text.c_str()) != 0; }, Say);
+  std::vector<ContentFault> faults;
+  g.content = Content::Open("/content", faults);
+  for (const ContentFault& f : faults) Say(f.ToString());
+  if (!g.content) {
+    g.error = "the game's content could not be read";
+    return 1;
+  }
+  g.engine = std::make_unique<Engine>(*g.store, std::make_unique<FixedClock>(1.0f / 60.0f));
+  g.content->Install(*g.engine);
+  if (g.engine->SceneCount() == 0) {
+    g.error = "the build list has no scenes";
+    return 1;
+  }
+  g.engine->SetScreenSize(width, height);
+  g.engine->Service<Random>().Seed(static_cast<uint64_t>(seed));
+  g.engine->Service<AudioOutput>().SetSink(g.audio);
+  g.engine->Service<Haptics>().SetDevice([](HapticPattern p) { sf_js_vibrate(p == HapticPattern::LightImpact ? 12 : 45); });
+  g.engine->SetInputSource([](Input& input) {
+    input.SetTouches(game->touches);
+    if (!game->touches.empty()) input.SetMousePosition(game->touches[0].position);
+  });
+  RunnerHooks::InstallAll(*g.engine);
+  g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
+  g.coins = g.store->GetInt("Coin");
+  g.engine->Boot(0);
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void sf_web_resize(int width, int height) {
+  if (game && game->engine) game->engine->SetScreenSize(width, height);
+}
+
+// Finger `i` of the coming frame: phase 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled;
+// positions in frame pixels with y up.
+EMSCRIPTEN_KEEPALIVE void sf_web_touch(int i, int phase, float x, float y, float dx, float dy) {
+  if (!game || i < 0 || i > 9 || phase < 0 || phase > 4) return;
+  if (game->touches.size() <= static_cast<size_t>(i)) game->touches.resize(static_cast<size_t>(i) + 1);
+  game->touches[static_cast<size_t>(i)] = {static_cast<sf::TouchPhase>(phase), {x, y}, {dx, dy}};
+}
+EMSCRIPTEN_KEEPALIVE void sf_web_touches(int count) {
+  if (game) game->touches.resize(static_cast<size_t>(std::clamp(count, 0, 10)));
+}
+
+// One frame of `dt` seconds (clamped to 0.1 so a stall is not a jump), then its drawing.
+EMSCRIPTEN_KEEPALIVE int sf_web_frame(double dt) {
+  using namespace sf;
+  if (!game || !game->engine) return 1;
+  Game& g = *game;
+  if (g.focused) {
+    static_cast<FixedClock&>(g.engine->clock()).Set(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
+    Taps(g);
+    g.engine->Frame();
+    int32_t coins = g.store->GetInt("Coin");
+    if (coins > g.coins) g.audio->Once(kCoin, 1.0f);
+    g.coins = coins;
+  }
+  g.renderer->Render(*g.engine, g.frame);
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* sf_web_pixels() { return game ? game->frame.data() : nullptr; }
+
+// The page was hidden (0) or shown again (1): no game time passes while hidden.
+EMSCRIPTEN_KEEPALIVE void sf_web_focus(int on) {
+  if (game) game->focused = on != 0;
+}
+
+// Questions from the page and its tests, as JSON: {"what":"state"}, {"what":"locate",
+// "path":"Canvas/Intro/Start"}, {"what":"error"}.
+EMSCRIPTEN_KEEPALIVE const char* sf_web_query(const char* text) {
+  using namespace sf;
+  if (!game) return "{}";
+  Game& g = *game;
+  nlohmann::json q = nlohmann::json::parse(text ? text : "", nullptr, false);
+  nlohmann::json a;
+  std::string what = q.is_object() && q.contains("what") && q["what"].is_string() ? q["what"].get<std::string>() : "";
+  if (what == "error") a = {{"error", g.error}};
+  else if (!g.engine) a = {{"error", "the game is not running"}};
+  else if (what == "state") a = State(g);
+  else if (what == "locate" && q.contains("path") && q["path"].is_string()) a = Locate(g, q["path"].get<std::string>());
+  else a = {{"error", "unknown question"}};
+  g.answer = a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return g.answer.c_str();
+}
+
+}  // extern "C"
+#endif
