@@ -11,6 +11,7 @@ SF_COMPONENT(SceneControl, Component) {
   t.Field("levelText", &SceneControl::levelText);
   t.Field("firstLevel", &SceneControl::firstLevel);
   t.Field("image", &SceneControl::image);
+  t.Field("lastLevel", &SceneControl::lastLevel);
   t.Op("RestartGame", &SceneControl::RestartGame);
   t.Op("NextLevel", &SceneControl::NextLevel);
   t.Op("VisibleThisWhenLastScene", &SceneControl::VisibleThisWhenLastScene);
@@ -28,7 +29,12 @@ int32_t SceneControl::currentLevel() const {
   return active ? active->buildIndex() : scene().buildIndex();
 }
 
-bool SceneControl::IsLastScene() const { return currentLevel() + 1 == engine().SceneCount(); }
+// With `lastLevel` authored, the road ends there: the bidding screen's next level stays on
+// it and NextLevel wraps to the first level, so no scene after the levels is met on the way.
+bool SceneControl::IsLastScene() const {
+  if (lastLevel > 0) return currentLevel() >= lastLevel;
+  return currentLevel() + 1 == engine().SceneCount();
+}
 
 int32_t SceneControl::nextLevelId() const {
   int32_t b = currentLevel();

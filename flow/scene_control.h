@@ -16,6 +16,9 @@ class SceneControl : public Component {
   std::vector<Ref<Text>> levelText;  // captions "Level " + level number; may be empty
   int32_t firstLevel = 0;            // build index of the first level scene
   Ref<Image> image;                  // held for the scene
+  // Build index of the last level scene, for build lists that keep further scenes (the spray
+  // tuning scene) after the levels; 0 means the last scene of the build list ends the road.
+  int32_t lastLevel = 0;
 
   void Start() override;
 

@@ -70,6 +70,25 @@ TEST(SceneControl, NextRestartAndTheLastSceneSwitch) {
   }
 }
 
+TEST(SceneControl, AnAuthoredLastLevelEndsTheRoadBeforeTheScenesAfterIt) {
+  // Six scenes: boot, levels 1 to 4, then a scene off the road (the tuning scene).
+  struct Case {
+    int running, next, nextLoads;
+    bool visible;
+  };
+  for (Case k : {Case{4, 4, 1, false}, Case{3, 4, 4, true}, Case{5, 5, 1, false}}) {
+    Levels levels(6);
+    levels.RunAt(k.running);
+    levels.control->lastLevel = 4;
+    SceneControl& c = *levels.control;
+    EXPECT_EQ(c.nextLevelId(), k.next) << "running " << k.running;
+    c.VisibleThisWhenLastScene(levels.marker);
+    EXPECT_EQ(levels.marker->activeSelf(), k.visible) << "running " << k.running;
+    c.NextLevel();
+    EXPECT_EQ(levels.AfterFrame(), k.nextLoads) << "running " << k.running;
+  }
+}
+
 TEST(SceneControl, PassedAndEqualCompareTheIdWithTheRunningScene) {
   Levels levels(6);
   levels.RunAt(4);

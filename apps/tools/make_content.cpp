@@ -1,0 +1,671 @@
+// Makes the shipped game's generated content from the level table below: every level's mask
+// textures, preview pictures and symbol pictures, its tool tables and recipe, its scene (from
+// the one level template in apps/tools/content/level_template.json), the interface images,
+// the boot scene and the build list. Run from the source tree after changing a level:
+//
+//   build/release/sf_make_content            (writes into content/; or give the folder)
+//
+// The output is the same byte for byte on every run, so the committed files only change when
+// the table or the template does.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/paint/texture.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr int kSide = 128;     // mask, preview and symbol pictures
+constexpr float kSheet = 4;    // the sheet's side in world units, centred on the origin
+constexpr float kPi = 3.14159265f;
+
+// ---- Shapes, in the sheet's picture coordinates: u to the right, v downwards, 0 to 1 -------
+
+using Shape = std::function<bool(float u, float v)>;
+
+Shape Circle(float cx, float cy, float r) {
+  return [=](float u, float v) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
+}
+Shape Ellipse(float cx, float cy, float rx, float ry) {
+  return [=](float u, float v) {
+    const float x = (u - cx) / rx, y = (v - cy) / ry;
+    return x * x + y * y <= 1;
+  };
+}
+Shape Rect(float u0, float v0, float u1, float v1) {
+  return [=](float u, float v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
+}
+// A convex polygon given counter- or clockwise.
+Shape Poly(std::vector<std::pair<float, float>> p) {
+  return [p](float u, float v) {
+    int sign = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const auto& a = p[i];
+      const auto& b = p[(i + 1) % p.size()];
+      const float cross = (b.first - a.first) * (v - a.second) - (b.second - a.second) * (u - a.first);
+      const int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+      if (s == 0) continue;
+      if (sign == 0) sign = s;
+      if (s != sign) return false;
+    }
+    return true;
+  };
+}
+// Five points, tip up.
+Shape Star(float cx, float cy, float outer, float inner) {
+  return [=](float u, float v) {
+    const float x = u - cx, y = cy - v, r = std::sqrt(x * x + y * y);
+    if (r < 1e-6f) return true;
+    float a = std::atan2(x, y);
+    if (a < 0) a += 2 * kPi;
+    const float sector = 2 * kPi / 10;
+    float t = std::fmod(a, 2 * sector) / sector;
+    if (t > 1) t = 2 - t;
+    return r <= outer + (inner - outer) * t;
+  };
+}
+Shape Any(std::vector<Shape> parts) {
+  return [parts](float u, float v) {
+    for (const Shape& s : parts)
+      if (s(u, v)) return true;
+    return false;
+  };
+}
+Shape Minus(Shape a, Shape b) {
+  return [a, b](float u, float v) { return a(u, v) && !b(u, v); };
+}
+
+// ---- The level table -----------------------------------------------------------------------
+
+enum class Kind { grid, share, hand, scrapper, newsPaper, bowl, stencil };
+
+struct Step {
+  Kind kind;
+  const char* what;  // the part of the picture, for the file names
+  const char* colour;
+  Shape shape;
+  bool removeAllSymbol = false;
+};
+
+struct Level {
+  const char* picture;
+  int price;             // what the stand-in sale earns
+  int gridW, gridH;      // the paint cells of the level's grid steps
+  int gridOffset;        // true cells that may stay unsprayed
+  float shareOfArea;     // share steps end at this part of their mask's area
+  bool bonus;            // a bonus surface beside the sheet, on at the start, off at the end
+  std::vector<Step> steps;
+};
+
+std::vector<Level> Levels() {
+  const Shape all = Rect(0, 0, 1, 1);
+  std::vector<Level> levels;
+  // 1: an apple. Two steps a child can finish: spray the fruit, scrape the stem, a leaf by hand.
+  levels.push_back({"apple", 60, 2, 2, 0, 0.6f, false,
+                    {{Kind::grid, "fruit", "#E53935", Any({Ellipse(0.5f, 0.6f, 0.33f, 0.3f), Circle(0.38f, 0.45f, 0.18f),
+                                                             Circle(0.62f, 0.45f, 0.18f)})},
+                     {Kind::scrapper, "stem", "#6D4C41", Rect(0.48f, 0.14f, 0.53f, 0.34f)},
+                     {Kind::hand, "leaf", "#43A047", Ellipse(0.63f, 0.2f, 0.11f, 0.05f)}}});
+  // 2: a flag on its pole.
+  levels.push_back({"flag", 80, 2, 2, 0, 0.6f, false,
+                    {{Kind::share, "cloth", "#1E88E5", Rect(0.19f, 0.12f, 0.86f, 0.54f)},
+                     {Kind::hand, "stripe", "#FDD835", Rect(0.19f, 0.28f, 0.86f, 0.38f)},
+                     {Kind::scrapper, "pole", "#616161", Rect(0.13f, 0.08f, 0.19f, 0.95f)}}});
+  // 3: a house with a red roof on the grass.
+  levels.push_back({"house", 100, 3, 3, 1, 0.65f, false,
+                    {{Kind::grid, "walls", "#FFB74D", Rect(0.2f, 0.46f, 0.8f, 0.86f)},
+                     {Kind::share, "roof", "#C62828", Poly({{0.12f, 0.48f}, {0.5f, 0.14f}, {0.88f, 0.48f}})},
+                     {Kind::scrapper, "door", "#5D4037", Rect(0.44f, 0.62f, 0.56f, 0.86f)},
+                     {Kind::hand, "grass", "#388E3C", Rect(0, 0.86f, 1, 1)}}});
+  // 4: a car on the road; the newspaper masks the windows.
+  levels.push_back({"car", 120, 3, 3, 1, 0.7f, false,
+                    {{Kind::hand, "road", "#757575", Rect(0, 0.8f, 1, 1)},
+                     {Kind::grid, "body", "#D32F2F", Any({Rect(0.1f, 0.46f, 0.9f, 0.7f), Rect(0.27f, 0.3f, 0.73f, 0.47f)})},
+                     {Kind::newsPaper, "windows", "#81D4FA",
+                      Any({Rect(0.31f, 0.33f, 0.48f, 0.45f), Rect(0.52f, 0.33f, 0.69f, 0.45f)})},
+                     {Kind::share, "wheels", "#263238", Any({Circle(0.28f, 0.71f, 0.1f), Circle(0.72f, 0.71f, 0.1f)})}}});
+  // 5: a sail boat; the bowl pours the foam.
+  levels.push_back({"boat", 150, 3, 3, 1, 0.7f, false,
+                    {{Kind::hand, "sea", "#1565C0", Rect(0, 0.7f, 1, 1)},
+                     {Kind::grid, "hull", "#8D6E63", Poly({{0.14f, 0.6f}, {0.86f, 0.6f}, {0.72f, 0.76f}, {0.28f, 0.76f}})},
+                     {Kind::scrapper, "mast", "#4E342E", Rect(0.48f, 0.14f, 0.52f, 0.6f)},
+                     {Kind::share, "sail", "#FFCA28", Poly({{0.53f, 0.17f}, {0.84f, 0.56f}, {0.53f, 0.56f}})},
+                     {Kind::bowl, "foam", "#E3F2FD",
+                      Any({Ellipse(0.2f, 0.8f, 0.08f, 0.025f), Ellipse(0.5f, 0.86f, 0.1f, 0.025f),
+                           Ellipse(0.8f, 0.8f, 0.08f, 0.025f)})}}});
+  // 6: a flower; the stencil shields its heart until the spray fills it.
+  {
+    std::vector<Shape> petals;
+    for (int i = 0; i < 6; ++i) {
+      const float a = static_cast<float>(i) * kPi / 3;
+      petals.push_back(Circle(0.5f + 0.15f * std::cos(a), 0.36f + 0.15f * std::sin(a), 0.11f));
+    }
+    const Shape heart = Circle(0.5f, 0.36f, 0.08f);
+    levels.push_back({"flower", 180, 3, 3, 1, 0.75f, false,
+                      {{Kind::grid, "petals", "#EC407A", Minus(Any(petals), heart)},
+                       {Kind::scrapper, "stem", "#2E7D32", Rect(0.48f, 0.52f, 0.52f, 0.94f)},
+                       {Kind::hand, "leaves", "#66BB6A",
+                        Any({Ellipse(0.39f, 0.74f, 0.1f, 0.04f), Ellipse(0.61f, 0.67f, 0.1f, 0.04f)})},
+                       {Kind::stencil, "stencil", "#B0BEC5", heart},
+                       {Kind::share, "heart", "#FFEB3B", heart, true}}});
+  }
+  // 7: a fish blowing bubbles, with a bonus tag to spray below the sheet.
+  {
+    const Shape eye = Circle(0.3f, 0.45f, 0.045f);
+    levels.push_back({"fish", 220, 4, 4, 1, 0.75f, true,
+                      {{Kind::newsPaper, "fins", "#FFD54F",
+                        Any({Poly({{0.4f, 0.34f}, {0.6f, 0.34f}, {0.52f, 0.2f}}), Poly({{0.42f, 0.66f}, {0.58f, 0.66f}, {0.5f, 0.78f}})})},
+                       {Kind::grid, "body", "#FB8C00", Minus(Ellipse(0.47f, 0.5f, 0.3f, 0.18f), eye)},
+                       {Kind::share, "tail", "#EF6C00", Poly({{0.72f, 0.5f}, {0.94f, 0.3f}, {0.94f, 0.7f}})},
+                       {Kind::stencil, "stencil", "#B0BEC5", eye},
+                       {Kind::share, "eye", "#212121", eye, true},
+                       {Kind::bowl, "bubbles", "#B3E5FC",
+                        Any({Circle(0.16f, 0.28f, 0.04f), Circle(0.11f, 0.17f, 0.03f), Circle(0.15f, 0.08f, 0.025f)})}}});
+  }
+  // 8: a star in the night sky: every tool of the game in one picture.
+  {
+    const Shape star = Star(0.5f, 0.42f, 0.3f, 0.13f);
+    const Shape little = Star(0.18f, 0.16f, 0.07f, 0.03f);
+    levels.push_back({"star", 300, 4, 4, 1, 0.8f, false,
+                      {{Kind::newsPaper, "sky", "#1A237E", Minus(Rect(0, 0, 1, 0.82f), Any({star, little}))},
+                       {Kind::grid, "star", "#FDD835", star},
+                       {Kind::hand, "hill", "#2E7D32", Minus(all, Rect(0, 0, 1, 0.82f))},
+                       {Kind::scrapper, "trail", "#FFF59D", Poly({{0.62f, 0.06f}, {0.95f, 0.02f}, {0.95f, 0.05f}})},
+                       {Kind::stencil, "stencil", "#B0BEC5", little},
+                       {Kind::share, "little star", "#FFFFFF", little, true},
+                       {Kind::bowl, "dots", "#FFF9C4",
+                        Any({Circle(0.82f, 0.22f, 0.015f), Circle(0.88f, 0.52f, 0.012f), Circle(0.12f, 0.6f, 0.014f),
+                             Circle(0.3f, 0.7f, 0.01f)})}}});
+  }
+  return levels;
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+const sf::Rgba8 kPaper{240, 236, 226, 255};
+
+sf::Rgba8 Hex(const char* hex) {
+  unsigned r = 0, g = 0, b = 0;
+  if (std::sscanf(hex, "#%02x%02x%02x", &r, &g, &b) != 3) throw std::runtime_error(std::string("bad colour ") + hex);
+  return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
+}
+
+// Pixel centres in picture coordinates, so every picture samples its shapes the same way.
+template <class F>
+void EachPixel(F&& f) {
+  const float side = static_cast<float>(kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) f(x, y, (static_cast<float>(x) + 0.5f) / side, (static_cast<float>(y) + 0.5f) / side);
+}
+
+float AreaOf(const Shape& s) {
+  int in = 0;
+  EachPixel([&](int, int, float u, float v) { in += s(u, v) ? 1 : 0; });
+  return static_cast<float>(in) / static_cast<float>(kSide * kSide);
+}
+
+// Whether a grid cell holds enough of the shape to be worth spraying (a tenth of it).
+bool CellWanted(const Shape& s, int c, int r, int w, int h) {
+  int in = 0, n = 0;
+  EachPixel([&](int, int, float u, float v) {
+    const float cu = u * static_cast<float>(w), cv = v * static_cast<float>(h), fc = static_cast<float>(c), fr = static_cast<float>(r);
+    if (cu >= fc && cu < fc + 1 && cv >= fr && cv < fr + 1) {
+      ++n;
+      in += s(u, v) ? 1 : 0;
+    }
+  });
+  return n > 0 && in * 10 >= n;
+}
+
+void Save(const fs::path& path, const sf::Texture& t) {
+  fs::create_directories(path.parent_path());
+  std::string error;
+  if (!sf::SavePng(path.string(), t, &error)) throw std::runtime_error(error);
+}
+
+// The coin, the lock and the panels of the interface, drawn as plain shapes.
+void InterfaceImages(const fs::path& out) {
+  auto draw = [](int w, int h, const std::function<sf::Rgba8(float, float)>& at) {
+    sf::Texture t(w, h, sf::Rgba8{0, 0, 0, 0});
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        t.Set(x, y, at((static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h)));
+    return t;
+  };
+  const sf::Rgba8 clear{0, 0, 0, 0};
+  Save(out / "coin.png", draw(64, 64, [&](float u, float v) {
+         const float d = std::hypot(u - 0.5f, v - 0.5f);
+         if (d > 0.47f) return clear;
+         if (d > 0.4f) return sf::Rgba8{199, 140, 20, 255};
+         return Rect(0.44f, 0.22f, 0.56f, 0.78f)(u, v) ? sf::Rgba8{199, 140, 20, 255} : sf::Rgba8{255, 202, 40, 255};
+       }));
+  Save(out / "lock.png", draw(64, 64, [&](float u, float v) {
+         const bool shackle = v < 0.5f && std::hypot(u - 0.5f, v - 0.42f) < 0.24f && std::hypot(u - 0.5f, v - 0.42f) > 0.15f;
+         if (Rect(0.2f, 0.45f, 0.8f, 0.9f)(u, v)) return Circle(0.5f, 0.62f, 0.06f)(u, v) ? sf::Rgba8{40, 40, 40, 255} : sf::Rgba8{96, 100, 110, 255};
+         return shackle ? sf::Rgba8{160, 165, 175, 255} : clear;
+       }));
+  auto rounded = [&](sf::Rgba8 fill, sf::Rgba8 edge) {
+    return [=](float u, float v) {
+      const float r = 0.18f, x = std::min(u, 1 - u), y = std::min(v, 1 - v);
+      if (x < r && y < r && std::hypot(r - x, r - y) > r) return sf::Rgba8{0, 0, 0, 0};
+      return (x < 0.04f || y < 0.06f) ? edge : fill;
+    };
+  };
+  Save(out / "button.png", draw(128, 64, rounded({255, 143, 0, 255}, {191, 90, 0, 255})));
+  Save(out / "panel.png", draw(128, 128, rounded({255, 250, 240, 235}, {120, 90, 60, 255})));
+}
+
+// ---- JSON output: objects one key a line, short arrays and records kept on one line -------
+
+void Write(std::ostream& o, const Json& j, int indent);
+
+bool Flat(const Json& j) {
+  if (!j.is_structured()) return true;
+  for (const auto& e : j) {
+    if (e.is_object()) return false;
+    if (e.is_array())
+      for (const auto& x : e)
+        if (x.is_structured()) return false;
+  }
+  return true;
+}
+
+void Write(std::ostream& o, const Json& j, int indent) {
+  const std::string in(static_cast<size_t>(indent), ' '), in2(static_cast<size_t>(indent) + 2, ' ');
+  if (!j.is_structured() || j.empty() || (Flat(j) && j.dump().size() <= 100)) {
+    o << j.dump(-1, ' ', false);
+    return;
+  }
+  if (j.is_array()) {
+    o << "[\n";
+    for (size_t i = 0; i < j.size(); ++i) {
+      o << in2;
+      Write(o, j[i], indent + 2);
+      o << (i + 1 < j.size() ? ",\n" : "\n");
+    }
+    o << in << "]";
+    return;
+  }
+  o << "{\n";
+  size_t i = 0;
+  for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+    o << in2 << Json(it.key()).dump() << ": ";
+    Write(o, it.value(), indent + 2);
+    o << (i + 1 < j.size() ? ",\n" : "\n");
+  }
+  o << in << "}";
+}
+
+void SaveJson(const fs::path& path, const Json& j) {
+  fs::create_directories(path.parent_path());
+  std::ostringstream s;
+  Write(s, j, 0);
+  s << "\n";
+  std::ofstream(path, std::ios::binary) << s.str();
+}
+
+Json Asset(const std::string& type, Json fields) {
+  Json a;
+  a["$schema"] = "../../../schema/asset.schema.json";
+  a["format"] = 1;
+  a["type"] = type;
+  a["fields"] = std::move(fields);
+  return a;
+}
+
+// ---- Scene patching: the template is a whole level; the table changes its level's parts ----
+
+Json& Child(Json& parent, const std::string& name) {
+  Json& list = parent.contains("objects") ? parent["objects"] : parent["children"];
+  for (Json& o : list)
+    if (o["name"] == name) return o;
+  throw std::runtime_error("the level template has no object " + name);
+}
+
+Json& At(Json& scene, const std::string& path) {
+  Json* at = &scene;
+  std::istringstream parts(path);
+  for (std::string name; std::getline(parts, name, '/');) at = &Child(*at, name);
+  return *at;
+}
+
+Json& Fields(Json& object, const std::string& type) {
+  for (Json& c : object["components"])
+    if (c["type"] == type) {
+      if (!c.contains("fields")) c["fields"] = Json::object();
+      return c["fields"];
+    }
+  throw std::runtime_error("the level template's " + object["name"].get<std::string>() + " has no " + type);
+}
+
+Json Call(const std::string& target, const std::string& type, const std::string& op) {
+  return Json{{"target", target}, {"type", type}, {"op", op}};
+}
+template <class A>
+Json Call(const std::string& target, const std::string& type, const std::string& op, A arg) {
+  Json j = Call(target, type, op);
+  j["arg"] = arg;
+  return j;
+}
+
+const char* ToolObject(Kind k) {
+  switch (k) {
+    case Kind::grid:
+    case Kind::share: return "Spray";
+    case Kind::hand: return "Hand";
+    case Kind::scrapper: return "Scrapper";
+    case Kind::newsPaper: return "NewsPaper";
+    case Kind::bowl: return "Bowl";
+    case Kind::stencil: return "Stencil";
+  }
+  return "";
+}
+
+const char* TypeName(Kind k) {
+  switch (k) {
+    case Kind::grid:
+    case Kind::share: return "spray";
+    case Kind::hand: return "hand";
+    case Kind::scrapper: return "scrapper";
+    case Kind::newsPaper: return "newsPaper";
+    case Kind::bowl: return "bowl";
+    case Kind::stencil: return "stencil";
+  }
+  return "";
+}
+
+struct Written {
+  std::string recipe;
+  std::vector<std::string> symbols[2];  // bowl, stencil pictures of the level, in step order
+};
+
+std::string FileName(const char* what) {
+  std::string s(what);
+  std::replace(s.begin(), s.end(), ' ', '_');
+  return s;
+}
+
+// Pictures and assets of one level.
+Written LevelArt(const fs::path& out, const Level& level, const std::string& name) {
+  Written w;
+  const std::string tex = "textures/levels/" + name + "/", assets = "assets/levels/" + name + "/";
+  sf::Texture preview(kSide, kSide, kPaper);
+  Json tables = Json::array();
+  for (size_t i = 0; i < level.steps.size(); ++i) {
+    const Step& s = level.steps[i];
+    const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
+    const sf::Rgba8 colour = Hex(s.colour);
+    sf::Texture mask(kSide, kSide, sf::Rgba8{0, 0, 0, 255});
+    sf::Texture symbol(kSide, kSide, sf::Rgba8{0, 0, 0, 0});
+    EachPixel([&](int x, int y, float u, float v) {
+      if (!s.shape(u, v)) return;
+      mask.Set(x, y, {255, 255, 255, 255});
+      preview.Set(x, y, colour);
+      symbol.Set(x, y, colour);
+    });
+    // The preview shows the picture as it should stand once this step is done.
+    Save(out / (tex + stem + "_mask.png"), mask);
+    Save(out / (tex + stem + "_preview.png"), preview);
+    Json layer;
+    layer["texture"] = tex + stem + "_mask.png";
+    layer["virtualPicture"] = tex + stem + "_preview.png";
+    std::string type;
+    switch (s.kind) {
+      case Kind::grid:
+      case Kind::share: {
+        type = "Spray";
+        layer["color"] = s.colour;
+        layer["paintSoftValue"] = "assets/brushes/SprayBrush.json";
+        if (s.removeAllSymbol) layer["removeAllSymbol"] = true;
+        if (s.kind == Kind::grid) {
+          Json rows = Json::array();
+          for (int r = 0; r < level.gridH; ++r) {
+            std::string row;
+            for (int c = 0; c < level.gridW; ++c) row += CellWanted(s.shape, c, r, level.gridW, level.gridH) ? '1' : '0';
+            rows.push_back(row);
+          }
+          layer["paintArea"] = {{"width", level.gridW}, {"height", level.gridH}, {"cells", rows}};
+          layer["offset"] = level.gridOffset;
+        } else {
+          // Two decimals, so the authored figure reads as written.
+          layer["useRatio"] = true;
+          layer["ratio"] = std::floor(AreaOf(s.shape) * level.shareOfArea * 1000) / 1000;
+        }
+        break;
+      }
+      case Kind::hand: type = "Hand"; layer["color"] = s.colour; break;
+      case Kind::scrapper: type = "Scrapper"; layer["color"] = s.colour; break;
+      case Kind::newsPaper: type = "NewsPaper"; layer["color"] = s.colour; break;
+      case Kind::bowl:
+      case Kind::stencil: {
+        type = s.kind == Kind::bowl ? "Bowl" : "Stencil";
+        Save(out / (tex + stem + "_symbol.png"), symbol);
+        w.symbols[s.kind == Kind::bowl ? 0 : 1].push_back(tex + stem + "_symbol.png");
+        break;
+      }
+    }
+    std::string field = type == "Spray" ? "sprayLayer" : type == "NewsPaper" ? "newsPaperLayer" : "";
+    if (field.empty()) {
+      field = type;
+      field[0] = static_cast<char>(field[0] - 'A' + 'a');
+      field += "Layer";
+    }
+    const std::string file = assets + stem + ".json";
+    SaveJson(out / file, Asset(type + "Table", Json{{field, layer}}));
+    tables.push_back(file);
+  }
+  w.recipe = "assets/recipes/" + name + ".json";
+  Json recipe = Asset("PaperTable", Json{{"toolTables", tables}});
+  recipe["$schema"] = "../../schema/asset.schema.json";
+  SaveJson(out / w.recipe, recipe);
+  return w;
+}
+
+bool Uses(const Level& level, Kind a, Kind b = Kind::bowl, bool either = false) {
+  for (const Step& s : level.steps)
+    if (s.kind == a || (either && s.kind == b)) return true;
+  return false;
+}
+
+int SprayCount(const Level& level) {
+  int n = 0;
+  for (const Step& s : level.steps) n += (s.kind == Kind::grid || s.kind == Kind::share) ? 1 : 0;
+  return n;
+}
+
+Json Symbols(const std::string& holder, const std::vector<std::string>& pictures, const Json& model) {
+  Json children = Json::array();
+  Json list = Json::array();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    Json s = model;
+    s["name"] = "Symbol";
+    const std::string path = holder + "/Symbol[" + std::to_string(i) + "]";
+    for (Json& c : s["components"]) {
+      if (c["type"] == "SpriteDisplay") c["fields"]["sprite"] = pictures[i];
+      if (c["type"] == "SymbolTool") c["fields"]["animator"] = path;
+    }
+    children.push_back(s);
+    list.push_back(path);
+  }
+  return Json{{"children", children}, {"list", list}};
+}
+
+Json LevelScene(const Json& templ, const Level& level, int number, int count, const Written& art) {
+  Json scene = templ;
+  const std::string name = "Level" + std::to_string(number);
+  const int steps = static_cast<int>(level.steps.size());
+
+  // The stand-in sale and the win's light and heavy taps.
+  Json& events = Fields(At(scene, "Game"), "GameManager")["gameEvents"];
+  Json complete = Json::array();
+  complete.push_back(Call("Canvas", "UIManager", "SetEarnMoney", level.price));
+  complete.push_back(Call("Canvas", "UIManager", "AddCoin", level.price));
+  complete.push_back(Call("Game", "GameManager", "InvokeWin", 1.5));
+  if (level.bonus) {
+    events["onStartGame"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
+    complete.push_back(Call("Sheet/Bonus", "PaperBonus", "NonPaintable"));
+  }
+  events["onCompletePaint"] = complete;
+
+  Json& control = Fields(At(scene, "SceneControl"), "SceneControl");
+  control["firstLevel"] = 1;
+  control["lastLevel"] = count;
+
+  Fields(At(scene, "Painting"), "PaperManager")["levelObjects"]["paperTable"] = art.recipe;
+
+  // The sheet: paper tone, a light tap on every step, the grid's paint cells, the symbols.
+  Json& sheet = At(scene, "Sheet");
+  Fields(sheet, "Paintable")["baseColor"] = "#F0ECE2";
+  Fields(sheet, "Paper")["openNextStep"] = Json::array({Call("Game", "GameManager", "HapticLightImpact")});
+  Json& cells = Child(sheet, "Cells");
+  const Json cellModel = cells["children"][0];
+  cells["children"] = Json::array();
+  if (Uses(level, Kind::grid)) {
+    const float w = kSheet / static_cast<float>(level.gridW), h = kSheet / static_cast<float>(level.gridH);
+    int k = 0;
+    for (int r = 0; r < level.gridH; ++r)
+      for (int c = 0; c < level.gridW; ++c, ++k) {
+        Json cell = cellModel;
+        cell["position"] = {-kSheet / 2 + (static_cast<float>(c) + 0.5f) * w, kSheet / 2 - (static_cast<float>(r) + 0.5f) * h, 0};
+        for (Json& comp : cell["components"]) {
+          if (comp["type"] == "BoxCollider") comp["fields"]["size"] = {w * 0.8f, h * 0.8f, 0.5f};
+          if (comp["type"] == "PaintCubeInfo") comp["fields"]["location"] = {{"x", c}, {"y", r}};
+          if (comp["type"] == "PaintCube") comp["fields"]["info"] = "Sheet/Cells/Cell[" + std::to_string(k) + "]";
+        }
+        cells["children"].push_back(cell);
+      }
+  }
+  const char* holders[2] = {"BowlSymbols", "StencilSymbols"};
+  for (int i = 0; i < 2; ++i) {
+    Json& holder = Child(sheet, holders[i]);
+    Json made = Symbols(std::string("Sheet/") + holders[i], art.symbols[i], holder["children"][0]);
+    holder["children"] = made["children"];
+    Fields(holder, "SymbolController")["symbolTools"] = made["list"];
+  }
+  if (level.bonus) {
+    sheet["children"].push_back(Json::parse(R"({
+      "name": "Bonus", "active": false, "position": [0, -2.7, 0],
+      "components": [
+        {"type": "Paintable", "fields": {"size": [2.4, 0.8], "resolution": {"width": 96, "height": 32}, "baseColor": "#FFF8E1"}},
+        {"type": "MeshCollider", "fields": {"tag": "Plane", "layer": 8, "size": [2.4, 0.8]}},
+        {"type": "PaperBonus", "fields": {"VYRPaintable": "Sheet/Bonus", "meshCollider": "Sheet/Bonus"}}
+      ]})"));
+  }
+
+  // The level's tools only: one can per spray step up to two, one of each other kind used.
+  Json& tools = At(scene, "Tools");
+  Json lists = Json::array();
+  Json kept = Json::array();
+  const Kind kinds[] = {Kind::grid, Kind::hand, Kind::scrapper, Kind::newsPaper, Kind::bowl, Kind::stencil};
+  const char* labels[] = {"Spray cans", "Hand", "Scraper", "Newspaper", "Bowl", "Stencil"};
+  for (int i = 0; i < 6; ++i) {
+    const Kind k = kinds[i];
+    const bool used = k == Kind::grid ? SprayCount(level) > 0 : Uses(level, k);
+    if (!used) continue;
+    Json objects = Json::array();
+    objects.push_back(std::string("Tools/") + ToolObject(k));
+    if (k == Kind::grid && SprayCount(level) > 1) objects.push_back("Tools/Spray2");
+    lists.push_back(Json{{"ToolName", labels[i]}, {"typeOfTool", TypeName(k)}, {"tool", objects}});
+  }
+  for (Json& o : tools["children"]) {
+    const std::string n = o["name"];
+    bool keep = n == "Star" || n == "Spray" || (n == "Spray2" && SprayCount(level) > 1);
+    for (Kind k : {Kind::hand, Kind::scrapper, Kind::newsPaper, Kind::bowl, Kind::stencil})
+      keep = keep || (n == ToolObject(k) && Uses(level, k));
+    if (!keep) continue;
+    // The flat tools are wide enough to cross the whole sheet: the step's mask shapes the part.
+    if (n == "Hand" || n == "Scrapper" || n == "NewsPaper")
+      for (Json& c : o["children"][0]["children"][0]["components"])
+        if (c["type"] == "PaintSphere") c["fields"]["radius"] = 2.3;
+    if (n == "Stencil" && !art.symbols[1].empty()) Fields(Child(o, "Shape"), "SpriteDisplay")["sprite"] = art.symbols[1][0];
+    kept.push_back(o);
+  }
+  tools["children"] = kept;
+  Fields(tools, "ToolController")["toolLists"] = lists;
+
+  // The interface, at the 1080 x 1920 portrait reference, centred.
+  Json& canvas = At(scene, "Canvas");
+  Fields(Child(canvas, "Steps"), "Slider")["maxValue"] = steps;
+  Fields(Child(Child(canvas, "Steps"), "Caption"), "Text")["text"] = "0/" + std::to_string(steps);
+
+  Json& menu = Child(canvas, "LevelMenu");
+  Json& panel = Child(menu, "Panel");
+  Json buttonModel = Child(panel, "Level1");
+  Json close = Child(panel, "Close");
+  Json uis = Json::array();
+  panel["children"] = Json::array();
+  for (int i = 1; i <= count; ++i) {
+    const std::string id = "Level" + std::to_string(i), path = "Canvas/LevelMenu/Panel/" + id;
+    Json b = buttonModel;
+    b["name"] = id;
+    b["position"] = {-360 + 240 * ((i - 1) % 4), 260 - 240 * ((i - 1) / 4), 0};
+    Json& ui = Fields(b, "LevelUI");
+    ui["id"] = i;
+    ui["lockObject"] = path + "/Lock";
+    ui["levelText"] = path + "/Label";
+    for (Json& c : b["children"])
+      if (c["name"] == "Lock") Fields(c, "Image")["sprite"] = "textures/ui/lock.png";
+    panel["children"].push_back(b);
+    uis.push_back(path);
+  }
+  // The tuning scene is off the road of the levels: it is opened from here only.
+  panel["children"].push_back(Json::parse(R"({
+      "name": "Tuning", "position": [0, -260, 0],
+      "components": [{"type": "Button", "fields": {"onClick": [
+        {"target": "SceneControl", "type": "SceneControl", "op": "OpenLevel", "arg": "SprayFeedback"}]}}],
+      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Spray tuning"}}]}]})"));
+  close["position"] = {0, -480, 0};
+  panel["children"].push_back(close);
+  Fields(menu, "LevelDataController")["levelUIs"] = uis;
+
+  for (Json& t : scene["templates"])
+    if (t["name"] == "MoneyUI") Fields(t, "Image")["sprite"] = "textures/ui/coin.png";
+  (void)name;
+  return scene;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: sf_make_content [CONTENT_DIR]   (default: content)\n");
+    return 2;
+  }
+  const fs::path out = argc == 2 ? argv[1] : "content";
+  const fs::path templ = fs::path(SF_SOURCE_DIR) / "apps/tools/content/level_template.json";
+  try {
+    std::ifstream in(templ);
+    if (!in) throw std::runtime_error(templ.string() + ": cannot read the level template");
+    const Json level = Json::parse(in);
+    const std::vector<Level> levels = Levels();
+    InterfaceImages(out / "textures/ui");
+    Json scenes = Json::array({"scenes/Loading.json"});
+    for (size_t i = 0; i < levels.size(); ++i) {
+      const std::string name = "Level" + std::to_string(i + 1);
+      const Written art = LevelArt(out, levels[i], name);
+      SaveJson(out / ("scenes/" + name + ".json"),
+               LevelScene(level, levels[i], static_cast<int>(i) + 1, static_cast<int>(levels.size()), art));
+      scenes.push_back("scenes/" + name + ".json");
+    }
+    scenes.push_back("scenes/SprayFeedback.json");
+    SaveJson(out / "build.json", Json{{"$schema", "schema/build.schema.json"}, {"format", 1}, {"scenes", scenes}});
+    std::printf("wrote %zu levels under %s\n", levels.size(), out.string().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sf_make_content: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
