@@ -114,7 +114,7 @@ std::vector<Level> Levels() {
   const Shape all = Rect(0, 0, 1, 1);
   std::vector<Level> levels;
   // 1: an apple. Two steps a child can finish: spray the fruit, scrape the stem, a leaf by hand.
-  levels.push_back({"apple", 60, 2, 2, 0, 0.6f, false,
+  levels.push_back({"apple", 50, 2, 2, 0, 0.6f, false,
                     {{Kind::grid, "fruit", "#E53935", Any({Ellipse(0.5f, 0.6f, 0.33f, 0.3f), Circle(0.38f, 0.45f, 0.18f),
                                                              Circle(0.62f, 0.45f, 0.18f)})},
                      {Kind::scrapper, "stem", "#6D4C41", Rect(0.48f, 0.14f, 0.53f, 0.34f)},
@@ -125,7 +125,7 @@ std::vector<Level> Levels() {
                      {Kind::hand, "stripe", "#FDD835", Rect(0.19f, 0.28f, 0.86f, 0.38f)},
                      {Kind::scrapper, "pole", "#616161", Rect(0.13f, 0.08f, 0.19f, 0.95f)}}});
   // 3: a house with a red roof on the grass.
-  levels.push_back({"house", 100, 3, 3, 1, 0.65f, false,
+  levels.push_back({"house", 120, 3, 3, 1, 0.65f, false,
                     {{Kind::grid, "walls", "#FFB74D", Rect(0.2f, 0.46f, 0.8f, 0.86f)},
                      {Kind::share, "roof", "#C62828", Poly({{0.12f, 0.48f}, {0.5f, 0.14f}, {0.88f, 0.48f}})},
                      {Kind::scrapper, "door", "#5D4037", Rect(0.44f, 0.62f, 0.56f, 0.86f)},

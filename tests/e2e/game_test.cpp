@@ -340,7 +340,8 @@ TEST_F(WholeGame, TheMoneyAnimationFliesPooledCoinsAndSavesWhatIsPendingAtItsEnd
   EXPECT_TRUE(Interactable(done, "Canvas/WinPanel/Panel/Next"));
   EXPECT_FALSE(Shown(done, "Canvas/MoneyFly/MoneyUI[0]"));
   EXPECT_FALSE(Shown(done, "Canvas/MoneyFly/MoneyUI[2]"));
-  EXPECT_TRUE(done["log"].empty()) << done["log"];
+  // Only the sheet's own periodic "Paint" lines, no fault.
+  for (const Json& line : done["log"]) EXPECT_EQ(line.get<std::string>().rfind("Paint", 0), 0u) << line;
 }
 
 TEST_F(WholeGame, ALostLevelShowsTheRetryPanelSavesASecondLaterAndRetries) {

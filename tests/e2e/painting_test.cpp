@@ -1,7 +1,8 @@
-// Whole-game scenarios of the painting level (content/scenes/Level3.json) played by the real
-// executable through the headless runner with a scripted finger: the can follows the finger
-// and its jet paints, the paint cells under its detector clear the grid, the share step ends
-// on painted pixels, the sheets and the bowl end on flicks in their allowed direction.
+// Whole-game scenarios of the first spray steps (content/scenes/Level1.json, Level2.json)
+// played by the real executable through the headless runner with a scripted finger: the can
+// follows the finger and its jet paints, the paint cells under its detector clear the grid,
+// the share step stays open while the strokes miss its mask. Every level's whole road is
+// played in road_test.cpp.
 #include "tests/e2e/play_fixture.h"
 
 #include <gtest/gtest.h>
@@ -57,22 +58,16 @@ std::string Stroke(const std::vector<std::pair<float, float>>& points, int frame
   return s.str();
 }
 
-// A flick: down, one quiet hold frame, then `dx, dy` pixels within one frame, then up.
-std::string Flick(int dx, int dy) {
-  std::ostringstream s;
-  s << "touch began 270 480\nframes 2\ntouch moved " << 270 + dx << " " << 480 + dy << "\nframes 1\n"
-    << "touch ended " << 270 + dx << " " << 480 + dy << "\nframes 1\n";
-  return s.str();
+std::string StartOf(const std::string& level) {
+  return "frames 2\n"
+         "call SceneControl SceneControl.OpenLevel " + level + "\n"
+         "frames 2\n"
+         "click Canvas/Intro/Start\n"
+         "frames 1\n";
 }
+const std::string kStart = StartOf("Level1");
 
-const std::string kStart =
-    "frames 2\n"
-    "call SceneControl SceneControl.OpenLevel Level3\n"
-    "frames 2\n"
-    "click Canvas/Intro/Start\n"
-    "frames 1\n";
-
-TEST_F(PaintingLevel, PlayedByTouchAloneFromAFreshStoreToTheWin) {
+TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
   const std::string spray = " Tools/Spray Tools/Spray/Nozzle Tools/Spray/Hiss Tools/Spray/Detector";
   // Grid step: the finger lingers over each of the four cells in turn.
   std::string gridStrokes =
@@ -92,28 +87,9 @@ TEST_F(PaintingLevel, PlayedByTouchAloneFromAFreshStoreToTheWin) {
                   "frames 1\n"
                   "dump" + spray + " Drag\n"  // 3: lifted: all stopped
                   + gridStrokes + "seconds 2\n"
-                  "dump Sheet Canvas/Steps/Caption Tools/Hand\n"  // 4: the grid is clear: hand step
-                  + Flick(-120, 0) + "seconds 1.2\n"
-                  "dump Sheet\n"  // 5: a flick to the left does not move the hand
-                  + Flick(120, 0) + "seconds 1.2\n"
-                  "dump Sheet Tools/Scrapper\n"  // 6: to the right: carried across, scraper step
-                  + Flick(0, 120) + "seconds 1.2\n"
-                  "dump Sheet\n"  // 7: newspaper step
-                  + Flick(0, -120) + "seconds 1.2\n"
-                  "dump Sheet Tools/Bowl\n"  // 8: bowl step
-                  + Flick(0, -120) + "seconds 1.2\n"
-                  "dump Sheet Tools/Bowl Tools/Bowl/Carry\n"  // 9: the bowl is locked upward: nothing
-                  + Flick(0, 120) + "seconds 1.2\n"
-                  "dump Sheet Sheet/BowlSymbols/Splash\n"  // 10: stencil step, the bowl's symbol shows
-                  "seconds 2.2\n"
-                  "dump Sheet Tools/Spray2\n"  // 11: the second can, share mode
-                  + shareStrokes + "seconds 5\n"
-                  "dump Sheet Canvas/Steps Canvas/WinPanel/Panel Canvas/Bid/Panel\n"  // 12: complete
-                  "click Canvas/Bid/Panel/Remaining/Accept\n"
-                  "frames 1\n"
-                  "dump Canvas/WinPanel/Panel Canvas/WinPanel/Panel/Earned\n");  // 13: sold and won
+                  "dump Sheet Canvas/Steps/Caption Tools/Scrapper\n");  // 4: the grid is clear: scraper step
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.dumps.size(), 14u);
+  ASSERT_EQ(r.dumps.size(), 5u);
   const std::vector<Json>& d = r.dumps;
 
   EXPECT_EQ(StepOf(d[0]), 0);
@@ -147,57 +123,21 @@ TEST_F(PaintingLevel, PlayedByTouchAloneFromAFreshStoreToTheWin) {
 
   // The cells cleared, the step ended by itself at the sheet's next test.
   EXPECT_EQ(StepOf(d[4]), 1);
-  EXPECT_EQ(Caption(d[4]), "1/7");
-  EXPECT_TRUE(Shown(d[4], "Tools/Hand"));
-
-  // A flick against the hand's direction does nothing; the allowed one carries it across.
-  EXPECT_EQ(StepOf(d[5]), 1);
-  EXPECT_EQ(StepOf(d[6]), 2);
-  EXPECT_TRUE(Shown(d[6], "Tools/Scrapper"));
-  EXPECT_EQ(StepOf(d[7]), 3);
-  EXPECT_EQ(StepOf(d[8]), 4);
-  EXPECT_TRUE(Shown(d[8], "Tools/Bowl"));
-
-  // The bowl pours only upward: a downward flick leaves it armed at rest.
-  EXPECT_EQ(StepOf(d[9]), 4);
-  EXPECT_EQ(Object(d[9], "Tools/Bowl/Carry").at("position"), Object(d[8], "Tools/Bowl").at("position"));
-  EXPECT_TRUE(Component(d[9], "Tools/Bowl", "BowlDrag").at("canDrag").get<bool>());
-  EXPECT_EQ(StepOf(d[10]), 5);
-  EXPECT_TRUE(Shown(d[10], "Sheet/BowlSymbols/Splash"));
-
-  EXPECT_EQ(StepOf(d[11]), 6);
-  EXPECT_TRUE(Shown(d[11], "Tools/Spray2"));
-
-  // The strokes painted the circle blue past the layer's 0.25 of the sheet's pixels, and the
-  // last step's end filled the slider and brought up the bidding screen.
-  EXPECT_GE(Component(d[12], "Sheet", "CountedColor").at("ratio").get<double>(), 0.25);
-  const Json& slider = Component(d[12], "Canvas/Steps", "Slider");
-  EXPECT_EQ(slider.at("value"), slider.at("maxValue"));
-  EXPECT_TRUE(Shown(d[12], "Canvas/Bid/Panel"));
-  EXPECT_FALSE(Shown(d[12], "Canvas/WinPanel/Panel"));
-  EXPECT_EQ(d[12].at("store").at("Coin"), 0);
-
-  // Selling the first offer wins at once and saves it.
-  const std::string earned = Component(d[13], "Canvas/WinPanel/Panel/Earned", "Text").at("text").get<std::string>();
-  ASSERT_EQ(earned.substr(0, 1), "$");
-  EXPECT_TRUE(Shown(d[13], "Canvas/WinPanel/Panel"));
-  EXPECT_GE(std::stoi(earned.substr(1)), 90);  // Level3's lowest range starts at 90
-  EXPECT_EQ(d[13].at("store").at("Coin"), std::stoi(earned.substr(1)));
+  EXPECT_EQ(Caption(d[4]), "1/3");
+  EXPECT_TRUE(Shown(d[4], "Tools/Scrapper"));
 }
 
 TEST_F(PaintingLevel, ShareStepIsNotEndedByStrokesOffTheCircle) {
-  // Skip to the share step through the sheet's own operation, then spray only the corners,
-  // outside the circle's mask: the counted share stays under the ratio and the step stays open.
-  std::string script = kStart;
-  for (int i = 0; i < 6; ++i) script += "call Sheet Paper.NextStep\nframes 1\n";
-  script += "seconds 2.5\n";
+  // Level 2 opens on the flag's cloth in share mode; spray only the top and bottom edges,
+  // outside the cloth's mask: the counted share stays under the ratio and the step stays open.
+  std::string script = StartOf("Level2") + "seconds 2.5\n";
   for (float y : {1.85f, -1.85f}) script += Stroke({{-1.9f, y}, {1.9f, y}}, 20);
   script += "seconds 3\ndump Sheet\n";
   Played r = Play(script);
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 1u);
-  EXPECT_EQ(StepOf(r.dumps[0]), 6);
-  EXPECT_LT(Component(r.dumps[0], "Sheet", "CountedColor").at("ratio").get<double>(), 0.25);
+  EXPECT_EQ(StepOf(r.dumps[0]), 0);
+  EXPECT_LT(Component(r.dumps[0], "Sheet", "CountedColor").at("ratio").get<double>(), 0.1);  // the cloth needs 0.16
 }
 
 TEST_F(PaintingLevel, TheHissIsSilentWhileAudioIsPausedAndTheJetStillPlays) {

@@ -22,7 +22,7 @@ const std::vector<Expected>& Table() {
       {"Loading", TypeKind::Component, {"levelId", "currentLevel", "isTest"}, {}},
       {"SceneControl",
        TypeKind::Component,
-       {"levelText", "firstLevel", "image"},
+       {"levelText", "firstLevel", "image", "lastLevel"},
        {{"RestartGame", A::None},
         {"NextLevel", A::None},
         {"VisibleThisWhenLastScene", A::Object},
