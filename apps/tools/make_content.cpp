@@ -270,7 +270,21 @@ void InterfaceImages(const fs::path& out) {
 
 // ---- JSON output: objects one key a line, short arrays and records kept on one line -------
 
-void Write(std::ostream& o, const Json& j, int indent);
+// One line, with a blank after each comma and colon, as the hand-written files have it.
+std::string Compact(const Json& j) {
+  if (j.is_array()) {
+    std::string s = "[";
+    for (size_t i = 0; i < j.size(); ++i) s += (i ? ", " : "") + Compact(j[i]);
+    return s + "]";
+  }
+  if (j.is_object()) {
+    std::string s = "{";
+    size_t i = 0;
+    for (auto it = j.begin(); it != j.end(); ++it, ++i) s += (i ? ", " : "") + Json(it.key()).dump() + ": " + Compact(it.value());
+    return s + "}";
+  }
+  return j.dump(-1, ' ', false);
+}
 
 bool Flat(const Json& j) {
   if (!j.is_structured()) return true;
@@ -285,8 +299,8 @@ bool Flat(const Json& j) {
 
 void Write(std::ostream& o, const Json& j, int indent) {
   const std::string in(static_cast<size_t>(indent), ' '), in2(static_cast<size_t>(indent) + 2, ' ');
-  if (!j.is_structured() || j.empty() || (Flat(j) && j.dump().size() <= 100)) {
-    o << j.dump(-1, ' ', false);
+  if (!j.is_structured() || j.empty() || (Flat(j) && Compact(j).size() <= 100)) {
+    o << Compact(j);
     return;
   }
   if (j.is_array()) {

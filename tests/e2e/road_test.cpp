@@ -158,22 +158,46 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
   for (const char* kind : {"grid", "share", "Hand", "Scrapper", "NewsPaper", "Bowl", "stencil"})
     EXPECT_NE(std::find(seen.begin(), seen.end(), kind), seen.end()) << kind;
 
+  // The level menu of level 3, reached by play: its own level and those before it open.
+  std::string menu = "click Canvas/LevelMenu/Open\nframes 1\ndump";
+  for (size_t i = 1; i <= levels.size(); ++i) menu += " Canvas/LevelMenu/Panel/Level" + std::to_string(i) + " Canvas/LevelMenu/Panel/Level" + std::to_string(i) + "/Lock";
+  menu += "\nclick Canvas/LevelMenu/Panel/Level5\nframes 2\ndump\nclick Canvas/LevelMenu/Panel/Close\nframes 1\n";
+
   std::string script = "frames 2\n";
-  for (const LevelPlan& l : levels)
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const LevelPlan& l = levels[i];
+    if (i == 2) script += menu;
     script += "dump\n" + l.script +
               "seconds 7\n"  // the slider's glide, the win, the coins flying to the wallet
               "dump Canvas/WinPanel/Panel/Next Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n"
               "click Canvas/WinPanel/Panel/Next\n"
               "frames 2\n";
-  script += "dump\n";
+  }
+  // After the wrap: the tuning scene opens from the level menu, and its play button goes back
+  // through the boot scene to the stored level.
+  script += "dump\n"
+            "click Canvas/LevelMenu/Open\nframes 1\nclick Canvas/LevelMenu/Panel/Tuning\nframes 2\ndump\n"
+            "click Canvas/Play\nframes 3\ndump\n";
   Played r = Play(script);
   ASSERT_EQ(r.status, 0) << r.err;
 
   size_t at = 0;
+  auto menuButton = [&](const Json& dump, size_t id, const char* part = "") {
+    return dump.at("objects").at("Canvas/LevelMenu/Panel/Level" + std::to_string(id) + part);
+  };
   int coins = 0;
   long heavySoFar = 0, lightSoFar = 0;
   for (const LevelPlan& l : levels) {
     SCOPED_TRACE(l.name);
+    if (l.name == "Level3") {
+      const Json& open = r.dumps[at++];
+      for (size_t id = 1; id <= levels.size(); ++id) {
+        const bool reached = id <= 3;
+        EXPECT_EQ(menuButton(open, id).at("components").at("Button").at("interactable").get<bool>(), reached) << id;
+        EXPECT_EQ(menuButton(open, id, "/Lock").at("activeInHierarchy").get<bool>(), !reached) << id;
+      }
+      EXPECT_EQ(r.dumps[at++].at("scene").at("name"), "Level3");  // the locked level 5 did not open
+    }
     ASSERT_LT(at + static_cast<size_t>(l.steps) + 1, r.dumps.size());
     const Json& start = r.dumps[at++];
     EXPECT_EQ(start.at("scene").at("name"), l.name);
@@ -206,7 +230,11 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     }
   }
   // Past the last level the road starts again at level 1, not in the tuning scene after it.
+  ASSERT_EQ(r.dumps.size(), at + 3);
   EXPECT_EQ(r.dumps[at].at("scene").at("name"), "Level1");
+  EXPECT_EQ(r.dumps[at + 1].at("scene").at("name"), "SprayFeedback");
+  const Json& back = r.dumps[at + 2];
+  EXPECT_EQ(back.at("scene").at("index"), back.at("store").at("LevelId"));
 }
 
 }  // namespace
