@@ -114,4 +114,23 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
   EXPECT_EQ(back.at("scene").at("index"), back.at("store").at("LevelId"));
 }
 
+TEST_F(Road, ARestartInTheMiddleResumesAtTheStoredLevelWithTheSavedCoins) {
+  const std::vector<LevelPlan> levels = sfroad::Plans(kContent);
+  ASSERT_GE(levels.size(), 3u);
+  std::string script = "frames 2\n";
+  for (size_t i = 0; i < 3; ++i) script += levels[i].script + sfroad::kWinAndGoOn + sfroad::kNext;
+  // In the middle of level 4: the player closes the game and starts it again.
+  script += "click Canvas/Intro/Start\nframes 30\ndump\nrestart\nframes 2\ndump Canvas/Wallet/Total\n";
+  Played r = Play(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  const Json& before = r.dumps[0];
+  const Json& resumed = r.dumps[1];
+  EXPECT_EQ(before.at("scene").at("name"), "Level4");
+  EXPECT_EQ(resumed.at("scene").at("index"), resumed.at("store").at("LevelId"));
+  EXPECT_EQ(resumed.at("store").at("Coin"), before.at("store").at("Coin"));
+  EXPECT_EQ(resumed.at("objects").at("Canvas/Wallet/Total").at("components").at("Text").at("text"),
+            "$" + std::to_string(before.at("store").at("Coin").get<int>()));
+}
+
 }  // namespace
