@@ -522,17 +522,26 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   const std::string name = "Level" + std::to_string(number);
   const int steps = static_cast<int>(level.steps.size());
 
-  // The stand-in sale and the win's light and heavy taps.
+  // The sale: the bidding screen's offers scaled to the level's price (the template's are for
+  // a price of 120); without a bidding screen, a stand-in that earns the price outright.
   Json& events = Fields(At(scene, "Game"), "GameManager")["gameEvents"];
-  Json complete = Json::array();
-  complete.push_back(Call("Canvas", "UIManager", "SetEarnMoney", level.price));
-  complete.push_back(Call("Canvas", "UIManager", "AddCoin", level.price));
-  complete.push_back(Call("Game", "GameManager", "InvokeWin", 1.5));
+  Json* bid = nullptr;
+  for (Json& o : At(scene, "Canvas")["children"])
+    if (o["name"] == "Bid") bid = &Fields(Child(o, "Panel"), "BidController");
+  if (bid) {
+    for (Json& offer : (*bid)["tenderOffers"])
+      for (const char* end : {"min", "max"}) offer[end] = offer[end].get<int>() * level.price / 120;
+  } else {
+    Json complete = Json::array();
+    complete.push_back(Call("Canvas", "UIManager", "SetEarnMoney", level.price));
+    complete.push_back(Call("Canvas", "UIManager", "AddCoin", level.price));
+    complete.push_back(Call("Game", "GameManager", "InvokeWin", 1.5));
+    events["onCompletePaint"] = complete;
+  }
   if (level.bonus) {
     events["onStartGame"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
-    complete.push_back(Call("Sheet/Bonus", "PaperBonus", "NonPaintable"));
+    events["onCompletePaint"].push_back(Call("Sheet/Bonus", "PaperBonus", "NonPaintable"));
   }
-  events["onCompletePaint"] = complete;
 
   Json& control = Fields(At(scene, "SceneControl"), "SceneControl");
   control["firstLevel"] = 1;
