@@ -133,4 +133,19 @@ TEST_F(Road, ARestartInTheMiddleResumesAtTheStoredLevelWithTheSavedCoins) {
             "$" + std::to_string(before.at("store").at("Coin").get<int>()));
 }
 
+TEST_F(Road, TheStencilsSymbolShowsUntilTheSprayThatClearsTheSymbolsEnds) {
+  // Level 6: petals, stem, leaves, the stencil over the flower's heart, then the heart's
+  // spray, which clears the symbols as it ends.
+  const LevelPlan flower = sfroad::Plan(kContent, "scenes/Level6.json", "dump Sheet Sheet/StencilSymbols/Symbol\n");
+  ASSERT_EQ(flower.kinds.size(), 5u);
+  ASSERT_EQ(flower.kinds[3], "stencil");
+  Played r = Play("frames 2\ncall SceneControl SceneControl.OpenLevel Level6\nframes 2\n" + flower.script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 5u);
+  auto shown = [&](size_t i) { return r.dumps[i].at("objects").at("Sheet/StencilSymbols/Symbol").at("activeInHierarchy").get<bool>(); };
+  EXPECT_FALSE(shown(1));  // before the stencil
+  EXPECT_TRUE(shown(3));   // the stencil pressed its symbol onto the sheet
+  EXPECT_FALSE(shown(4));  // the heart's spray cleared it (its destroy animation hid it)
+}
+
 }  // namespace
