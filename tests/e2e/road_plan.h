@@ -104,19 +104,10 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     // one a second later. Short enough that a stencil after it has not finished yet.
     const std::string sprayWait = layer.value("removeAllSymbol", false) ? "seconds 2.7\n" : "seconds 1.6\n";
     if (type == "SprayTable" && !layer.value("useRatio", false)) {
-      // Linger over every cell that must be sprayed, with a small circle inside it.
-      const Json& area = layer.at("paintArea");
-      const int w = area.at("width"), h = area.at("height");
-      const float cw = 4.0f / static_cast<float>(w), ch = 4.0f / static_cast<float>(h);
-      std::vector<std::pair<float, float>> points;
-      for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-          if (area.at("cells")[static_cast<size_t>(r)].get<std::string>()[static_cast<size_t>(c)] != '1') continue;
-          const float x = -2 + (static_cast<float>(c) + 0.5f) * cw, y = 2 - (static_cast<float>(r) + 0.5f) * ch;
-          const float d = 0.2f * cw;
-          points.insert(points.end(), {{x, y}, {x - d, y - d}, {x + d, y + d}, {x - d, y + d}});
-        }
-      s += Stroke(points, 6) + sprayWait;
+      // Cover the sheet row by row as a player follows the preview; the detector's contacts
+      // over the passes add up past each cell's 0.1 s.
+      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
+      s += sprayWait;
       plan.kinds.push_back("grid");
     } else if (type == "SprayTable") {
       for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
