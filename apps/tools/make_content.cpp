@@ -1,9 +1,9 @@
 // Makes the shipped game's generated content from the level table below: every level's mask
 // textures, preview pictures and symbol pictures, its tool tables and recipe, its scene (from
 // the one level template in apps/tools/content/level_template.json), the interface images,
-// the boot scene and the build list. Run from the source tree after changing a level:
+// and the build list. After changing a level:
 //
-//   build/release/sf_make_content            (writes into content/; or give the folder)
+//   cmake --build --preset release --target content   (or: sf_make_content [CONTENT_DIR])
 //
 // The output is the same byte for byte on every run, so the committed files only change when
 // the table or the template does.
