@@ -101,9 +101,12 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     heavySoFar = heavy;
     lightSoFar = light;
     if (l.bonus) {
-      // The bonus tag was switched on with the start and is still shown with the picture
-      // (its paintable and collider are switched off then; dumps do not show that switch).
-      EXPECT_TRUE(won.at("objects").at("Sheet/Bonus").at("activeInHierarchy").get<bool>());
+      // The bonus tag was switched on with the start and made unpaintable with the picture:
+      // still shown, its paintable and collider off.
+      const Json& bonus = won.at("objects").at("Sheet/Bonus");
+      EXPECT_TRUE(bonus.at("activeInHierarchy").get<bool>());
+      EXPECT_FALSE(bonus.at("components").at("Paintable").at("enabled").get<bool>());
+      EXPECT_FALSE(bonus.at("components").at("MeshCollider").at("enabled").get<bool>());
     }
   }
   // Past the last level the road starts again at level 1, not in the tuning scene after it.
