@@ -141,10 +141,13 @@ inline std::vector<LevelPlan> Plans(const std::filesystem::path& content, const 
   return levels;
 }
 
-// From the last step's end: the slider's glide, the sale, the win, the coins flying to the
-// wallet, then the win panel's button to the next level.
+// From the last step's end: the slider's glide brings up the bidding screen, the player sells
+// the first offer, which wins the level; the coins fly to the wallet; then the win panel's
+// button leads to the next level.
 inline const std::string kWinAndGoOn =
-    "seconds 7\n";
+    "seconds 2.5\n"
+    "click Canvas/Bid/Panel/Remaining/Accept\n"
+    "seconds 3.5\n";
 inline const std::string kNext = "click Canvas/WinPanel/Panel/Next\nframes 2\n";
 
 }  // namespace sfroad

@@ -1,8 +1,9 @@
 // The road of the shipped game: from a fresh store a scripted player plays every level of the
-// build list to its win by touch, the way each step's kind ends (a grid spray lingers on its
-// cells, a share spray covers the sheet, the flat tools and the bowl are flicked their way, the
-// stencil is waited for), collects the money and goes on with the win panel's button. The
-// script is read off the content itself (scenes and recipes), so a new level is played too.
+// build list to its win by touch, the way each step's kind ends (a spray covers the sheet row
+// by row until its grid or its share is done, the flat tools and the bowl are flicked their
+// way, the stencil is waited for), sells the picture on the bidding screen, collects the
+// money and goes on with the win panel's button. The script is read off the content itself
+// (scenes and recipes, tests/e2e/road_plan.h), so a new level is played too.
 #include "tests/e2e/play_fixture.h"
 #include "tests/e2e/road_plan.h"
 
@@ -47,7 +48,7 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     const LevelPlan& l = levels[i];
     if (i == 2) script += menu;
     script += "dump\n" + l.script + sfroad::kWinAndGoOn +
-              "dump Canvas/WinPanel/Panel/Next Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n" +
+              "dump Canvas/WinPanel/Panel/Next Canvas/WinPanel/Panel/Earned Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n" +
               sfroad::kNext;
   }
   // After the wrap: the tuning scene opens from the level menu, and its play button goes back
@@ -90,8 +91,17 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     const Json& slider = won.at("objects").at("Canvas/Steps").at("components").at("Slider");
     EXPECT_EQ(slider.at("value"), slider.at("maxValue"));
     EXPECT_TRUE(won.at("objects").at("Canvas/WinPanel/Panel/Next").at("components").at("Button").at("interactable").get<bool>());
-    EXPECT_GT(won.at("store").at("Coin").get<int>(), coins);
+    // The accepted offer is what the win panel shows as earned and what the wallet saved.
+    const std::string earned =
+        won.at("objects").at("Canvas/WinPanel/Panel/Earned").at("components").at("Text").at("text").get<std::string>();
+    ASSERT_EQ(earned.substr(0, 1), "$");
+    EXPECT_GT(std::stoi(earned.substr(1)), 0);
+    EXPECT_EQ(won.at("store").at("Coin").get<int>(), coins + std::stoi(earned.substr(1)));
     coins = won.at("store").at("Coin");
+    // The sale stored the level to play next: the following one, and the last level itself
+    // at the end of the road (never the tuning scene after it).
+    const int index = start.at("scene").at("index");
+    EXPECT_EQ(won.at("store").at("LevelId"), std::min(index + 1, static_cast<int>(levels.size())));
     // Light taps on the steps' openings, heavy ones with the win.
     const Json& haptics = won.at("haptics");
     const long heavy = std::count(haptics.begin(), haptics.end(), "heavy");
@@ -114,6 +124,7 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
   EXPECT_EQ(r.dumps[at].at("scene").at("name"), "Level1");
   EXPECT_EQ(r.dumps[at + 1].at("scene").at("name"), "SprayFeedback");
   const Json& back = r.dumps[at + 2];
+  EXPECT_EQ(back.at("store").at("LevelId"), static_cast<int>(levels.size()));
   EXPECT_EQ(back.at("scene").at("index"), back.at("store").at("LevelId"));
 }
 
@@ -130,7 +141,8 @@ TEST_F(Road, ARestartInTheMiddleResumesAtTheStoredLevelWithTheSavedCoins) {
   const Json& before = r.dumps[0];
   const Json& resumed = r.dumps[1];
   EXPECT_EQ(before.at("scene").at("name"), "Level4");
-  EXPECT_EQ(resumed.at("scene").at("index"), resumed.at("store").at("LevelId"));
+  EXPECT_EQ(resumed.at("store").at("LevelId"), 4);
+  EXPECT_EQ(resumed.at("scene").at("name"), "Level4");
   EXPECT_EQ(resumed.at("store").at("Coin"), before.at("store").at("Coin"));
   EXPECT_EQ(resumed.at("objects").at("Canvas/Wallet/Total").at("components").at("Text").at("text"),
             "$" + std::to_string(before.at("store").at("Coin").get<int>()));
