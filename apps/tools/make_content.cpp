@@ -689,6 +689,58 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   panel["children"].push_back(close);
   Fields(menu, "LevelDataController")["levelUIs"] = uis;
 
+  // The shelves sit low, under the sheet, clear of the picture, three across the screen.
+  // Sizes and places at the 1080 x 1920 reference.
+  auto sized = [](Json& object, int w, int h) {
+    for (const Json& c : object["components"])
+      if (c.at("type") == "UIRect") return;
+    object["components"].push_back(Json{{"type", "UIRect"}, {"fields", {{"size", {w, h}}}}});
+  };
+  auto fontOf = [](Json& object, int size) {
+    for (Json& c : object["components"])
+      if (c.at("type") == "Text") c["fields"].merge_patch(Json::parse("{\"fontSize\": " + std::to_string(size) + "}"));
+  };
+  for (Json& o : canvas["children"]) {
+    if (o["name"] == "Shop") {
+      o["position"] = {0, -700, 0};
+      int column = -1;
+      for (Json& shelf : o["children"]) {
+        shelf["position"] = {340 * column++, 0, 0};
+        for (Json& part : shelf["children"]) {
+          if (part["name"] == "Buy") {
+            part["position"] = {0, -40, 0};
+            sized(part, 300, 90);
+            for (Json& label : part["children"]) fontOf(label, 30);
+          }
+          if (part["name"] == "Arrow") {
+            part["position"] = {0, 100, 0};
+            sized(part, 40, 40);
+          }
+          if (part["name"] == "Level" || part["name"] == "Price") {
+            part["position"] = {0, part["name"] == "Level" ? 60 : 20, 0};
+            fontOf(part, 30);
+          }
+        }
+      }
+    }
+    if (o["name"] == "Intro") Child(o, "Start")["position"] = {0, -450, 0};  // above the shelves
+    if (o["name"] == "Bid") {
+      Json& bidPanel = Child(o, "Panel");
+      // The offer above the sheet and the buttons below it, so the picture on sale shows.
+      Child(bidPanel, "Offer")["position"] = {0, 470, 0};
+      for (const char* groupName : {"Remaining", "Final"})
+        for (Json& b : Child(bidPanel, groupName)["children"]) {
+          if (b["name"] == "Counter") b["position"] = {0, 560, 0};
+          if (b["name"] != "Counter") {
+            const float x = b["position"][0].get<float>();
+            b["position"] = {x < 0 ? -250 : 250, -440, 0};
+            sized(b, 440, 110);
+            for (Json& label : b["children"]) fontOf(label, 32);
+          }
+        }
+    }
+  }
+
   for (Json& t : scene["templates"])
     if (t["name"] == "MoneyUI") Fields(t, "Image")["sprite"] = "textures/ui/coin.png";
   (void)name;

@@ -79,9 +79,9 @@ inline std::string Flick(const std::string& direction) {
 // One level as the player sees it: the steps' kinds and how each is ended.
 struct LevelPlan {
   std::string name;
-  int steps = 0;
   std::string script;  // from the start button to the last step's end
   std::vector<std::string> kinds;
+  std::vector<std::string> steps;  // the script in pieces: the start button with step 0, then each step
   bool bonus = false;
 };
 
@@ -97,6 +97,7 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
   std::string& s = plan.script;
   s += "click Canvas/Intro/Start\nframes 1\n";
   for (const Json& tablePath : recipe.at("fields").at("toolTables")) {
+    const size_t stepBegins = plan.steps.empty() ? 0 : s.size();
     const Json table = ReadContent(content, tablePath.get<std::string>());
     const std::string type = table.at("type");
     const Json& layer = table.at("fields").begin().value();
@@ -125,7 +126,7 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
       plan.kinds.push_back(tool);
     }
     s += afterStep;
-    ++plan.steps;
+    plan.steps.push_back(s.substr(stepBegins));
   }
   return plan;
 }

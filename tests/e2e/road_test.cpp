@@ -76,15 +76,16 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
       }
       EXPECT_EQ(r.dumps[at++].at("scene").at("name"), "Level3");  // the locked level 5 did not open
     }
-    ASSERT_LT(at + static_cast<size_t>(l.steps) + 1, r.dumps.size());
+    const int steps = static_cast<int>(l.steps.size());
+    ASSERT_LT(at + l.steps.size() + 1, r.dumps.size());
     const Json& start = r.dumps[at++];
     EXPECT_EQ(start.at("scene").at("name"), l.name);
     EXPECT_EQ(start.at("store").at("Coin"), coins);
     // Each step ended the way its kind ends and opened the next one (a stencil after a spray
     // step may already have run while the finger was still spraying).
-    for (int k = 0; k < l.steps; ++k) {
+    for (int k = 0; k < steps; ++k) {
       const Json& paper = r.dumps[at++].at("objects").at("Sheet").at("components").at("Paper");
-      const int expected = k + 1 < l.steps ? k + 1 : k;
+      const int expected = k + 1 < steps ? k + 1 : k;
       EXPECT_GE(paper.at("currentStep").get<int>(), expected) << "after step " << k << " (" << l.kinds[static_cast<size_t>(k)] << ")";
     }
     const Json& won = r.dumps[at++];
@@ -107,7 +108,7 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     const long heavy = std::count(haptics.begin(), haptics.end(), "heavy");
     const long light = std::count(haptics.begin(), haptics.end(), "light");
     EXPECT_GT(heavy, heavySoFar);
-    EXPECT_GE(light - lightSoFar, l.steps);
+    EXPECT_GE(light - lightSoFar, steps);
     heavySoFar = heavy;
     lightSoFar = light;
     if (l.bonus) {

@@ -3,11 +3,14 @@
 // tests/render/goldens/. Each script runs from boot, played by a finger as a player would;
 // the frame is taken at its end.
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/e2e/road_plan.h"
 
 namespace sfgolden {
 
@@ -57,31 +60,32 @@ inline const std::string kOpened =
     "call SceneControl SceneControl.OpenLevel Level3\n"
     "frames 2\n";
 inline const std::string kStarted = kOpened + "click Canvas/Intro/Start\nframes 1\n";
-// The grid step: the finger lingers over each of the four cells in turn.
-inline const std::string kGrid =
-    Stroke({{-1, 1}, {-1.2f, 0.8f}, {-0.8f, 1.2f}, {1, 1}, {1.2f, 0.8f}, {0.8f, 1.2f},
-            {1, -1}, {1.2f, -0.8f}, {0.8f, -1.2f}, {-1, -1}, {-1.2f, -0.8f}, {-0.8f, -1.2f}},
-           6);
-// Hand, scraper, newspaper, bowl, then the stencil plays by itself.
-inline const std::string kMiddleSteps = Flick(120, 0) + "seconds 1.2\n" + Flick(0, 120) + "seconds 1.2\n" +
-                                        Flick(0, -120) + "seconds 1.2\n" + Flick(0, 120) + "seconds 1.2\n" +
-                                        "seconds 2.2\n";
-inline std::string ShareStrokes() {
-  std::string s;
-  for (float y : {1.4f, 0.9f, 0.45f, 0.0f, -0.45f, -0.9f, -1.4f}) s += Stroke({{-1.7f, y}, {1.7f, y}}, 20);
-  return s;
-}
 
+// The moments of the house (level 3), then every level's finished picture, each level
+// played by the road's scripted player (tests/e2e/road_plan.h).
 inline std::vector<Moment> Moments() {
-  const std::string all = kStarted + kGrid + "seconds 2\n" + kMiddleSteps + ShareStrokes();
-  return {
+  const std::vector<sfroad::LevelPlan> levels = sfroad::Plans(std::filesystem::path(SF_SOURCE_DIR) / "content");
+  const sfroad::LevelPlan& house = levels.at(2);
+  std::vector<Moment> moments = {
       {"level_start", kOpened},
       // The can held on the sheet halfway along a stroke: jet, paint, interface.
       {"spray_stroke", kStarted + Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true)},
-      {"step_preview", kStarted + kGrid + "seconds 2\n"},
-      {"finished_picture", all + "seconds 1.6\n"},
-      {"win_panel", all + "seconds 8\n"},
+      // The walls sprayed: the roof's step opens and shows its preview.
+      {"step_preview", kOpened + house.steps.at(0) + "seconds 0.5\n"},
+      {"win_panel", kOpened + house.script + sfroad::kWinAndGoOn},
   };
+  // Every level's finished picture on sale: the last step done, the bidding screen up with
+  // its offer above the sheet and its buttons below it.
+  static const char* const kNames[] = {"finished_level1", "finished_level2", "finished_level3", "finished_level4",
+                                       "finished_level5", "finished_level6", "finished_level7", "finished_level8"};
+  for (size_t i = 0; i < levels.size() && i < 8; ++i) {
+    // The last step's strokes or flick, without the wait for its end that follows them.
+    std::string script = levels[i].script;
+    const size_t wait = script.rfind("seconds ");
+    script = script.substr(0, wait) + "seconds 3\n";
+    moments.push_back({kNames[i], "frames 2\ncall SceneControl SceneControl.OpenLevel " + levels[i].name + "\nframes 2\n" + script});
+  }
+  return moments;
 }
 
 }  // namespace sfgolden
