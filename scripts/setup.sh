@@ -62,7 +62,7 @@ sf_build_web() {
   (cd "$SF_ROOT" &&
     NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
       -DSF_BUILD_TESTS=OFF -DSF_BUILD_BENCH=OFF -DSF_BUILD_DESKTOP=OFF >/dev/null &&
-    NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$(sf_jobs)")
+    NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$(sf_jobs)" --target sprayfair)
 }
 
 # The browser tests' one npm package (playwright-core, pinned in tests/web/package-lock.json),
