@@ -227,16 +227,16 @@ class Desktop final : public DesktopWindow {
     SDL_PauseAudioDevice(audio_, 0);
     auto folder = content_.folder();
     mixer_ = std::make_shared<Mixer>([folder](const std::string& path) -> std::shared_ptr<const Mixer::Samples> {
-      SDL_AudioSpec spec{};
+      SDL_AudioSpec wanted{};
       Uint8* bytes = nullptr;
       Uint32 length = 0;
-      if (!SDL_LoadWAV((folder / path).string().c_str(), &spec, &bytes, &length)) {
+      if (!SDL_LoadWAV((folder / path).string().c_str(), &wanted, &bytes, &length)) {
         std::cerr << "sprayfair: " << (folder / path).string() << ": " << SDL_GetError() << "; not played\n";
         return nullptr;
       }
       SDL_AudioCVT cvt;
       auto samples = std::make_shared<Mixer::Samples>();
-      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Mixer::kRate) >= 0) {
+      if (SDL_BuildAudioCVT(&cvt, wanted.format, wanted.channels, wanted.freq, AUDIO_S16SYS, 1, Mixer::kRate) >= 0) {
         std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(std::max(1, cvt.len_mult)));
         std::copy(bytes, bytes + length, buffer.begin());
         cvt.buf = buffer.data();

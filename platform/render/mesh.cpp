@@ -110,12 +110,12 @@ std::shared_ptr<Mesh> Sphere(float r) {
 
 }  // namespace
 
-bool IsMeshFile(const std::string& spec) {
-  return spec.size() > 4 && spec.compare(spec.size() - 4, 4, ".obj") == 0;
+bool IsMeshFile(const std::string& shape) {
+  return shape.size() > 4 && shape.compare(shape.size() - 4, 4, ".obj") == 0;
 }
 
-std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error) {
-  std::istringstream in(spec);
+std::shared_ptr<Mesh> MakePrimitive(const std::string& shape, std::string* error) {
+  std::istringstream in(shape);
   std::string name;
   in >> name;
   std::vector<float> sizes;
@@ -123,7 +123,7 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error)
     char* end = nullptr;
     float v = std::strtof(word.c_str(), &end);
     if (end == word.c_str() || *end != '\0' || !std::isfinite(v) || !(v > 0)) {
-      Fail(error, "mesh '" + spec + "': size '" + word + "' is not a positive number");
+      Fail(error, "mesh '" + shape + "': size '" + word + "' is not a positive number");
       return nullptr;
     }
     sizes.push_back(v);
@@ -140,7 +140,7 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error)
   for (const Kind& k : kinds) {
     if (name != k.name) continue;
     if (sizes.size() != k.sizes) {
-      Fail(error, "mesh '" + spec + "': expected " + k.usage);
+      Fail(error, "mesh '" + shape + "': expected " + k.usage);
       return nullptr;
     }
     if (name == "quad") return Quad(sizes[0], sizes[1]);
@@ -150,7 +150,7 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error)
     m->closed = true;
     return m;
   }
-  Fail(error, "mesh '" + spec +
+  Fail(error, "mesh '" + shape +
                   "': expected a primitive (quad W H, box X Y Z, cylinder R H, sphere R) or an .obj file");
   return nullptr;
 }

@@ -23,9 +23,9 @@ struct Mesh {
 
 // A primitive from its authored form. Null, with `error` saying why, for anything else
 // (unknown name, wrong number of sizes, a size that is not a positive finite number).
-std::shared_ptr<Mesh> MakePrimitive(const std::string& spec, std::string* error = nullptr);
-// Whether `spec` names a mesh file (an .obj path) rather than a primitive.
-bool IsMeshFile(const std::string& spec);
+std::shared_ptr<Mesh> MakePrimitive(const std::string& shape, std::string* error = nullptr);
+// Whether `shape` names a mesh file (an .obj path) rather than a primitive.
+bool IsMeshFile(const std::string& shape);
 // An OBJ file's text as one mesh (every shape, faces triangulated). `name` is used in the
 // error line; missing normals are made from the faces, missing uvs are 0.
 std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name, std::string* error = nullptr);

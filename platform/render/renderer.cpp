@@ -428,24 +428,24 @@ const Texture* Renderer::Picture(Engine& engine, const std::string& path) {
   return it->second && !it->second->empty() ? it->second.get() : nullptr;
 }
 
-std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string& spec, const GameObject& owner) {
-  auto it = meshes_.find(spec);
+std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string& shape, const GameObject& owner) {
+  auto it = meshes_.find(shape);
   if (it != meshes_.end()) return it->second;
   std::string error;
   std::shared_ptr<Mesh> mesh;
   // A bare name stands for the content's meshes/<name>.obj.
-  const bool named = !spec.empty() && spec.find(' ') == std::string::npos && !IsMeshFile(spec) &&
-                     spec != "quad" && spec != "box" && spec != "cylinder" && spec != "sphere";
-  if (IsMeshFile(spec) || named) {
-    const std::string path = named ? "meshes/" + spec + ".obj" : spec;
+  const bool named = !shape.empty() && shape.find(' ') == std::string::npos && !IsMeshFile(shape) &&
+                     shape != "quad" && shape != "box" && shape != "cylinder" && shape != "sphere";
+  if (IsMeshFile(shape) || named) {
+    const std::string path = named ? "meshes/" + shape + ".obj" : shape;
     std::optional<std::string> text = assets_.file ? assets_.file(path) : std::nullopt;
     if (text) mesh = ParseObj(*text, path, &error);
     else error = path + ": mesh file not found";
   } else {
-    mesh = MakePrimitive(spec, &error);
+    mesh = MakePrimitive(shape, &error);
   }
   if (!mesh) Report(engine, owner.Path() + ": " + error);
-  return meshes_.emplace(spec, std::move(mesh)).first->second;
+  return meshes_.emplace(shape, std::move(mesh)).first->second;
 }
 
 void Renderer::Render(Engine& engine, Texture& frame) {
@@ -468,9 +468,9 @@ void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
   depth_.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), 0.0f);
 
   // Opaque first: meshes and the painted sheets, each hiding what lies behind it.
-  auto drawRenderer = [&](MeshRenderer& r, const std::string& spec, const BlendShapeMesh* shaped) {
-    if (!r.visible() || spec.empty()) return;
-    std::shared_ptr<const Mesh> mesh = MeshFor(engine, spec, r.gameObject());
+  auto drawRenderer = [&](MeshRenderer& r, const std::string& shape, const BlendShapeMesh* shaped) {
+    if (!r.visible() || shape.empty()) return;
+    std::shared_ptr<const Mesh> mesh = MeshFor(engine, shape, r.gameObject());
     if (!mesh) return;
     Surface s;
     s.lit = true;

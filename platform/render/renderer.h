@@ -64,7 +64,7 @@ class Renderer {
   void DrawParticles(FrameView& frame, const void* view, const ParticleSystem& system);
   void DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
   void DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
-  std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& spec, const GameObject& owner);
+  std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& shape, const GameObject& owner);
   const Texture* Picture(Engine& engine, const std::string& path);
   Font* TheFont(Engine& engine);
   void Report(Engine& engine, const std::string& line);

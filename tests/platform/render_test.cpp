@@ -62,7 +62,7 @@ TEST(Raster2d, PictureFillsOnlyItsShareFromTheLeft) {
 
 TEST(Meshes, PrimitivesFromTheirAuthoredForm) {
   struct Case {
-    const char* spec;
+    const char* shape;
     size_t triangles;  // 0: refused
     const char* error;
   } cases[] = {
@@ -78,23 +78,23 @@ TEST(Meshes, PrimitivesFromTheirAuthoredForm) {
   };
   for (const Case& c : cases) {
     std::string error;
-    auto m = sf::MakePrimitive(c.spec, &error);
+    auto m = sf::MakePrimitive(c.shape, &error);
     if (c.triangles == 0) {
-      EXPECT_FALSE(m) << c.spec;
-      EXPECT_NE(error.find(c.error), std::string::npos) << c.spec << ": " << error;
+      EXPECT_FALSE(m) << c.shape;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.shape << ": " << error;
       continue;
     }
-    ASSERT_TRUE(m) << c.spec << ": " << error;
-    EXPECT_EQ(m->triangleCount(), c.triangles) << c.spec;
+    ASSERT_TRUE(m) << c.shape << ": " << error;
+    EXPECT_EQ(m->triangleCount(), c.triangles) << c.shape;
     EXPECT_EQ(m->normals.size(), m->positions.size());
-    for (uint32_t i : m->indices) ASSERT_LT(i, m->positions.size()) << c.spec;
+    for (uint32_t i : m->indices) ASSERT_LT(i, m->positions.size()) << c.shape;
     // Solids wind every face the same way (their back faces are culled): outwards.
     if (!m->closed) continue;
     for (size_t t = 0; t < m->indices.size(); t += 3) {
       sf::Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], d = m->positions[m->indices[t + 2]];
       sf::Vec3 outward = sf::Cross(b - a, d - a) * -1.0f;
       if (outward.Length() < 1e-9f) continue;  // the sphere's poles
-      ASSERT_GT(sf::Dot(outward, a + b + d), 0) << c.spec << " triangle " << t / 3;
+      ASSERT_GT(sf::Dot(outward, a + b + d), 0) << c.shape << " triangle " << t / 3;
     }
   }
   auto quad = sf::MakePrimitive("quad 2 4");
