@@ -66,7 +66,11 @@ sf_build_web() {
 }
 
 # The browser tests' one npm package (playwright-core, pinned in tests/web/package-lock.json),
-# from the npm registry into tests/web/node_modules; it drives Debian's Chromium.
+# from the npm registry into build/browser-tests/node_modules, outside the source tree; it
+# drives Debian's Chromium.
 sf_install_browser_test_packages() {
-  (cd "$SF_ROOT/tests/web" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; })
+  local dir="$SF_ROOT/build/browser-tests"
+  mkdir -p "$dir"
+  cp "$SF_ROOT/tests/web/package.json" "$SF_ROOT/tests/web/package-lock.json" "$dir/"
+  (cd "$dir" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; })
 }

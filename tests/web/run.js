@@ -83,7 +83,8 @@ async function main() {
     console.log('browser tests skipped: no Chromium found (install Debian\'s chromium package or set SF_CHROMIUM)');
     return;
   }
-  const { chromium } = require('playwright-core');
+  // Installed by scripts/setup.sh outside the source tree.
+  const { chromium } = require(path.join(root, 'build/browser-tests/node_modules/playwright-core'));
   const { serve } = require(path.join(root, 'frontends/web/serve.js'));
   const server = await new Promise((resolve) => serve({ root: buildDir, port: 0, lan: false }, (s) => resolve(s)));
   const base = `http://127.0.0.1:${server.address().port}`;
