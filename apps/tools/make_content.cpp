@@ -724,6 +724,26 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       }
     }
     if (o["name"] == "Intro") Child(o, "Start")["position"] = {0, -450, 0};  // above the shelves
+    if (o["name"] == "WinPanel") {
+      // The finished picture stays in view: the captions above it, the button below it, and
+      // no sheet of white over it.
+      Json& winPanel = Child(o, "Panel");
+      Fields(winPanel, "Image")["color"] = {1, 1, 1, 0};
+      Child(winPanel, "LevelCaption")["position"] = {0, 600, 0};
+      fontOf(Child(winPanel, "LevelCaption"), 64);
+      Child(winPanel, "Earned")["position"] = {0, 480, 0};
+      Child(winPanel, "Total")["position"] = {0, 385, 0};
+      fontOf(Child(winPanel, "Total"), 44);
+      Json& money = Child(winPanel, "MoneyAnim");
+      money["position"] = {-300, 480, 0};
+      Json& pile = Child(money, "Pile");
+      pile["position"] = {0, 0, 0};
+      Fields(pile, "Image")["sprite"] = "textures/ui/coin.png";
+      Fields(pile, "Image")["color"] = {1, 1, 1, 1};
+      for (Json& c : pile["components"])
+        if (c["type"] == "UIRect") c["fields"]["size"] = {110, 110};
+      Child(winPanel, "Next")["position"] = {0, -440, 0};
+    }
     if (o["name"] == "Bid") {
       Json& bidPanel = Child(o, "Panel");
       // The offer above the sheet and the buttons below it, so the picture on sale shows.
@@ -735,7 +755,9 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
             const float x = b["position"][0].get<float>();
             b["position"] = {x < 0 ? -250 : 250, -440, 0};
             sized(b, 440, 110);
-            for (Json& label : b["children"]) fontOf(label, 32);
+            // The advert buttons' longer captions in a smaller size, inside the button.
+            const bool advert = b["name"] == "Best" || b["name"] == "Double";
+            for (Json& label : b["children"]) fontOf(label, advert ? 27 : 32);
           }
         }
     }

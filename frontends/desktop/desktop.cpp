@@ -185,7 +185,7 @@ class Desktop final : public DesktopWindow {
             Up(engine, ScreenPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
           break;
         case SDL_FINGERDOWN:
-          if (interactive && !finger_) {
+          if (interactive && !hasFinger_) {
             finger_ = e.tfinger.fingerId;
             hasFinger_ = true;
             Down(engine, FingerPoint(e.tfinger.x, e.tfinger.y));

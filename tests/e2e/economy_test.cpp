@@ -124,40 +124,46 @@ TEST_F(Economy, AGroundLookBoughtWithSavedCoinsIsWornOnTheNextLevel) {
 }
 
 TEST_F(Economy, ARewardClosedEarlyPaysNothingAndAWatchedOneGivesATable) {
-  Played r = Play("ads manual\n" + kToBidding +
-                  "dump\n"
-                  "click Canvas/Bid/Panel/Remaining/Next\n"
-                  "click Canvas/Bid/Panel/Remaining/Next\n"
-                  "click Canvas/Bid/Panel/Remaining/Best\n"
-                  "ads load\nads load\nads load\nads load\nads load\n"
-                  "frames 1\n"
-                  "dump AdOverlay\n"
-                  "ads close\n"
+  // The shelves are on show before the start (and after the win): the table is bought there.
+  Played r = Play("ads manual\n"
                   "frames 2\n"
-                  "dump " + kBid + "\n"
+                  "dump\n"
+                  "ads load\nads load\n"
                   "click Canvas/Shop/Table/Buy\n"
                   "ads reward\n"
                   "ads close\n"
                   "frames 1\n"
-                  "dump Table Canvas/Shop/Table/Level\n");
+                  "dump Table Canvas/Shop/Table/Level\n" +
+                  kToBidding +
+                  "click Canvas/Bid/Panel/Remaining/Next\n"
+                  "click Canvas/Bid/Panel/Remaining/Next\n"
+                  "click Canvas/Bid/Panel/Remaining/Best\n"
+                  "ads load\nads load\nads load\n"
+                  "frames 1\n"
+                  "dump AdOverlay Canvas/Shop/Table\n"
+                  "ads close\n"
+                  "frames 2\n"
+                  "dump " + kBid + "\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 4u);
-  // Banner, table shelf, then the screen's double, best and accept adverts wait for the script.
+  // The banner and the table shelf wait for the script; the screen's adverts come with it.
   EXPECT_EQ(r.dumps[0].at("ads").at("mode"), "manual");
-  EXPECT_EQ(r.dumps[0].at("ads").at("pending").size(), 5u);
-  EXPECT_EQ(Object(r.dumps[1], "AdOverlay").at("components").at("AdOverlay").at("kind"), "rewarded");
+  EXPECT_EQ(r.dumps[0].at("ads").at("pending").size(), 2u);
 
-  const Json& closed = r.dumps[2];
-  EXPECT_FALSE(Shown(closed, "Canvas/Bid/Panel/Final"));
-  EXPECT_EQ(TextOf(closed, "Canvas/Bid/Panel/Remaining/Counter"), "3/3");
-  EXPECT_EQ(Stored(closed, "Coin"), 0);
-  EXPECT_TRUE(closed.at("ads").at("shown").is_null());
-
-  const Json& table = r.dumps[3];
+  const Json& table = r.dumps[1];
   EXPECT_EQ(Stored(table, "sellTable1Walnut"), 1);
   EXPECT_EQ(Stored(table, "Coin"), 0);
   EXPECT_EQ(Look(table, "Table"), "assets/materials/Table1Walnut.json");
   EXPECT_EQ(TextOf(table, "Canvas/Shop/Table/Level"), "Level 2");
+
+  EXPECT_EQ(Object(r.dumps[2], "AdOverlay").at("components").at("AdOverlay").at("kind"), "rewarded");
+  EXPECT_FALSE(Shown(r.dumps[2], "Canvas/Shop/Table"));  // no shopping while selling
+
+  const Json& closed = r.dumps[3];
+  EXPECT_FALSE(Shown(closed, "Canvas/Bid/Panel/Final"));
+  EXPECT_EQ(TextOf(closed, "Canvas/Bid/Panel/Remaining/Counter"), "3/3");
+  EXPECT_EQ(Stored(closed, "Coin"), 0);
+  EXPECT_TRUE(closed.at("ads").at("shown").is_null());
 }
 
 }  // namespace
