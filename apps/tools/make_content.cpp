@@ -28,7 +28,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr int kSide = 128;     // mask, preview and symbol pictures
+constexpr int kSide = 256;     // mask, preview and symbol pictures, the sheet's resolution
 constexpr float kSheet = 4;    // the sheet's side in world units, centred on the origin
 constexpr float kPi = 3.14159265f;
 
@@ -641,13 +641,37 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       keep = keep || (n == ToolObject(k) && Uses(level, k));
     if (!keep) continue;
     // The flat tools are wide enough to cover the whole sheet in one pass, their edge firm so
-    // the far corners take the full colour too: the step's mask alone shapes the part.
-    if (n == "Hand" || n == "Scrapper" || n == "NewsPaper")
-      for (Json& c : o["children"][0]["children"][0]["components"])
-        if (c["type"] == "PaintSphere") {
-          c["fields"]["radius"] = 3;
-          c["fields"]["hardness"] = 0.85;
+    // the far corners take the full colour too: the step's mask alone shapes the part. The
+    // brush trails the tool one reach clear of the sheet, so a tool waiting at the table's
+    // edge paints nothing before the swipe carries it across.
+    if (n == "Hand" || n == "Scrapper" || n == "NewsPaper") {
+      constexpr float kReach = 2.4f;                  // sheet half-side 2 / firm core 0.85
+      constexpr float kRest = -(2.0f + kReach + 0.1f);  // the brush's place before the swipe
+      Json& carry = Child(o, "Carry");
+      Json& holder = carry["children"][0];
+      const float toolX = holder["position"][0].get<float>();
+      Json brush = {{"name", "Brush"}, {"position", {kRest - toolX, 0, 0}}, {"components", Json::array()}};
+      Json rest = Json::array();
+      for (Json& c : holder["components"]) {
+        if (c["type"] != "PaintSphere") {
+          rest.push_back(c);
+          continue;
         }
+        c["fields"]["radius"] = kReach;
+        c["fields"]["hardness"] = 0.85;
+        brush["components"].push_back(c);
+      }
+      holder["components"] = rest;
+      holder["children"].push_back(brush);
+      const std::string brushPath = "Tools/" + n + "/Carry/" + holder["name"].get<std::string>() + "/Brush";
+      for (Json& c : o["components"])
+        if (c["fields"].contains("vyrPaintSphere")) c["fields"]["vyrPaintSphere"] = brushPath;
+      // Across the whole sheet and one reach beyond it.
+      const float travel = -2.0f * kRest;
+      for (Json& key : carry["components"][0]["fields"]["states"][0]["tracks"][0]["keys"])
+        if (key["time"].get<float>() > 0) key["value"] = {travel, 0, 0};
+      Child(o, "Target")["position"] = {travel, 0, 0};
+    }
     if (n == "Stencil" && !art.symbols[1].empty()) Fields(Child(o, "Shape"), "SpriteDisplay")["sprite"] = art.symbols[1][0];
     kept.push_back(o);
   }
