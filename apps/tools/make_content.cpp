@@ -115,31 +115,31 @@ std::vector<Level> Levels() {
   const Shape all = Rect(0, 0, 1, 1);
   std::vector<Level> levels;
   // 1: an apple. Two steps a child can finish: spray the fruit, scrape the stem, a leaf by hand.
-  levels.push_back({"apple", 50, 3, 2, 2, 0, 0.85f, false,
+  levels.push_back({"apple", 50, 3, 4, 4, 0, 0.85f, false,
                     {{Kind::grid, "fruit", "#E53935", Any({Ellipse(0.5f, 0.6f, 0.33f, 0.3f), Circle(0.38f, 0.45f, 0.18f),
                                                              Circle(0.62f, 0.45f, 0.18f)})},
                      {Kind::scrapper, "stem", "#6D4C41", Rect(0.48f, 0.14f, 0.53f, 0.34f)},
                      {Kind::hand, "leaf", "#43A047", Ellipse(0.63f, 0.2f, 0.11f, 0.05f)}}});
   // 2: a flag on its pole.
-  levels.push_back({"flag", 80, 4, 2, 2, 0, 0.85f, false,
+  levels.push_back({"flag", 80, 4, 4, 4, 0, 0.85f, false,
                     {{Kind::share, "cloth", "#1E88E5", Rect(0.19f, 0.12f, 0.86f, 0.54f)},
                      {Kind::hand, "stripe", "#FDD835", Rect(0.19f, 0.28f, 0.86f, 0.38f)},
                      {Kind::scrapper, "pole", "#616161", Rect(0.13f, 0.08f, 0.19f, 0.95f)}}});
   // 3: a house with a red roof on the grass.
-  levels.push_back({"house", 120, 5, 3, 3, 1, 0.87f, false,
+  levels.push_back({"house", 120, 5, 4, 4, 1, 0.87f, false,
                     {{Kind::grid, "walls", "#FFB74D", Rect(0.2f, 0.46f, 0.8f, 0.86f)},
                      {Kind::share, "roof", "#C62828", Poly({{0.12f, 0.48f}, {0.5f, 0.14f}, {0.88f, 0.48f}})},
                      {Kind::scrapper, "door", "#5D4037", Rect(0.44f, 0.62f, 0.56f, 0.86f)},
                      {Kind::hand, "grass", "#388E3C", Rect(0, 0.86f, 1, 1)}}});
   // 4: a car on the road; the newspaper masks the windows.
-  levels.push_back({"car", 140, 5, 3, 3, 0, 0.88f, false,
+  levels.push_back({"car", 140, 5, 4, 4, 1, 0.88f, false,
                     {{Kind::hand, "road", "#757575", Rect(0, 0.8f, 1, 1)},
                      {Kind::grid, "body", "#D32F2F", Any({Rect(0.1f, 0.46f, 0.9f, 0.7f), Rect(0.27f, 0.3f, 0.73f, 0.47f)})},
                      {Kind::newsPaper, "windows", "#81D4FA",
                       Any({Rect(0.31f, 0.33f, 0.48f, 0.45f), Rect(0.52f, 0.33f, 0.69f, 0.45f)})},
                      {Kind::share, "wheels", "#263238", Any({Circle(0.28f, 0.71f, 0.1f), Circle(0.72f, 0.71f, 0.1f)})}}});
   // 5: a sail boat; the bowl pours the foam.
-  levels.push_back({"boat", 150, 5, 3, 3, 1, 0.9f, false,
+  levels.push_back({"boat", 150, 5, 5, 5, 1, 0.9f, false,
                     {{Kind::hand, "sea", "#1565C0", Rect(0, 0.7f, 1, 1)},
                      {Kind::grid, "hull", "#8D6E63", Poly({{0.14f, 0.6f}, {0.86f, 0.6f}, {0.72f, 0.76f}, {0.28f, 0.76f}})},
                      {Kind::scrapper, "mast", "#4E342E", Rect(0.48f, 0.14f, 0.52f, 0.6f)},
@@ -155,7 +155,7 @@ std::vector<Level> Levels() {
       petals.push_back(Circle(0.5f + 0.15f * std::cos(a), 0.36f + 0.15f * std::sin(a), 0.11f));
     }
     const Shape heart = Circle(0.5f, 0.36f, 0.08f);
-    levels.push_back({"flower", 180, 5, 3, 3, 1, 0.9f, false,
+    levels.push_back({"flower", 180, 5, 5, 5, 1, 0.9f, false,
                       {{Kind::grid, "petals", "#EC407A", Minus(Any(petals), heart)},
                        {Kind::scrapper, "stem", "#2E7D32", Rect(0.48f, 0.52f, 0.52f, 0.94f)},
                        {Kind::hand, "leaves", "#66BB6A",
@@ -166,7 +166,7 @@ std::vector<Level> Levels() {
   // 7: a fish blowing bubbles, with a bonus tag to spray below the sheet.
   {
     const Shape eye = Circle(0.3f, 0.45f, 0.045f);
-    levels.push_back({"fish", 220, 5, 4, 4, 1, 0.92f, true,
+    levels.push_back({"fish", 220, 5, 5, 5, 2, 0.92f, true,
                       {{Kind::newsPaper, "fins", "#FFD54F",
                         Any({Poly({{0.4f, 0.34f}, {0.6f, 0.34f}, {0.52f, 0.2f}}), Poly({{0.42f, 0.66f}, {0.58f, 0.66f}, {0.5f, 0.78f}})})},
                        {Kind::grid, "body", "#FB8C00", Minus(Ellipse(0.47f, 0.5f, 0.3f, 0.18f), eye)},
@@ -180,7 +180,7 @@ std::vector<Level> Levels() {
   {
     const Shape star = Star(0.5f, 0.42f, 0.3f, 0.13f);
     const Shape little = Star(0.18f, 0.16f, 0.07f, 0.03f);
-    levels.push_back({"star", 300, 5, 4, 4, 1, 0.94f, false,
+    levels.push_back({"star", 300, 5, 5, 5, 2, 0.94f, false,
                       {{Kind::newsPaper, "sky", "#1A237E", Minus(Rect(0, 0, 1, 0.82f), Any({star, little}))},
                        {Kind::grid, "star", "#FDD835", star},
                        {Kind::hand, "hill", "#2E7D32", Minus(all, Rect(0, 0, 1, 0.82f))},
