@@ -724,6 +724,14 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     for (Json& c : object["components"])
       if (c.at("type") == "Text") c["fields"].merge_patch(Json::parse("{\"fontSize\": " + std::to_string(size) + "}"));
   };
+  // Light boards behind the top row and the shelves, so their captions read on every bought
+  // background and table look.
+  auto board = [](const char* boardName, float y, int w, int h) {
+    return Json{{"name", boardName}, {"position", {0, y, 0}},
+                {"components", {{{"type", "Image"}, {"fields", {{"color", {1.0, 0.98, 0.94, 0.88}}}}},
+                                {{"type", "UIRect"}, {"fields", {{"size", {w, h}}}}}}}};
+  };
+  canvas["children"].insert(canvas["children"].begin(), board("Header", 800, 1060, 300));
   for (Json& o : canvas["children"]) {
     if (o["name"] == "Shop") {
       o["position"] = {0, -700, 0};
@@ -746,6 +754,12 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
           }
         }
       }
+    }
+    if (o["name"] == "Shop") {
+      o["children"].insert(o["children"].begin(), board("Board", 20, 1060, 250));
+      for (Json& state : Fields(o, "Animator")["states"])
+        state["tracks"].push_back(Json{{"path", "Board"}, {"property", "active"},
+                                       {"keys", {{{"time", 0}, {"value", {state["name"] == "Show" ? 1 : 0, 0, 0}}}}}});
     }
     if (o["name"] == "Intro") Child(o, "Start")["position"] = {0, -450, 0};  // above the shelves
     if (o["name"] == "WinPanel") {
