@@ -13,6 +13,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 #include "platform/paint/texture.h"
+#include "platform/render/mesh.h"
 #include "platform/ui/widgets.h"
 
 namespace sf {
@@ -338,6 +339,7 @@ class ContentImpl final : public Content {
   // From inside a file being read: the fault, if any, goes to the place of the reference.
   std::shared_ptr<Asset> ResolveAssetFrom(FileReader& r, const std::string& raw, const TypeInfo& type);
   std::shared_ptr<const Texture> ResolveTextureFrom(FileReader& r, const std::string& raw);
+  std::shared_ptr<const void> ResolveMeshFrom(FileReader& r, const std::string& shape);
 
  private:
   AssetEntry& Load(const std::string& path, Session& s);
@@ -373,8 +375,9 @@ std::shared_ptr<Asset> FileReader::ResolveAsset(const std::string& path, const T
 }
 
 std::shared_ptr<const void> FileReader::ResolveResource(const std::string& kind, const std::string& path) {
+  if (kind == "mesh") return content_.ResolveMeshFrom(*this, path);
   if (kind != "texture") {
-    FaultText("a resource kind the loader reads (texture)", Quote(kind));
+    FaultText("a resource kind the loader reads (texture, mesh)", Quote(kind));
     return nullptr;
   }
   return content_.ResolveTextureFrom(*this, path);
@@ -1010,6 +1013,22 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path) {
     if (e.error.empty()) e.error = "not a PNG image";
   }
   return e;
+}
+
+// A mesh is checked where it is named, as the renderer will read it; the renderer keeps its
+// own copy, so nothing is held here.
+std::shared_ptr<const void> ContentImpl::ResolveMeshFrom(FileReader& r, const std::string& shape) {
+  std::string error;
+  std::shared_ptr<Mesh> mesh = LoadMesh(
+      shape,
+      [this](const std::string& path) -> std::optional<std::string> {
+        if (files_->LeadsOutside(path)) return std::nullopt;
+        return files_->Read(path);
+      },
+      &error);
+  if (!mesh) r.FaultText("a mesh: a primitive (quad W H, box X Y Z, cylinder R H, sphere R) or a mesh file of the content",
+                         Quote(shape) + " (" + error + ")");
+  return mesh;
 }
 
 std::shared_ptr<const Texture> ContentImpl::ResolveTextureFrom(FileReader& r, const std::string& raw) {

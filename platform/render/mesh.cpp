@@ -155,6 +155,21 @@ std::shared_ptr<Mesh> MakePrimitive(const std::string& shape, std::string* error
   return nullptr;
 }
 
+std::shared_ptr<Mesh> LoadMesh(const std::string& shape,
+                               const std::function<std::optional<std::string>(const std::string&)>& readFile,
+                               std::string* error) {
+  const bool named = !shape.empty() && shape.find(' ') == std::string::npos && !IsMeshFile(shape) &&
+                     shape != "quad" && shape != "box" && shape != "cylinder" && shape != "sphere";
+  if (!IsMeshFile(shape) && !named) return MakePrimitive(shape, error);
+  const std::string path = named ? "meshes/" + shape + ".obj" : shape;
+  std::optional<std::string> text = readFile ? readFile(path) : std::nullopt;
+  if (!text) {
+    Fail(error, path + ": mesh file not found");
+    return nullptr;
+  }
+  return ParseObj(*text, path, error);
+}
+
 std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name, std::string* error) {
   tinyobj::ObjReaderConfig config;
   config.triangulate = true;

@@ -432,18 +432,8 @@ std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string&
   auto it = meshes_.find(shape);
   if (it != meshes_.end()) return it->second;
   std::string error;
-  std::shared_ptr<Mesh> mesh;
-  // A bare name stands for the content's meshes/<name>.obj.
-  const bool named = !shape.empty() && shape.find(' ') == std::string::npos && !IsMeshFile(shape) &&
-                     shape != "quad" && shape != "box" && shape != "cylinder" && shape != "sphere";
-  if (IsMeshFile(shape) || named) {
-    const std::string path = named ? "meshes/" + shape + ".obj" : shape;
-    std::optional<std::string> text = assets_.file ? assets_.file(path) : std::nullopt;
-    if (text) mesh = ParseObj(*text, path, &error);
-    else error = path + ": mesh file not found";
-  } else {
-    mesh = MakePrimitive(shape, &error);
-  }
+  std::shared_ptr<Mesh> mesh = LoadMesh(
+      shape, [this](const std::string& path) { return assets_.file ? assets_.file(path) : std::nullopt; }, &error);
   if (!mesh) Report(engine, owner.Path() + ": " + error);
   return meshes_.emplace(shape, std::move(mesh)).first->second;
 }

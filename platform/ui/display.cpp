@@ -21,12 +21,35 @@ SF_COMPONENT(SpriteDisplay, Component) {
 
 SF_COMPONENT(MeshRenderer, Component) { t.Field("materials", &MeshRenderer::materials); }
 
-SF_COMPONENT(MeshDisplay, MeshRenderer) { t.Field("mesh", &MeshDisplay::mesh); }
+SF_COMPONENT(MeshDisplay, MeshRenderer) {
+  t.Field("mesh", &MeshDisplay::mesh);
+  // A misnamed mesh would otherwise draw nothing, with one log line once the game runs.
+  t.Check([](const MeshDisplay& d, ReadContext& ctx) {
+    if (d.mesh.empty()) return;
+    ctx.Push("mesh");
+    ctx.ResolveResource("mesh", d.mesh);
+    ctx.Pop();
+  });
+}
 
 SF_COMPONENT(BlendShapeMesh, MeshRenderer) {
   t.Field("mesh", &BlendShapeMesh::mesh);
   t.Field("shapes", &BlendShapeMesh::shapes);
   t.Field("weights", &BlendShapeMesh::weights);
+  t.Check([](const BlendShapeMesh& d, ReadContext& ctx) {
+    if (!d.mesh.empty()) {
+      ctx.Push("mesh");
+      ctx.ResolveResource("mesh", d.mesh);
+      ctx.Pop();
+    }
+    ctx.Push("shapes");
+    for (size_t i = 0; i < d.shapes.size(); ++i) {
+      ctx.Push(std::to_string(i));
+      ctx.ResolveResource("mesh", d.shapes[i]);
+      ctx.Pop();
+    }
+    ctx.Pop();
+  });
 }
 
 namespace {
