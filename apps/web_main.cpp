@@ -22,6 +22,7 @@
 #include "platform/content/render_assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/paint/texture.h"
 #include "platform/physics/camera.h"
@@ -135,6 +136,43 @@ nlohmann::json Locate(Game& g, const std::string& path) {
           {"shown", o->activeInHierarchy()}};
 }
 
+// Objects as the headless runner's dump shows them (activity, position, each component's
+// fields and run-time values), so a browser test reads the same facts the road test reads.
+nlohmann::json Dump(Game& g, const nlohmann::json& paths) {
+  nlohmann::json j = State(g);
+  nlohmann::json objects = nlohmann::json::object();
+  Scene* s = g.engine->activeScene();
+  for (const nlohmann::json& p : paths) {
+    if (!p.is_string()) continue;
+    const std::string path = p.get<std::string>();
+    GameObject* o = s ? s->Find(path) : nullptr;
+    if (!o) {
+      objects[path] = nullptr;
+      continue;
+    }
+    nlohmann::json entry;
+    entry["active"] = o->activeSelf();
+    entry["activeInHierarchy"] = o->activeInHierarchy();
+    const Vec3 at = o->position();
+    entry["position"] = {at.x, at.y, at.z};
+    nlohmann::json components = nlohmann::json::object();
+    for (auto& c : o->components()) {
+      if (!c->Life().Alive()) continue;
+      std::string key = c->TypeName();
+      for (int k = 1; components.contains(key); ++k) key = c->TypeName() + "[" + std::to_string(k) + "]";
+      nlohmann::json fields = DumpFields(*c);
+      if (!fields.contains("enabled")) fields["enabled"] = c->enabled();
+      nlohmann::json state = DumpState(*c);
+      for (auto& [name, value] : state.items()) fields[name] = value;
+      components[key] = std::move(fields);
+    }
+    entry["components"] = std::move(components);
+    objects[path] = std::move(entry);
+  }
+  j["objects"] = std::move(objects);
+  return j;
+}
+
 }  // namespace
 }  // namespace sf
 
@@ -224,7 +262,7 @@ EMSCRIPTEN_KEEPALIVE void sf_web_focus(int on) {
 }
 
 // Questions from the page and its tests, as JSON: {"what":"state"}, {"what":"locate",
-// "path":"Canvas/Intro/Start"}, {"what":"error"}.
+// "path":"Canvas/Intro/Start"}, {"what":"dump","paths":["Sheet"]}, {"what":"error"}.
 EMSCRIPTEN_KEEPALIVE const char* sf_web_query(const char* text) {
   using namespace sf;
   if (!game) return "{}";
@@ -236,6 +274,7 @@ EMSCRIPTEN_KEEPALIVE const char* sf_web_query(const char* text) {
   else if (!g.engine) a = {{"error", "the game is not running"}};
   else if (what == "state") a = State(g);
   else if (what == "locate" && q.contains("path") && q["path"].is_string()) a = Locate(g, q["path"].get<std::string>());
+  else if (what == "dump" && q.contains("paths") && q["paths"].is_array()) a = Dump(g, q["paths"]);
   else a = {{"error", "unknown question"}};
   g.answer = a.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return g.answer.c_str();

@@ -97,11 +97,14 @@
   }
   canvas.addEventListener('pointerdown', down, { passive: false });
   canvas.addEventListener('pointermove', move, { passive: false });
-  canvas.addEventListener('pointerup', (e) => up(e, 'ended'), { passive: false });
+  canvas.addEventListener('pointerup', (e) => { unlockAudio(); up(e, 'ended'); }, { passive: false });
   canvas.addEventListener('pointercancel', (e) => up(e, 'cancelled'), { passive: false });
   // No scrolling, pinch zoom, double-tap zoom or long-press menu while playing.
   for (const type of ['touchstart', 'touchmove', 'touchend', 'gesturestart', 'dblclick', 'contextmenu'])
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  // A finger's lift is what lets a page start sound; a key counts on a desktop browser.
+  document.addEventListener('touchend', unlockAudio, { passive: true });
+  document.addEventListener('keydown', unlockAudio);
 
   // This frame's records, in finger order; ended fingers are reported once, then dropped.
   function takeTouches() {
@@ -121,66 +124,102 @@
   }
 
   // ---- sound ------------------------------------------------------------------------------
+  // A browser lets a page start sound only from a user activation, and for a finger that is
+  // the lift (pointerup, touchend), not the press: so both try. Voices the game starts before
+  // the sound is allowed, or before their clip is decoded, are kept and start as soon as they
+  // can, so the spray's hiss held from the first touch is heard.
   let audio = null;
+  let module = null;
   const buffers = new Map();   // clip path -> AudioBuffer (or null while decoding / failed)
   function unlockAudio() {
     if (!audio) {
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return;
       audio = new AC();
+      audio.addEventListener('statechange', wakeVoices);
+      decodeAllSounds();
     }
-    if (audio.state === 'suspended' && !document.hidden) audio.resume();
+    if (audio.state === 'suspended' && !document.hidden) audio.resume().catch(() => {});
   }
-  function clipBuffer(Module, clip) {
+  // Every sound the content has is decoded once sound exists, so a cue is ready when played.
+  function decodeAllSounds() {
+    if (!module || !audio) return;
+    let names = [];
+    try { names = module.FS.readdir('/content/sounds'); } catch (e) { return; }
+    for (const name of names) if (name !== '.' && name !== '..') clipBuffer('sounds/' + name);
+  }
+  function clipBuffer(clip) {
     if (buffers.has(clip)) return buffers.get(clip);
     buffers.set(clip, null);
     let bytes;
     try {
-      bytes = Module.FS.readFile('/content/' + clip);
+      bytes = module.FS.readFile('/content/' + clip);
     } catch (e) {
       console.warn(`sprayfair: no sound file '${clip}'`);
       return null;
     }
     audio.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
-      .then((b) => buffers.set(clip, b))
+      .then((b) => { buffers.set(clip, b); wakeVoices(); })
       .catch(() => console.warn(`sprayfair: cannot decode the sound '${clip}'`));
     return null;
   }
   // The game's voices, as the module starts, pauses and stops them (see WebAudio in
   // apps/web_main.cpp), and the page's own one-shot cues ("once").
-  const voices = new Map();  // voice -> { node, gain }
+  const voices = new Map();  // voice -> { clip, loop, volume, paused, node, gain }
   let allPaused = false;
-  function play(Module, clip, loop, volume) {
-    if (!audio || audio.state !== 'running') return null;
-    const buffer = clipBuffer(Module, clip);
-    if (!buffer) return null;
-    const node = audio.createBufferSource();
-    const gain = audio.createGain();
-    node.buffer = buffer;
-    node.loop = loop;
-    gain.gain.value = allPaused ? 0 : volume;
-    node.connect(gain).connect(audio.destination);
-    node.start();
-    return { node, gain, volume, paused: false };
+  function level(v) { return v.paused || allPaused ? 0 : v.volume; }
+  function sound(v) {
+    if (v.node || !audio || audio.state !== 'running') return;
+    const buffer = clipBuffer(v.clip);
+    if (!buffer) return;
+    v.node = audio.createBufferSource();
+    v.gain = audio.createGain();
+    v.node.buffer = buffer;
+    v.node.loop = v.loop;
+    v.gain.gain.value = level(v);
+    v.node.connect(v.gain).connect(audio.destination);
+    v.node.start();
   }
-  function soundEvent(Module, what, voice, clip, loop, volume) {
+  // A one-shot voice that has ended is forgotten; a waiting one starts now if it can.
+  function wakeVoices() {
+    for (const v of voices.values()) sound(v);
+  }
+  function silence(v) {
+    if (v.node) { try { v.node.stop(); } catch (e) { /* never started */ } }
+  }
+  function soundEvent(what, voice, clip, loop, volume) {
     const v = voices.get(voice);
     if (what === 'start') {
-      if (v) v.node.stop();
-      const started = play(Module, clip, loop, volume);
-      if (started) voices.set(voice, started); else voices.delete(voice);
+      if (v) silence(v);
+      const fresh = { clip, loop, volume, paused: false, node: null, gain: null };
+      voices.set(voice, fresh);
+      if (audio) clipBuffer(clip);
+      sound(fresh);
+      // A one-shot that cannot sound now would be late later: only loops wait.
+      if (!fresh.node && !loop) voices.delete(voice);
+      else if (fresh.node && !loop) fresh.node.onended = () => { if (voices.get(voice) === fresh) voices.delete(voice); };
     } else if (what === 'once') {
-      if (!allPaused) play(Module, clip, false, volume);
+      if (!allPaused && audio && audio.state === 'running') {
+        const cue = { clip, loop: false, volume, paused: false, node: null, gain: null };
+        sound(cue);
+      }
     } else if (what === 'stop') {
-      if (v) { v.node.stop(); voices.delete(voice); }
+      if (v) { silence(v); voices.delete(voice); }
     } else if (what === 'pause' || what === 'resume') {
-      if (v) { v.paused = what === 'pause'; v.gain.gain.value = v.paused || allPaused ? 0 : v.volume; }
+      if (v) { v.paused = what === 'pause'; if (v.gain) v.gain.gain.value = level(v); }
     } else if (what === 'volume') {
-      if (v) { v.volume = volume; v.gain.gain.value = v.paused || allPaused ? 0 : volume; }
+      if (v) { v.volume = volume; if (v.gain) v.gain.gain.value = level(v); }
     } else if (what === 'paused') {
       allPaused = loop;
-      for (const x of voices.values()) x.gain.gain.value = x.paused || allPaused ? 0 : x.volume;
+      for (const x of voices.values()) if (x.gain) x.gain.gain.value = level(x);
     }
+  }
+  // For tests: whether sound runs and which voices are sounding.
+  function audioState() {
+    return {
+      state: audio ? audio.state : 'none',
+      voices: [...voices.values()].map((v) => ({ clip: v.clip, loop: v.loop, sounding: !!v.node })),
+    };
   }
 
   // ---- the game -----------------------------------------------------------------------------
@@ -189,7 +228,8 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
   }).then((Module) => {
-    Module.sfAudio = (what, voice, clip, loop, volume) => soundEvent(Module, what, voice, clip, loop, volume);
+    module = Module;
+    Module.sfAudio = soundEvent;
     const api = {
       start: Module.cwrap('sf_web_start', 'number', ['number', 'number', 'number']),
       resize: Module.cwrap('sf_web_resize', null, ['number', 'number']),
@@ -241,7 +281,7 @@
     document.addEventListener('visibilitychange', () => {
       hidden = document.hidden;
       api.focus(hidden ? 0 : 1);
-      if (audio) hidden ? audio.suspend() : audio.resume();
+      if (audio) (hidden ? audio.suspend() : audio.resume()).catch(() => {});
       if (!hidden && !manual) last = performance.now();
     });
 
@@ -255,6 +295,7 @@
       },
       query: (q) => JSON.parse(api.query(JSON.stringify(q))),
       frameSize: () => ({ width: frameW, height: frameH }),
+      audio: audioState,
       ready: true,
     };
 

@@ -33,6 +33,77 @@ async function touch(page, type, x, y) {
   await page.evaluate(() => window.sprayfair.step(1));
 }
 
+// The fingers on the glass through Chrome's touch input: every call sends the whole set of
+// fingers down (CDP wants them all), positions in frame pixels with y down, then steps
+// `frames` frames so the page samples them as a phone's frames would.
+async function fingers(page) {
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const client = sessions.get(page);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const size = window.sprayfair.frameSize();
+    return { left: r.left, top: r.top, sx: r.width / size.width, sy: r.height / size.height };
+  });
+  const down = new Map();  // id -> {x, y}
+  const send = async (type, frames) => {
+    const touchPoints = [...down].map(([id, p]) => ({ x: box.left + p.x * box.sx, y: box.top + p.y * box.sy, id }));
+    await client.send('Input.dispatchTouchEvent', { type, touchPoints });
+    if (frames > 0) await page.evaluate((n) => window.sprayfair.step(n), frames);
+  };
+  return {
+    async press(x, y, frames = 1, id = 0) { down.set(id, { x, y }); await send('touchStart', frames); },
+    async move(x, y, frames = 1, id = 0) { down.set(id, { x, y }); await send('touchMove', frames); },
+    async lift(frames = 1, id = 0) {
+      down.delete(id);
+      await send('touchEnd', frames);
+    },
+    async tap(x, y, frames = 1) { await this.press(x, y, 1); await this.lift(frames); },
+  };
+}
+
+// Frame pixels (y down) of a point on the sheet's plane, as the levels' camera at (0, 0, -10)
+// with 60 degrees sees it on the 540 x 960 frame: where the road test's player touches.
+function onSheet(wx, wy) {
+  const halfH = 10 * Math.tan((30 * Math.PI) / 180), halfW = (halfH * 540) / 960;
+  return { x: Math.round((wx / halfW + 1) * 270), y: 960 - Math.round((wy / halfH + 1) * 480) };
+}
+
+const ask = (page, q) => page.evaluate((question) => window.sprayfair.query(question), q);
+const step = (page, n) => page.evaluate((count) => window.sprayfair.step(count), n);
+const dumpOf = (page, paths) => ask(page, { what: 'dump', paths });
+
+// Steps `chunk` frames at a time until `done(dump of paths)` holds; false after `seconds`.
+async function stepUntil(page, paths, done, seconds, chunk = 10) {
+  for (let frames = 0; frames <= seconds * 60; frames += chunk) {
+    if (done(await dumpOf(page, paths))) return true;
+    await step(page, chunk);
+  }
+  return done(await dumpOf(page, paths));
+}
+
+// Taps a button of the interface where the renderer laid it out, once it is shown.
+async function tapButton(page, finger, path) {
+  const at = await ask(page, { what: 'locate', path });
+  if (!at.found || !at.shown) throw new Error(`no ${path} on screen: ${JSON.stringify(at)}`);
+  await finger.tap(at.x, at.y, 2);
+}
+
+// The steps of a level as its recipe names them, read off the content the build packs.
+function recipeSteps(root, level) {
+  const read = (p) => JSON.parse(fs.readFileSync(path.join(root, 'content', p), 'utf8'));
+  const scene = read(`scenes/${level}.json`);
+  const painting = scene.objects.find((o) => o.name === 'Painting');
+  const manager = painting.components.find((c) => c.type === 'PaperManager');
+  const recipe = read(manager.fields.levelObjects.paperTable);
+  return recipe.fields.toolTables.map((t) => {
+    const table = read(t);
+    const layer = Object.values(table.fields)[0];
+    return { type: table.type, ratio: !!layer.useRatio, clearsSymbols: !!layer.removeAllSymbol };
+  });
+}
+
+const kToolOf = { HandTable: 'Hand', ScrapperTable: 'Scrapper', NewsPaperTable: 'NewsPaper', BowlTable: 'Bowl' };
+
 module.exports = [
   {
     name: 'the page loads without console errors and its first frame is the headless frame',
@@ -69,6 +140,99 @@ module.exports = [
         const state = await page.evaluate(() => window.sprayfair.query({ what: 'state' }));
         if (state.store.LevelId === undefined) throw new Error('the reloaded page lost the saved game');
         return `level ${state.scene.name} after reload`;
+      } finally {
+        await context.close();
+      }
+    },
+  },
+  {
+    name: 'a finger plays the first level to its win, and a reload resumes at the next level with the saved coins',
+    async run(ctx) {
+      const began = Date.now();
+      const { context, page } = await ctx.openPage(kQuery);
+      try {
+        const steps = recipeSteps(ctx.root, 'Level1');
+        await step(page, 2);
+        const finger = await fingers(page);
+        const first = await ask(page, { what: 'state' });
+        if (first.scene.name !== 'Level1') throw new Error('a fresh game opened ' + first.scene.name);
+        const coinsBefore = first.store.Coin || 0;
+        await tapButton(page, finger, 'Canvas/Intro/Start');
+        if (!(await page.evaluate(() => window.sprayfair.audio().state === 'running')))
+          throw new Error('no sound after the first tap: ' + JSON.stringify(await page.evaluate(() => window.sprayfair.audio())));
+        const currentStep = (d) => d.objects.Sheet.components.Paper.currentStep;
+        for (let k = 0; k < steps.length; k++) {
+          const s = steps[k];
+          const last = k + 1 === steps.length;
+          // A step has ended when the sheet opened the next one; the last one when the
+          // bidding screen's accept button is up.
+          const ended = last
+            ? (d) => d.objects['Canvas/Bid/Panel/Remaining/Accept'] && d.objects['Canvas/Bid/Panel/Remaining/Accept'].activeInHierarchy
+            : (d) => currentStep(d) > k;
+          const paths = ['Sheet', 'Canvas/Bid/Panel/Remaining/Accept'];
+          let done = false;
+          if (s.type === 'SprayTable') {
+            // Row by row over the sheet as the preview leads, pass after pass until the
+            // sheet takes the step (it tests a spray step every 1.5 s).
+            for (let pass = 0; pass < 3 && !done; pass++) {
+              for (let y = 1.8; y > -1.9 && !done; y -= 0.45) {
+                const a = onSheet(-1.9, y), b = onSheet(1.9, y);
+                await finger.press(a.x, a.y, 2);
+                if (pass === 0 && k === 0 && y === 1.8) {
+                  const sound = await page.evaluate(() => window.sprayfair.audio());
+                  if (!sound.voices.some((v) => v.loop && v.sounding))
+                    throw new Error('the spray makes no sound: ' + JSON.stringify(sound));
+                }
+                for (let i = 1; i <= 16; i++) await finger.move(a.x + ((b.x - a.x) * i) / 16, a.y, 1);
+                await finger.lift(1);
+              }
+              done = await stepUntil(page, paths, ended, last ? 5 : 2);
+            }
+          } else if (s.type === 'StencilTable') {
+            done = await stepUntil(page, paths, ended, 5);
+          } else {
+            const tool = kToolOf[s.type];
+            const drags = (await dumpOf(page, ['Tools/' + tool])).objects['Tools/' + tool].components;
+            const dir = (drags.BowlDrag || drags.PaperDrag).lockDirection.directionEnum;
+            const dx = dir === 'right' ? 120 : dir === 'left' ? -120 : 0;
+            const dy = dir === 'up' ? -120 : dir === 'down' ? 120 : 0;  // page y runs down
+            await finger.press(270, 480, 2);
+            await finger.move(270 + dx, 480 + dy, 1);
+            await finger.lift(1);
+            done = await stepUntil(page, paths, ended, last ? 6 : 3);
+          }
+          if (!done) throw new Error(`step ${k} (${s.type}) did not end: ${JSON.stringify((await dumpOf(page, ['Sheet'])).objects.Sheet.components.Paper)}`);
+        }
+        // The bidding screen: the first offer is accepted by touch; the win panel follows.
+        await tapButton(page, finger, 'Canvas/Bid/Panel/Remaining/Accept');
+        const won = ['Canvas/WinPanel/Panel/Next', 'Canvas/WinPanel/Panel/Earned', 'Canvas/Steps'];
+        const next = (d) => d.objects[won[0]] && d.objects[won[0]].activeInHierarchy && d.objects[won[0]].components.Button.interactable;
+        if (!(await stepUntil(page, won, next, 6))) throw new Error('no win panel after the accepted offer');
+        const end = await dumpOf(page, won);
+        const slider = end.objects['Canvas/Steps'].components.Slider;
+        if (slider.value !== slider.maxValue) throw new Error(`the steps slider is at ${slider.value} of ${slider.maxValue}`);
+        const earnedText = end.objects['Canvas/WinPanel/Panel/Earned'].components.Text.text;
+        const earned = Number((/^\$(\d+)$/.exec(earnedText) || [])[1]);
+        if (!(earned > 0)) throw new Error('the win panel shows no earnings: ' + earnedText);
+        if (end.store.Coin !== coinsBefore + earned) throw new Error(`the wallet holds ${end.store.Coin}, not ${coinsBefore} + ${earned}`);
+        if (end.store.LevelId !== end.scene.index + 1) throw new Error(`the next level saved is ${end.store.LevelId}`);
+        if (!end.storeSaved) throw new Error('the win is only in memory');
+        // What the page's storage holds: the desktop's store lines, "i KEY VALUE CHECK".
+        const saved = await page.evaluate(() => window.localStorage.getItem('sprayfair.store') || '');
+        const records = new Map(saved.split('\n').map((l) => l.split(' ')).filter((w) => w[0] === 'i').map((w) => [w[1], Number(w[2])]));
+        for (const key of ['Coin', 'LevelId'])
+          if (records.get(key) !== end.store[key])
+            throw new Error(`local storage holds ${key} = ${records.get(key)}, the game ${end.store[key]}`);
+        // The tab is closed right after the win (no tap on next): a new page resumes there.
+        await page.reload();
+        await page.waitForFunction(() => window.sprayfair && window.sprayfair.ready);
+        await step(page, 3);
+        const back = await dumpOf(page, ['Canvas/Wallet/Total']);
+        if (back.scene.index !== end.store.LevelId) throw new Error(`the reload opened ${back.scene.name}, not level index ${end.store.LevelId}`);
+        if (back.store.Coin !== end.store.Coin) throw new Error(`the reload has ${back.store.Coin} coins, not ${end.store.Coin}`);
+        const total = back.objects['Canvas/Wallet/Total'].components.Text.text;
+        if (total !== '$' + end.store.Coin) throw new Error(`the wallet shows ${total}`);
+        return `${steps.length} steps, $${earned} earned, resumed at ${back.scene.name}; ${((Date.now() - began) / 1000).toFixed(1)} s`;
       } finally {
         await context.close();
       }

@@ -91,7 +91,9 @@ async function main() {
   const browser = await chromium.launch({
     executablePath,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--force-color-profile=srgb'],
+           '--disable-component-update', '--disable-sync', '--force-color-profile=srgb',
+           // As on a phone: no sound until a touch allows it.
+           '--autoplay-policy=user-gesture-required'],
   });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'sf-web-'));
   try {
