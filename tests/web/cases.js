@@ -72,11 +72,14 @@ const ask = (page, q) => page.evaluate((question) => window.sprayfair.query(ques
 const step = (page, n) => page.evaluate((count) => window.sprayfair.step(count), n);
 const dumpOf = (page, paths) => ask(page, { what: 'dump', paths });
 
-// Steps `chunk` frames at a time until `done(dump of paths)` holds; false after `seconds`.
-async function stepUntil(page, paths, done, seconds, chunk = 10) {
-  for (let frames = 0; frames <= seconds * 60; frames += chunk) {
+// Steps `chunk` frames at a time until `done(dump of paths)` holds; false after `seconds`
+// of game time. No finger moves while it waits, so its frames are 1/30 s (a phone's slow
+// frame) to spend half the frames on it.
+async function stepUntil(page, paths, done, seconds, chunk = 6) {
+  const dt = 1 / 30;
+  for (let frames = 0; frames <= seconds / dt; frames += chunk) {
     if (done(await dumpOf(page, paths))) return true;
-    await step(page, chunk);
+    await page.evaluate(([n, t]) => window.sprayfair.step(n, t), [chunk, dt]);
   }
   return done(await dumpOf(page, paths));
 }
@@ -103,6 +106,48 @@ function recipeSteps(root, level) {
 }
 
 const kToolOf = { HandTable: 'Hand', ScrapperTable: 'Scrapper', NewsPaperTable: 'NewsPaper', BowlTable: 'Bowl' };
+
+const kAccept = 'Canvas/Bid/Panel/Remaining/Accept';
+const currentStep = (d) => d.objects.Sheet.components.Paper.currentStep;
+
+// One row of spraying: the finger goes down at the sheet's left edge, sweeps to its right
+// edge over 16 frames and lifts. `onFirstFrame` runs once the spray is under way.
+async function sprayRow(finger, y, onFirstFrame) {
+  const a = onSheet(-1.9, y), b = onSheet(1.9, y);
+  await finger.press(a.x, a.y, 2);
+  if (onFirstFrame) await onFirstFrame();
+  for (let i = 1; i <= 16; i++) await finger.move(a.x + ((b.x - a.x) * i) / 16, a.y, 1);
+  await finger.lift(1);
+}
+
+// Plays step `k` of a level the way its kind ends, as the road test's player does: a spray
+// covers the sheet row by row, pass after pass, until the sheet takes the step (it tests a
+// spray step every 1.5 s); a flat tool or the bowl is flicked its way; a stencil is waited
+// for. A step has ended when the sheet opened the next one, the last one when the bidding
+// screen's accept button is up. True when it ended.
+async function playStep(page, finger, steps, k, onFirstSpray) {
+  const s = steps[k];
+  const last = k + 1 === steps.length;
+  const ended = last ? (d) => d.objects[kAccept] && d.objects[kAccept].activeInHierarchy : (d) => currentStep(d) > k;
+  const paths = ['Sheet', kAccept];
+  if (s.type === 'SprayTable') {
+    for (let pass = 0; pass < 3; pass++) {
+      for (let y = 1.8; y > -1.9; y -= 0.45) await sprayRow(finger, y, pass === 0 && y === 1.8 ? onFirstSpray : null);
+      if (await stepUntil(page, paths, ended, last ? 5 : 2)) return true;
+    }
+    return false;
+  }
+  if (s.type === 'StencilTable') return stepUntil(page, paths, ended, 5);
+  const tool = kToolOf[s.type];
+  const drags = (await dumpOf(page, ['Tools/' + tool])).objects['Tools/' + tool].components;
+  const dir = (drags.BowlDrag || drags.PaperDrag).lockDirection.directionEnum;
+  const dx = dir === 'right' ? 120 : dir === 'left' ? -120 : 0;
+  const dy = dir === 'up' ? -120 : dir === 'down' ? 120 : 0;  // page y runs down
+  await finger.press(270, 480, 2);
+  await finger.move(270 + dx, 480 + dy, 1);
+  await finger.lift(1);
+  return stepUntil(page, paths, ended, last ? 6 : 3);
+}
 
 module.exports = [
   {
@@ -160,51 +205,17 @@ module.exports = [
         await tapButton(page, finger, 'Canvas/Intro/Start');
         if (!(await page.evaluate(() => window.sprayfair.audio().state === 'running')))
           throw new Error('no sound after the first tap: ' + JSON.stringify(await page.evaluate(() => window.sprayfair.audio())));
-        const currentStep = (d) => d.objects.Sheet.components.Paper.currentStep;
         for (let k = 0; k < steps.length; k++) {
-          const s = steps[k];
-          const last = k + 1 === steps.length;
-          // A step has ended when the sheet opened the next one; the last one when the
-          // bidding screen's accept button is up.
-          const ended = last
-            ? (d) => d.objects['Canvas/Bid/Panel/Remaining/Accept'] && d.objects['Canvas/Bid/Panel/Remaining/Accept'].activeInHierarchy
-            : (d) => currentStep(d) > k;
-          const paths = ['Sheet', 'Canvas/Bid/Panel/Remaining/Accept'];
-          let done = false;
-          if (s.type === 'SprayTable') {
-            // Row by row over the sheet as the preview leads, pass after pass until the
-            // sheet takes the step (it tests a spray step every 1.5 s).
-            for (let pass = 0; pass < 3 && !done; pass++) {
-              for (let y = 1.8; y > -1.9 && !done; y -= 0.45) {
-                const a = onSheet(-1.9, y), b = onSheet(1.9, y);
-                await finger.press(a.x, a.y, 2);
-                if (pass === 0 && k === 0 && y === 1.8) {
-                  const sound = await page.evaluate(() => window.sprayfair.audio());
-                  if (!sound.voices.some((v) => v.loop && v.sounding))
-                    throw new Error('the spray makes no sound: ' + JSON.stringify(sound));
-                }
-                for (let i = 1; i <= 16; i++) await finger.move(a.x + ((b.x - a.x) * i) / 16, a.y, 1);
-                await finger.lift(1);
-              }
-              done = await stepUntil(page, paths, ended, last ? 5 : 2);
-            }
-          } else if (s.type === 'StencilTable') {
-            done = await stepUntil(page, paths, ended, 5);
-          } else {
-            const tool = kToolOf[s.type];
-            const drags = (await dumpOf(page, ['Tools/' + tool])).objects['Tools/' + tool].components;
-            const dir = (drags.BowlDrag || drags.PaperDrag).lockDirection.directionEnum;
-            const dx = dir === 'right' ? 120 : dir === 'left' ? -120 : 0;
-            const dy = dir === 'up' ? -120 : dir === 'down' ? 120 : 0;  // page y runs down
-            await finger.press(270, 480, 2);
-            await finger.move(270 + dx, 480 + dy, 1);
-            await finger.lift(1);
-            done = await stepUntil(page, paths, ended, last ? 6 : 3);
-          }
-          if (!done) throw new Error(`step ${k} (${s.type}) did not end: ${JSON.stringify((await dumpOf(page, ['Sheet'])).objects.Sheet.components.Paper)}`);
+          const sprayed = await playStep(page, finger, steps, k, async () => {
+            // The spray's hiss sounds from the first touch that sprays.
+            const sound = await page.evaluate(() => window.sprayfair.audio());
+            if (k === 0 && !sound.voices.some((v) => v.loop && v.sounding))
+              throw new Error('the spray makes no sound: ' + JSON.stringify(sound));
+          });
+          if (!sprayed) throw new Error(`step ${k} (${steps[k].type}) did not end: ${JSON.stringify((await dumpOf(page, ['Sheet'])).objects.Sheet.components.Paper)}`);
         }
         // The bidding screen: the first offer is accepted by touch; the win panel follows.
-        await tapButton(page, finger, 'Canvas/Bid/Panel/Remaining/Accept');
+        await tapButton(page, finger, kAccept);
         const won = ['Canvas/WinPanel/Panel/Next', 'Canvas/WinPanel/Panel/Earned', 'Canvas/Steps'];
         const next = (d) => d.objects[won[0]] && d.objects[won[0]].activeInHierarchy && d.objects[won[0]].components.Button.interactable;
         if (!(await stepUntil(page, won, next, 6))) throw new Error('no win panel after the accepted offer');
@@ -239,38 +250,51 @@ module.exports = [
     },
   },
   {
-    name: 'frame-time probe: 600 frames of spraying',
+    name: 'frame-time probe: 600 frames of spraying over the shipped levels',
     probe: true,
     async run(ctx) {
-      const { context, page } = await ctx.openPage(kQuery);
+      // A saved game with every level open, made by the headless game (the desktop's store
+      // file is the page's saved text), so the level menu reaches each level by touch.
+      const levels = JSON.parse(fs.readFileSync(path.join(ctx.root, 'content/build.json'), 'utf8'))
+        .scenes.map((p) => /^scenes\/(Level\d+)\.json$/.exec(p)).filter(Boolean).map((m) => m[1]);
+      const store = path.join(ctx.tmp, 'probe-store');
+      const script = path.join(ctx.tmp, 'probe.txt');
+      fs.writeFileSync(script, `frames 2\ncall SceneControl SceneControl.OpenLevel ${levels[levels.length - 1]}\nframes 2\n`);
+      ctx.execFileSync(ctx.headless, ['--headless', '--seed', '1', '--store', store, '--script', script], { stdio: 'pipe' });
+      const saved = fs.readFileSync(path.join(store, 'store.sfs'), 'utf8');
+      const { context, page } = await ctx.openPage(kQuery, saved);
       try {
-        await page.evaluate(() => window.sprayfair.step(2));
-        const start = await page.evaluate(() => window.sprayfair.query({ what: 'locate', path: 'Canvas/Intro/Start' }));
-        if (start.found && start.shown) {
-          await touch(page, 'touchStart', start.x, start.y);
-          await touch(page, 'touchEnd', start.x, start.y);
-          await page.evaluate(() => window.sprayfair.step(90));
-        }
-        // A finger held on the sheet, sweeping left and right.
-        if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
-        const client = sessions.get(page);
-        const box = await page.evaluate(() => {
-          const r = document.getElementById('screen').getBoundingClientRect();
-          return { left: r.left, top: r.top, sx: r.width / 540, sy: r.height / 960 };
-        });
-        const at = (x, y) => [{ x: box.left + x * box.sx, y: box.top + y * box.sy, id: 0 }];
-        await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(150, 500) });
+        await step(page, 2);
+        const finger = await fingers(page);
+        const perLevel = Math.ceil(600 / levels.length);
         const times = [];
-        for (let i = 0; i < 600; i++) {
-          const x = 150 + 240 * Math.abs(((i / 60) % 2) - 1);
-          await client.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(x, 420 + (i % 120)) });
-          times.push(...(await page.evaluate(() => window.sprayfair.step(1))));
+        for (const level of levels) {
+          await tapButton(page, finger, 'Canvas/LevelMenu/Open');
+          await tapButton(page, finger, `Canvas/LevelMenu/Panel/Level${level.slice(5)}`);
+          await step(page, 3);
+          const opened = await ask(page, { what: 'state' });
+          if (opened.scene.name !== level) throw new Error(`the level menu opened ${opened.scene.name}, not ${level}`);
+          await tapButton(page, finger, 'Canvas/Intro/Start');
+          // Up to the level's first spray step.
+          const steps = recipeSteps(ctx.root, level);
+          let k = 0;
+          for (; k < steps.length && steps[k].type !== 'SprayTable'; k++)
+            if (!(await playStep(page, finger, steps, k))) throw new Error(`${level}: step ${k} did not end`);
+          if (k === steps.length) throw new Error(`${level} has no spray step`);
+          // A finger held on the sheet, sweeping left and right, each frame timed in the page.
+          const at = (i) => onSheet(-1.9 + 3.8 * Math.abs(((i / 60) % 2) - 1), 1.6 - ((i * 0.05) % 3.2));
+          await finger.press(at(0).x, at(0).y, 0);
+          for (let i = 1; i <= perLevel; i++) {
+            await finger.move(at(i).x, at(i).y, 0);
+            times.push(...(await step(page, 1)));
+          }
+          await finger.lift(1);
         }
-        await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-        times.sort((a, b) => a - b);
+        times.sort((x, y) => x - y);
         const median = times[Math.floor(times.length / 2)];
         const p99 = times[Math.floor(times.length * 0.99)];
-        return `median ${median.toFixed(2)} ms, 99th percentile ${p99.toFixed(2)} ms (logic and drawing in wasm)`;
+        return `${times.length} frames over ${levels.length} levels: median ${median.toFixed(2)} ms, ` +
+               `99th percentile ${p99.toFixed(2)} ms (logic and drawing in wasm)`;
       } finally {
         await context.close();
       }

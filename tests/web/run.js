@@ -39,8 +39,15 @@ function report(name, ok, detail) {
 // A phone held upright: touch, no mouse, a portrait viewport.
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
 
-async function openPage(browser, base, query, errors) {
+// `saved`, when given, is the saved game the page finds in its storage on its first load.
+async function openPage(browser, base, query, errors, saved) {
   const context = await browser.newContext(kPhone);
+  if (saved !== undefined)
+    await context.addInitScript((text) => {
+      if (sessionStorage.getItem('sf-test-seeded')) return;
+      localStorage.setItem('sprayfair.store', text);
+      sessionStorage.setItem('sf-test-seeded', '1');
+    }, saved);
   const page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('pageerror', (e) => errors.push(String(e)));
@@ -102,7 +109,7 @@ async function main() {
       if (probeOnly && !c.probe) continue;
       const errors = [];
       try {
-        const detail = await c.run({ browser, base, openPage: (q) => openPage(browser, base, q, errors),
+        const detail = await c.run({ browser, base, openPage: (q, saved) => openPage(browser, base, q, errors, saved),
                                      sameAsPng, headless, tmp, root, execFileSync });
         report(c.name, errors.length === 0, errors.length ? 'console: ' + errors[0] : detail);
       } catch (e) {
