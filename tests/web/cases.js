@@ -111,12 +111,13 @@ const kAccept = 'Canvas/Bid/Panel/Remaining/Accept';
 const currentStep = (d) => d.objects.Sheet.components.Paper.currentStep;
 
 // One row of spraying: the finger goes down at the sheet's left edge, sweeps to its right
-// edge over 16 frames and lifts. `onFirstFrame` runs once the spray is under way.
+// edge over 16 frames (the road's pace; a move every two frames, as each touch event costs
+// the browser a frame of its own) and lifts. `onFirstFrame` runs once the spray is under way.
 async function sprayRow(finger, y, onFirstFrame) {
   const a = onSheet(-1.9, y), b = onSheet(1.9, y);
   await finger.press(a.x, a.y, 2);
   if (onFirstFrame) await onFirstFrame();
-  for (let i = 1; i <= 16; i++) await finger.move(a.x + ((b.x - a.x) * i) / 16, a.y, 1);
+  for (let i = 1; i <= 8; i++) await finger.move(a.x + ((b.x - a.x) * i) / 8, a.y, 2);
   await finger.lift(1);
 }
 
@@ -191,9 +192,42 @@ module.exports = [
     },
   },
   {
+    name: 'on a letterboxed window a tap lands where it is aimed, a second finger leaves the first alone, nothing scrolls',
+    async run(ctx) {
+      // A landscape window with touch: the portrait canvas sits in the middle, bars either side.
+      const desktop = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, hasTouch: true, isMobile: false };
+      const { context, page } = await ctx.openPage('step=manual&seed=1', undefined, desktop);
+      try {
+        await step(page, 2);
+        const box = await page.evaluate(() => {
+          const r = document.getElementById('screen').getBoundingClientRect();
+          return { left: r.left, width: r.width, height: r.height };
+        });
+        if (!(box.left > 100) || Math.abs(box.width / box.height - 9 / 16) > 0.01)
+          throw new Error('the canvas is not letterboxed: ' + JSON.stringify(box));
+        const finger = await fingers(page);
+        const start = await ask(page, { what: 'locate', path: 'Canvas/Intro/Start' });
+        if (!start.found || !start.shown) throw new Error('no start button on screen');
+        // Finger 0 goes down on the button; a second finger touches and lifts in a corner;
+        // then finger 0 lifts: still a tap on the button.
+        await finger.press(start.x, start.y, 1, 0);
+        await finger.press(20, 20, 1, 1);
+        await finger.move(60, 300, 1, 1);
+        await finger.lift(1, 1);
+        await finger.lift(3, 0);
+        const after = await ask(page, { what: 'locate', path: 'Canvas/Intro/Start' });
+        if (after.shown) throw new Error('the tap on the start button was lost');
+        const still = await page.evaluate(() => ({ x: window.scrollX, y: window.scrollY, zoom: window.visualViewport ? window.visualViewport.scale : 1 }));
+        if (still.x !== 0 || still.y !== 0 || still.zoom !== 1) throw new Error('the page moved: ' + JSON.stringify(still));
+        return `canvas ${Math.round(box.width)}x${Math.round(box.height)} at x ${Math.round(box.left)}`;
+      } finally {
+        await context.close();
+      }
+    },
+  },
+  {
     name: 'a finger plays the first level to its win, and a reload resumes at the next level with the saved coins',
     async run(ctx) {
-      const began = Date.now();
       const { context, page } = await ctx.openPage(kQuery);
       try {
         const steps = recipeSteps(ctx.root, 'Level1');
@@ -243,7 +277,7 @@ module.exports = [
         if (back.store.Coin !== end.store.Coin) throw new Error(`the reload has ${back.store.Coin} coins, not ${end.store.Coin}`);
         const total = back.objects['Canvas/Wallet/Total'].components.Text.text;
         if (total !== '$' + end.store.Coin) throw new Error(`the wallet shows ${total}`);
-        return `${steps.length} steps, $${earned} earned, resumed at ${back.scene.name}; ${((Date.now() - began) / 1000).toFixed(1)} s`;
+        return `${steps.length} steps, $${earned} earned, resumed at ${back.scene.name}`;
       } finally {
         await context.close();
       }
@@ -282,11 +316,13 @@ module.exports = [
             if (!(await playStep(page, finger, steps, k))) throw new Error(`${level}: step ${k} did not end`);
           if (k === steps.length) throw new Error(`${level} has no spray step`);
           // A finger held on the sheet, sweeping left and right, each frame timed in the page.
+          // It moves every third frame: each touch event waits for a browser frame, which
+          // would make the probe slow, not the game's frames.
           const at = (i) => onSheet(-1.9 + 3.8 * Math.abs(((i / 60) % 2) - 1), 1.6 - ((i * 0.05) % 3.2));
           await finger.press(at(0).x, at(0).y, 0);
-          for (let i = 1; i <= perLevel; i++) {
-            await finger.move(at(i).x, at(i).y, 0);
-            times.push(...(await step(page, 1)));
+          for (let i = 0; i < perLevel; i += 3) {
+            if (i > 0) await finger.move(at(i).x, at(i).y, 0);
+            times.push(...(await step(page, Math.min(3, perLevel - i))));
           }
           await finger.lift(1);
         }

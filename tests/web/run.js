@@ -40,8 +40,9 @@ function report(name, ok, detail) {
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
 
 // `saved`, when given, is the saved game the page finds in its storage on its first load.
-async function openPage(browser, base, query, errors, saved) {
-  const context = await browser.newContext(kPhone);
+// `device` replaces the phone (a desktop window, say).
+async function openPage(browser, base, query, errors, saved, device = kPhone) {
+  const context = await browser.newContext(device);
   if (saved !== undefined)
     await context.addInitScript((text) => {
       if (sessionStorage.getItem('sf-test-seeded')) return;
@@ -108,12 +109,14 @@ async function main() {
     for (const c of cases) {
       if (probeOnly && !c.probe) continue;
       const errors = [];
+      const began = Date.now();
+      const took = () => ` (${((Date.now() - began) / 1000).toFixed(1)} s)`;
       try {
-        const detail = await c.run({ browser, base, openPage: (q, saved) => openPage(browser, base, q, errors, saved),
+        const detail = await c.run({ browser, base, openPage: (q, saved, device) => openPage(browser, base, q, errors, saved, device),
                                      sameAsPng, headless, tmp, root, execFileSync });
-        report(c.name, errors.length === 0, errors.length ? 'console: ' + errors[0] : detail);
+        report(c.name, errors.length === 0, (errors.length ? 'console: ' + errors[0] : detail) + took());
       } catch (e) {
-        report(c.name, false, e && e.message ? e.message.split('\n')[0] : String(e));
+        report(c.name, false, (e && e.message ? e.message.split('\n')[0] : String(e)) + took());
       }
     }
   } finally {
