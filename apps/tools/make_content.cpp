@@ -694,6 +694,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     Json b = buttonModel;
     b["name"] = id;
     b["position"] = {-360 + 240 * ((i - 1) % 4), 260 - 240 * ((i - 1) / 4), 0};
+    Fields(b, "UIRect")["size"] = {210, 170};  // a gap between neighbours
     Json& ui = Fields(b, "LevelUI");
     ui["id"] = i;
     ui["lockObject"] = path + "/Lock";
@@ -766,7 +767,10 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       // The finished picture stays in view: the captions above it, the button below it, and
       // no sheet of white over it.
       Json& winPanel = Child(o, "Panel");
-      Fields(winPanel, "Image")["color"] = {1, 1, 1, 0};
+      Json panelParts = Json::array();
+      for (Json& c : winPanel["components"])
+        if (c["type"] != "Image") panelParts.push_back(c);
+      winPanel["components"] = panelParts;
       Child(winPanel, "LevelCaption")["position"] = {0, 600, 0};
       fontOf(Child(winPanel, "LevelCaption"), 64);
       Child(winPanel, "Earned")["position"] = {0, 480, 0};
@@ -800,6 +804,13 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
         }
     }
   }
+
+  // The level menu and the sound panel open over everything else, the win panel too, and
+  // take the taps where they lie.
+  Json front = Json::array(), back = Json::array();
+  for (Json& o : canvas["children"]) (o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
+  for (Json& o : front) back.push_back(o);
+  canvas["children"] = back;
 
   for (Json& t : scene["templates"])
     if (t["name"] == "MoneyUI") Fields(t, "Image")["sprite"] = "textures/ui/coin.png";
