@@ -1,7 +1,9 @@
 // One busy frame of the painting level: the game's logic (a frame of the engine with the
-// first can sweeping over the sheet, painting as it goes) and the whole frame drawn: table,
-// sheet with its live paint, the can, the preview and the interface. At the default
-// 540 x 960 and at 1080 x 1920. Targets: under 2 ms and under 6 ms.
+// first can sweeping over the sheet) and the whole frame drawn: table, sheet with its live
+// paint, the can, particles and the interface. The sweep runs above the walls, outside the
+// step's mask, so the coverage stands still and the step's preview shows over the sheet
+// every other test: the dearest frame to draw (sheet and preview both sampled). At the
+// default 540 x 960 and at 1080 x 1920. Targets: under 2 ms and under 6 ms.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -51,7 +53,11 @@ void BusyFrame(benchmark::State& state, Part part) {
   });
   for (auto _ : state) {
     ++frames;
-    if (part != Part::kDrawing) engine.Frame();
+    // The drawing half draws the same moving frames as the whole, its logic left untimed
+    // (a frozen frame would never show the preview).
+    if (part == Part::kDrawing) state.PauseTiming();
+    engine.Frame();
+    if (part == Part::kDrawing) state.ResumeTiming();
     if (part != Part::kLogic) renderer.Render(engine, frame);
     benchmark::DoNotOptimize(frame.data());
   }
