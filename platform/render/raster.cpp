@@ -6,6 +6,13 @@
 
 #include "platform/paint/paint_raster.h"
 
+// Every x86-64 has SSE2; the web build maps the same intrinsics onto WebAssembly SIMD
+// (-msimd128 -msse2).
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__) || (defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)))
+#define SF_RENDER_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace sf {
 
 ClipRect ClipRect::Intersect(const ClipRect& o) const {
@@ -93,6 +100,151 @@ void DrawPicture(FrameView& f, const Texture& picture, RectF dst, Rgba8 tint, fl
       if (s.a) BlendOver(p, s, 255);
     }
   }
+}
+
+namespace {
+
+// One pixel of a picture run, as the renderer has always drawn it.
+inline void PicturePixel(uint8_t* p, float* depth, float z, float u, float v, const Texture& picture, Rgba8 tint,
+                         bool plain, bool writeDepth) {
+  if (!(z > *depth)) return;
+  Rgba8 c = SampleBilinear(picture, u, v);
+  if (!plain) {
+    c = {static_cast<uint8_t>((c.r * tint.r + 127) / 255), static_cast<uint8_t>((c.g * tint.g + 127) / 255),
+         static_cast<uint8_t>((c.b * tint.b + 127) / 255), static_cast<uint8_t>((c.a * tint.a + 127) / 255)};
+  }
+  if (c.a == 255) {
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+    if (writeDepth) *depth = z;
+  } else if (c.a != 0) {
+    BlendOver(p, c, 255);
+  }
+}
+
+#if defined(SF_RENDER_SSE2)
+// x / 255 rounded down, exact for every x up to 65534, in each 16-bit lane.
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// (a * (256 - f) + b * f + 128) >> 8 in each 16-bit lane: SampleBilinear's step.
+inline __m128i Lerp(__m128i a, __m128i b, __m128i f) {
+  const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), f);
+  return _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, k), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128)), 8);
+}
+
+// Four 32-bit weights, each spread over its pixel's four channels: pixels 0, 1 and 2, 3.
+inline void Spread(__m128i w, __m128i& lo, __m128i& hi) {
+  const __m128i w16 = _mm_packs_epi32(w, w);
+  const __m128i d = _mm_unpacklo_epi16(w16, w16);
+  lo = _mm_unpacklo_epi32(d, d);
+  hi = _mm_unpackhi_epi32(d, d);
+}
+
+// SampleBilinear's texel and fraction along one axis for four points.
+inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
+  __m128 f = _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f)), _mm_set1_ps(128.0f));
+  const __m128 lim = _mm_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
+  f = _mm_and_ps(_mm_cmpgt_ps(f, _mm_setzero_ps()), _mm_min_ps(f, lim));  // NaN reads as 0
+  const __m128i i = _mm_cvttps_epi32(f);
+  index = _mm_srli_epi32(i, 8);
+  frac = _mm_and_si128(i, _mm_set1_epi32(255));
+  const __m128i last = _mm_cmpgt_epi32(index, _mm_set1_epi32(side - 2));
+  index = _mm_or_si128(_mm_andnot_si128(last, index), _mm_and_si128(last, _mm_set1_epi32(side - 1)));
+  frac = _mm_andnot_si128(last, frac);
+}
+
+void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
+                    const Texture& picture, Rgba8 tint, bool plain, bool writeDepth) {
+  const int w = picture.width(), h = picture.height();
+  const size_t stride = static_cast<size_t>(w) * 4;
+  const uint8_t* base = picture.data();
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tint16 = _mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i full = _mm_set1_epi32(255);
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128 zv = _mm_loadu_ps(z + k), dv = _mm_loadu_ps(depth + k);
+    const __m128i nearer = _mm_castps_si128(_mm_cmpgt_ps(zv, dv));
+    if (_mm_movemask_ps(_mm_castsi128_ps(nearer)) == 0) continue;
+    __m128i xi, ax, yi, ay;
+    Texel(_mm_loadu_ps(u + k), w, xi, ax);
+    Texel(_mm_loadu_ps(v + k), h, yi, ay);
+    alignas(16) int32_t X[4], Y[4], AY[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(X), xi);
+    _mm_store_si128(reinterpret_cast<__m128i*>(Y), yi);
+    _mm_store_si128(reinterpret_cast<__m128i*>(AY), ay);
+    // Each texel with its right neighbour in one 8-byte load. At a row's last texel the
+    // neighbour is the next row's first (or the texture's tail padding) and weighs 0, which
+    // is what the edge clamp gives; the row below is read only when it weighs something.
+    __m128i top[4], bottom[4];
+    for (int i = 0; i < 4; ++i) {
+      const uint8_t* p = base + static_cast<size_t>(Y[i]) * stride + static_cast<size_t>(X[i]) * 4;
+      top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(AY[i] ? p + stride : p));
+    }
+    auto split = [](const __m128i q[4], __m128i& left, __m128i& right) {
+      const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(q[0], q[1]));
+      const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(q[2], q[3]));
+      left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    __m128i tl, tr, bl, br, axLo, axHi, ayLo, ayHi;
+    split(top, tl, tr);
+    split(bottom, bl, br);
+    Spread(ax, axLo, axHi);
+    Spread(ay, ayLo, ayHi);
+    __m128i lo = Lerp(Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero), axLo),
+                      Lerp(_mm_unpacklo_epi8(bl, zero), _mm_unpacklo_epi8(br, zero), axLo), ayLo);
+    __m128i hi = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), axHi),
+                      Lerp(_mm_unpackhi_epi8(bl, zero), _mm_unpackhi_epi8(br, zero), axHi), ayHi);
+    if (!plain) {
+      lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, tint16), _mm_set1_epi16(127)));
+      hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, tint16), _mm_set1_epi16(127)));
+    }
+    const __m128i alpha = _mm_srli_epi32(_mm_packus_epi16(lo, hi), 24);
+    // Over what is there: (src * a + dst * (255 - a) + 127) / 255, which an opaque pixel
+    // turns into src itself; the frame stays opaque.
+    uint8_t* p = out + static_cast<size_t>(k) * 4;
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto over = [&](__m128i s, __m128i d) {
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+      return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)), _mm_set1_epi16(127)));
+    };
+    const __m128i blended = _mm_or_si128(
+        _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(dst, zero)), over(hi, _mm_unpackhi_epi8(dst, zero))), opaque);
+    const __m128i write = _mm_andnot_si128(_mm_cmpeq_epi32(alpha, zero), nearer);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(write, blended), _mm_andnot_si128(write, dst)));
+    if (writeDepth) {
+      const __m128 take = _mm_castsi128_ps(_mm_and_si128(nearer, _mm_cmpeq_epi32(alpha, full)));
+      _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(take, zv), _mm_andnot_ps(take, dv)));
+    }
+  }
+  for (; k < n; ++k) PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
+}
+#endif
+
+}  // namespace
+
+void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
+                        const Texture& picture, Rgba8 tint, bool writeDepth) {
+  if (picture.empty()) return;
+  const bool plain = tint == Rgba8{255, 255, 255, 255};
+  for (int k = 0; k < n; ++k)
+    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
+}
+
+void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
+                const Texture& picture, Rgba8 tint, bool writeDepth) {
+#if defined(SF_RENDER_SSE2)
+  if (picture.empty()) return;
+  PictureRunSse2(out, depth, z, u, v, n, picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
+#else
+  PictureRunPortable(out, depth, z, u, v, n, picture, tint, writeDepth);
+#endif
 }
 
 }  // namespace sf

@@ -87,4 +87,14 @@ inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
           static_cast<uint8_t>(v >> 24)};
 }
 
+// A run of pixels of a picture facing the camera (no perspective to correct): pixel k of
+// `out` shows the picture at texel point (u[k], v[k]), times `tint`, over what is there,
+// where z[k] is nearer (larger) than depth[k]; an opaque pixel then takes z[k] as its depth
+// when `writeDepth`. Four pixels a step with SSE2 (the web build through WebAssembly SIMD);
+// the portable path gives the same bytes and is what the vector path is tested against.
+void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
+                const Texture& picture, Rgba8 tint, bool writeDepth);
+void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
+                        const Texture& picture, Rgba8 tint, bool writeDepth);
+
 }  // namespace sf

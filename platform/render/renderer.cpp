@@ -260,17 +260,18 @@ void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a,
     }
     if (pic && !surface.lit && affine) {
       // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
-      // texel steps by the same amount every pixel.
+      // texel steps by the same amount every pixel. The steps are the same float additions
+      // as ever, a block at a time, and the block is drawn four pixels at once.
       const float r = 1 / q;
       float u = uq * r * tw, v = vq * r * th;
       const float su = du * r * tw, sv = dv * r * th;
-      const bool plain = surface.tint == Rgba8{255, 255, 255, 255};
-      for (int x = xs; x < xe; ++x, p += 4, z += dz, u += su, v += sv) {
-        if (!(z > zrow[x])) continue;
-        Rgba8 col = SampleBilinear(*pic, u, v);
-        if (!plain) col = Modulate(col, surface.tint);
-        Put(p, col);
-        if (writeDepth && col.a == 255) zrow[x] = z;
+      constexpr int kBlock = 64;
+      float zs[kBlock], us[kBlock], vs[kBlock];
+      for (int x = xs; x < xe;) {
+        const int m = std::min(kBlock, xe - x);
+        for (int k = 0; k < m; ++k, z += dz, u += su, v += sv) zs[k] = z, us[k] = u, vs[k] = v;
+        PictureRun(frame.At(x, y), zrow + x, zs, us, vs, m, *pic, surface.tint, writeDepth);
+        x += m;
       }
       continue;
     }
