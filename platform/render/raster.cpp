@@ -54,29 +54,105 @@ void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip) {
   }
 }
 
-void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip) {
+namespace {
+
+#if defined(SF_RENDER_SSE2)
+// x / 255 rounded down, exact for every x up to 65534, in each 16-bit lane.
+inline __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Four 32-bit weights, each spread over its pixel's four channels: pixels 0, 1 and 2, 3.
+inline void Spread(__m128i w, __m128i& lo, __m128i& hi) {
+  const __m128i w16 = _mm_packs_epi32(w, w);
+  const __m128i d = _mm_unpacklo_epi16(w16, w16);
+  lo = _mm_unpacklo_epi32(d, d);
+  hi = _mm_unpackhi_epi32(d, d);
+}
+#endif
+
+void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip, bool vector) {
   float w = r.width(), h = r.height();
   if (!(w > 0) || !(h > 0) || c.a == 0) return;
   radius = std::min(std::max(radius, 0.0f), std::min(w, h) / 2);
+  if (!(radius == radius)) radius = 0;  // a NaN radius is a square corner
   int x0, x1, y0, y1;
   Span(r.x0 - 1, r.x1 + 1, clip.x0, clip.x1, x0, x1);
   Span(r.y0 - 1, r.y1 + 1, clip.y0, clip.y1, y0, y1);
   // Signed distance to the rounded box; coverage from the distance over one pixel.
   const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
   const float hx = w / 2 - radius, hy = h / 2 - radius;
+#if defined(SF_RENDER_SSE2)
+  const __m128 vcx = _mm_set1_ps(cx), vhx = _mm_set1_ps(hx), vradius = _mm_set1_ps(radius);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+  const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128i zeroi = _mm_setzero_si128();
+  const __m128i colour = _mm_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+#else
+  (void)vector;
+#endif
   for (int y = y0; y < y1; ++y) {
     float dy = std::fabs(static_cast<float>(y) + 0.5f - cy) - hy;
+    const float oy = std::max(dy, 0.0f);
     uint8_t* p = f.At(x0, y);
-    for (int x = x0; x < x1; ++x, p += 4) {
+    int x = x0;
+#if defined(SF_RENDER_SSE2)
+    // Four pixels a step, each worked out exactly as below (the same float operations in the
+    // same order; SSE's max and min are given their operands so NaN goes the same way).
+    if (vector) {
+      const __m128 vdy = _mm_set1_ps(dy), oyy = _mm_set1_ps(oy * oy);
+      for (; x + 4 <= x1; x += 4, p += 16) {
+        const __m128 xf = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
+        const __m128 dx = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(xf, vcx), absMask), vhx);
+        const __m128 ox = _mm_max_ps(zero, dx);
+        const __m128 outside =
+            _mm_sub_ps(_mm_add_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), oyy)), _mm_min_ps(zero, _mm_max_ps(vdy, dx))),
+                       vradius);
+        const __m128 cover = _mm_sub_ps(half, outside);
+        const __m128i shows = _mm_castps_si128(_mm_cmpgt_ps(cover, zero));
+        if (_mm_movemask_ps(_mm_castsi128_ps(shows)) == 0) continue;
+        const __m128 whole = _mm_cmpge_ps(cover, one);
+        __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
+        k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(whole), k), _mm_and_si128(_mm_castps_si128(whole), _mm_set1_epi32(255)));
+        k = _mm_and_si128(k, shows);
+        // BlendOver's alpha: (src alpha * coverage + 127) / 255, then its blend per channel.
+        const __m128i k16 = _mm_packs_epi32(k, k);
+        const __m128i a16 = Div255(_mm_add_epi16(_mm_mullo_epi16(k16, _mm_set1_epi16(c.a)), _mm_set1_epi16(127)));
+        __m128i aLo, aHi;
+        Spread(_mm_unpacklo_epi16(a16, zeroi), aLo, aHi);
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto over = [&](__m128i d, __m128i a) {
+          return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+                                      _mm_set1_epi16(127)));
+        };
+        const __m128i blended =
+            _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(dst, zeroi), aLo), over(_mm_unpackhi_epi8(dst, zeroi), aHi)), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_or_si128(_mm_and_si128(shows, blended), _mm_andnot_si128(shows, dst)));
+      }
+    }
+#endif
+    for (; x < x1; ++x, p += 4) {
       float dx = std::fabs(static_cast<float>(x) + 0.5f - cx) - hx;
-      float ox = std::max(dx, 0.0f), oy = std::max(dy, 0.0f);
+      float ox = std::max(dx, 0.0f);
       float outside = std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f) - radius;
       float cover = 0.5f - outside;
-      if (cover <= 0) continue;
+      if (!(cover > 0)) continue;
       uint32_t k = cover >= 1 ? 255u : static_cast<uint32_t>(cover * 255.0f + 0.5f);
       BlendOver(p, c, k);
     }
   }
+}
+
+}  // namespace
+
+void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip) {
+  RoundRect(f, r, radius, c, clip, true);
+}
+
+void FillRoundRectPortable(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip) {
+  RoundRect(f, r, radius, c, clip, false);
 }
 
 void DrawPicture(FrameView& f, const Texture& picture, RectF dst, Rgba8 tint, float fill, const ClipRect& clip) {
@@ -122,24 +198,11 @@ inline void PicturePixel(uint8_t* p, float* depth, float z, float u, float v, co
 }
 
 #if defined(SF_RENDER_SSE2)
-// x / 255 rounded down, exact for every x up to 65534, in each 16-bit lane.
-inline __m128i Div255(__m128i x) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-}
-
 // (a * (256 - f) + b * f + 128) >> 8 in each 16-bit lane: SampleBilinear's step.
 inline __m128i Lerp(__m128i a, __m128i b, __m128i f) {
   const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), f);
   return _mm_srli_epi16(
       _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, k), _mm_mullo_epi16(b, f)), _mm_set1_epi16(128)), 8);
-}
-
-// Four 32-bit weights, each spread over its pixel's four channels: pixels 0, 1 and 2, 3.
-inline void Spread(__m128i w, __m128i& lo, __m128i& hi) {
-  const __m128i w16 = _mm_packs_epi32(w, w);
-  const __m128i d = _mm_unpacklo_epi16(w16, w16);
-  lo = _mm_unpacklo_epi32(d, d);
-  hi = _mm_unpackhi_epi32(d, d);
 }
 
 // SampleBilinear's texel and fraction along one axis for four points.
@@ -204,10 +267,17 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
       lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, tint16), _mm_set1_epi16(127)));
       hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, tint16), _mm_set1_epi16(127)));
     }
-    const __m128i alpha = _mm_srli_epi32(_mm_packus_epi16(lo, hi), 24);
+    const __m128i src = _mm_packus_epi16(lo, hi);
+    const __m128i alpha = _mm_srli_epi32(src, 24);
+    uint8_t* p = out + static_cast<size_t>(k) * 4;
+    if (_mm_movemask_epi8(_mm_and_si128(nearer, _mm_cmpeq_epi32(alpha, full))) == 0xFFFF) {
+      // Four opaque pixels in front (most of the sheet): stored as they are.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), src);
+      if (writeDepth) _mm_storeu_ps(depth + k, zv);
+      continue;
+    }
     // Over what is there: (src * a + dst * (255 - a) + 127) / 255, which an opaque pixel
     // turns into src itself; the frame stays opaque.
-    uint8_t* p = out + static_cast<size_t>(k) * 4;
     const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     auto over = [&](__m128i s, __m128i d) {
       const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));

@@ -47,6 +47,8 @@ void Clear(FrameView& f, Rgba8 c);
 void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip);
 // A rectangle with round corners of `radius`, edges smoothed over one pixel.
 void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip);
+// The same one pixel at a time (what the vector path is tested against).
+void FillRoundRectPortable(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip);
 inline void FillDisc(FrameView& f, float cx, float cy, float radius, Rgba8 c, const ClipRect& clip) {
   FillRoundRect(f, {cx - radius, cy - radius, cx + radius, cy + radius}, radius, c, clip);
 }
