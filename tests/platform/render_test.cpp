@@ -60,6 +60,66 @@ TEST(Raster2d, PictureFillsOnlyItsShareFromTheLeft) {
   EXPECT_EQ(Px(t, 3, 1).g, 0);
 }
 
+// The vector spans must give the very bytes of the per-pixel paths (the golden frames and
+// the browser's frame depend on it): random pictures, points past every edge and NaN,
+// depths in front and behind, see-through and opaque texels, tints; and rounded panels of
+// every size, place, radius and alpha over a busy background.
+TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  auto unit = [&] { return static_cast<float>(next() >> 8) / 16777216.0f; };
+  auto noise = [&](sf::Texture& t, bool seeThrough) {
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        const uint32_t r = next();
+        const uint8_t a = seeThrough ? static_cast<uint8_t>((r >> 24) % 3 == 0 ? 0 : ((r >> 24) % 3 == 1 ? 255 : r >> 24)) : 255;
+        t.Set(x, y, {static_cast<uint8_t>(r), static_cast<uint8_t>(r >> 8), static_cast<uint8_t>(r >> 16), a});
+      }
+  };
+  const sf::Rgba8 tints[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 90}, {10, 250, 128, 3}};
+  const int sides[][2] = {{1, 1}, {2, 3}, {7, 5}, {64, 33}};
+  for (int round = 0; round < 64; ++round) {
+    const int* side = sides[round % 4];
+    sf::Texture pic(side[0], side[1]);
+    noise(pic, round % 2 == 1);
+    constexpr int n = 37;
+    float z[n], u[n], v[n], depth[n];
+    for (int k = 0; k < n; ++k) {
+      z[k] = unit();
+      depth[k] = k % 5 == 0 ? 2.0f : unit() * 0.5f;
+      u[k] = (unit() * 1.4f - 0.2f) * static_cast<float>(side[0]);
+      v[k] = (unit() * 1.4f - 0.2f) * static_cast<float>(side[1]);
+    }
+    u[3] = NAN, v[4] = NAN, u[5] = 1e30f, v[6] = -1e30f, u[7] = static_cast<float>(side[0]) - 0.5f;
+    sf::Texture a(n, 1), b(n, 1);
+    noise(a, false);
+    b = a;
+    float da[n], db[n];
+    std::copy(depth, depth + n, da);
+    std::copy(depth, depth + n, db);
+    const sf::Rgba8 tint = tints[(round / 2) % 4];
+    sf::PictureRun(a.data(), da, z, u, v, n, pic, tint, round % 3 != 0);
+    sf::PictureRunPortable(b.data(), db, z, u, v, n, pic, tint, round % 3 != 0);
+    ASSERT_EQ(a, b) << "picture run, round " << round;
+    ASSERT_TRUE(std::equal(da, da + n, db)) << "depths, round " << round;
+  }
+  for (int round = 0; round < 200; ++round) {
+    sf::Texture a(41, 23);
+    noise(a, false);
+    sf::Texture b = a;
+    sf::FrameView fa = sf::FrameView::Of(a), fb = sf::FrameView::Of(b);
+    const float x0 = unit() * 50 - 5, y0 = unit() * 30 - 5;
+    const sf::RectF r{x0, y0, x0 + unit() * 30, y0 + unit() * 20};
+    const float radius = round == 7 ? NAN : unit() * 12 - 1;
+    const sf::Rgba8 c{static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                      static_cast<uint8_t>(round % 3 == 0 ? 255 : next())};
+    const sf::ClipRect clip{static_cast<int>(next() % 5), 0, 41 - static_cast<int>(next() % 5), 23};
+    sf::FillRoundRect(fa, r, radius, c, clip);
+    sf::FillRoundRectPortable(fb, r, radius, c, clip);
+    ASSERT_EQ(a, b) << "rounded panel, round " << round;
+  }
+}
+
 TEST(Meshes, PrimitivesFromTheirAuthoredForm) {
   struct Case {
     const char* shape;
