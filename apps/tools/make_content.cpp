@@ -706,11 +706,13 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   }
   // The tuning scene is off the road of the levels: it is opened from here only.
   panel["children"].push_back(Json::parse(R"({
-      "name": "Tuning", "position": [0, -260, 0],
+      "name": "Tuning", "position": [0, -210, 0],
       "components": [{"type": "Button", "fields": {"onClick": [
         {"target": "SceneControl", "type": "SceneControl", "op": "OpenLevel", "arg": "SprayFeedback"}]}}],
       "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Spray tuning"}}]}]})"));
-  close["position"] = {0, -480, 0};
+  close["position"] = {0, -390, 0};
+  Fields(panel, "UIRect")["size"] = {1000, 920};  // every button on the board
+  panel["position"] = {0, 90, 0};                 // clear of the start button
   panel["children"].push_back(close);
   Fields(menu, "LevelDataController")["levelUIs"] = uis;
 
