@@ -569,8 +569,13 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     complete.push_back(Call("Game", "GameManager", "InvokeWin", 1.5));
     events["onCompletePaint"] = complete;
   }
+  // The bonus surface opens once no flat tool is left to sweep over it: their brushes reach
+  // past the sheet's edge and would paint it for the player.
+  std::string bonusOpener;
   if (level.bonus) {
-    events["onStartGame"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
+    for (const Step& st : level.steps)
+      if (st.kind == Kind::hand || st.kind == Kind::scrapper || st.kind == Kind::newsPaper) bonusOpener = ToolObject(st.kind);
+    if (bonusOpener.empty()) events["onStartGame"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
     events["onCompletePaint"].push_back(Call("Sheet/Bonus", "PaperBonus", "NonPaintable"));
   }
 
@@ -671,6 +676,9 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       for (Json& key : carry["components"][0]["fields"]["states"][0]["tracks"][0]["keys"])
         if (key["time"].get<float>() > 0) key["value"] = {travel, 0, 0};
       Child(o, "Target")["position"] = {travel, 0, 0};
+      if (n == bonusOpener)
+        for (Json& c : o["components"])
+          if (c["fields"].contains("lockDirection")) c["fields"]["onFinishMove"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
     }
     if (n == "Stencil" && !art.symbols[1].empty()) Fields(Child(o, "Shape"), "SpriteDisplay")["sprite"] = art.symbols[1][0];
     kept.push_back(o);

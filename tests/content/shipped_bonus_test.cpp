@@ -1,5 +1,5 @@
-// The shipped bonus surface (content/scenes/Level7.json): hidden until the level starts, then
-// paintable; once the picture is complete it stays in view but takes no more paint and no
+// The shipped bonus surface (content/scenes/Level7.json): hidden until the level's flat tools
+// have swept by, then paintable; once the picture is complete it stays in view but takes no more paint and no
 // more rays.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/game_manager.h"
+#include "input/drag_one_way.h"
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -18,7 +19,9 @@
 namespace sf {
 namespace {
 
-TEST(ShippedBonus, SwitchedOnByTheStartAndMadeUnpaintableByTheCompletePicture) {
+// The fish's bonus tag opens once the newspaper, whose brush reaches past the sheet, has
+// swept by, and closes with the complete picture.
+TEST(ShippedBonus, SwitchedOnAfterTheFlatToolsAndMadeUnpaintableByTheCompletePicture) {
   MemoryStore store;
   Engine engine(store);
   std::vector<ContentFault> faults;
@@ -33,6 +36,9 @@ TEST(ShippedBonus, SwitchedOnByTheStartAndMadeUnpaintableByTheCompletePicture) {
   EXPECT_FALSE(bonus->activeInHierarchy());
 
   s.Find("Canvas/Intro/Start")->GetComponent<Button>()->Press();
+  engine.RunFrames(1);
+  EXPECT_FALSE(bonus->activeInHierarchy());
+  s.Find("Tools/NewsPaper")->GetComponent<DragOneWay>()->InvokeFinishMove();
   engine.RunFrames(1);
   EXPECT_TRUE(bonus->activeInHierarchy());
   EXPECT_TRUE(bonus->GetComponent<Paintable>()->enabled());
