@@ -443,7 +443,8 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
     const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
     const sf::Rgba8 colour = Hex(s.colour);
     sf::Texture mask(kSide, kSide, sf::Rgba8{0, 0, 0, 255});
-    sf::Texture symbol(kSide, kSide, sf::Rgba8{0, 0, 0, 0});
+    // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
+    sf::Texture symbol(kSide, kSide, sf::Rgba8{colour.r, colour.g, colour.b, 0});
     EachPixel([&](int x, int y, float u, float v) {
       if (!s.shape(u, v)) return;
       mask.Set(x, y, {255, 255, 255, 255});
