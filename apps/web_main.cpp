@@ -27,6 +27,7 @@
 #include "platform/paint/texture.h"
 #include "platform/physics/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/render/taps.h"
 #include "platform/ui/widgets.h"
 
 // ---- the page's side, reached from here --------------------------------------------------
@@ -75,7 +76,7 @@ struct Game {
   std::shared_ptr<WebAudio> audio = std::make_shared<WebAudio>();
   Texture frame;
   std::vector<Touch> touches;
-  Ref<Button> pressed;  // the button finger 0 went down on
+  std::unique_ptr<Taps> taps;  // finger 0 on the interface and the advert's close button
   int32_t coins = 0;
   bool focused = true;
   std::string error;
@@ -86,21 +87,11 @@ Game* game = nullptr;
 
 void Say(const std::string& line) { sf_js_say(line.c_str()); }
 
-// Taps on the interface press its buttons, as a phone's do: the button under the finger as
-// it goes down, taken when it lifts over the same button.
-void Taps(Game& g) {
-  if (g.touches.empty()) return;
-  const Touch& t = g.touches[0];
-  if (t.phase == TouchPhase::Began) {
-    g.pressed = g.renderer->ButtonAt(*g.engine, t.position);
-  } else if (t.phase == TouchPhase::Ended) {
-    Button* now = g.renderer->ButtonAt(*g.engine, t.position);
-    Button* was = g.pressed.Get();
-    g.pressed.Reset();
-    if (now && now == was && now->Press()) g.audio->Once(kClick, 0.8f);
-  } else if (t.phase == TouchPhase::Cancelled) {
-    g.pressed.Reset();
-  }
+// Taps on the interface press its buttons, as a phone's do: what is under the finger as it
+// goes down, taken when it lifts over the same thing (a button, the advert's close button).
+void TakeTaps(Game& g) {
+  if (g.touches.empty() || !g.taps) return;
+  if (g.taps->Touch(*g.engine, g.touches[0])) g.audio->Once(kClick, 0.8f);
 }
 
 nlohmann::json State(Game& g) {
@@ -217,6 +208,7 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed) {
   });
   RunnerHooks::InstallAll(*g.engine);
   g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
+  g.taps = std::make_unique<sf::Taps>(g.renderer.get());
   g.coins = g.store->GetInt("Coin");
   g.engine->Boot(0);
   return 0;
@@ -244,7 +236,7 @@ EMSCRIPTEN_KEEPALIVE int sf_web_frame(double dt) {
   Game& g = *game;
   if (g.focused) {
     static_cast<FixedClock&>(g.engine->clock()).Set(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
-    Taps(g);
+    TakeTaps(g);
     g.engine->Frame();
     int32_t coins = g.store->GetInt("Coin");
     if (coins > g.coins) g.audio->Once(kCoin, 1.0f);

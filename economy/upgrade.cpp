@@ -15,6 +15,7 @@ void DescribeShelf(TypeBuilder<S>& t) {
   t.Field("levelText", static_cast<Ref<Text> S::*>(&S::levelText));
   t.Field("arrow", static_cast<Ref<GameObject> S::*>(&S::arrow));
   t.Field("price", static_cast<Ref<Text> S::*>(&S::price));
+  t.Field("productImage", static_cast<Ref<Image> S::*>(&S::productImage));
   t.StateOf("ActiveId", [](const S& s) { return s.ActiveId; });
   t.StateOf("IsSell", [](const S& s) { return s.IsSell; });
   t.StateOf("activeProduct", [](const S& s) { return s.activeProduct ? s.activeProduct->name : std::string(); });
@@ -78,12 +79,19 @@ void UpgradeMaterial::LoadProducts() {
     activeProduct = productTables.back();
     if (GameObject* b = button.Get()) b->SetActive(false);
     if (GameObject* a = arrow.Get()) a->SetActive(false);
+    ShowPicture(*activeProduct);
     InvokeNewProductEvent();
     if (Text* label = levelText.Get()) label->SetText("MAX");
     return;
   }
   SetPrice(nextProduct->price);
+  ShowPicture(*nextProduct);
   InvokeNewProductEvent();
+}
+
+// The player sees what the buy control gets them; a full shelf shows the look it ended on.
+void UpgradeMaterial::ShowPicture(const ProductMaterial& product) {
+  SetProductImage(product.productData ? product.productData->Image.path : product.image.path);
 }
 
 void UpgradeMaterial::Sell() {

@@ -26,7 +26,7 @@ class Upgrade : public Component {
   Ref<GameObject> button;                         // the buy control
   Ref<Text> levelText;                            // "Level n" or "MAX"
   Ref<GameObject> arrow;                          // hidden once everything is bought
-  Ref<Image> productImage;                        // neither authored nor set by the game
+  Ref<Image> productImage;                        // the picture of the look for sale (in use at MAX)
   bool IsSell = false;                            // outcome of the latest purchase attempt
   Ref<Text> price;                                // "$" and the price of nextProduct
   int32_t ActiveId = 0;
@@ -67,6 +67,9 @@ class UpgradeMaterial : public Upgrade<ProductMaterial> {
   void Sell() override;
   void LoadProducts();
   virtual void InvokeNewProductEvent() = 0;
+
+ private:
+  void ShowPicture(const ProductMaterial& product);
 
  protected:
   // Announces on one of the hub's notifications, when it exists and someone listens.

@@ -231,6 +231,7 @@ void Runner::Stop() {
   content_.reset();
   // The player's finger leaves the screen with the game.
   touch_.reset();
+  adTaps_.Cancel();
   lastPosition_ = {};
   fingers_ = -1;
 }
@@ -381,6 +382,8 @@ void Runner::SetTouch(const std::vector<std::string>& args) {
 // finger would report next: a finger that is down stays down, one that lifted is gone.
 void Runner::Feed(Input& input) {
   if (touch_) {
+    // An advert on show covers the game: a tap on its close button closes it.
+    adTaps_.Touch(*engine_, *touch_);
     input.SetTouches({*touch_});
     input.SetMousePosition(touch_->position);
     lastPosition_ = touch_->position;

@@ -16,6 +16,7 @@
 #include "platform/core/registry.h"
 #include "platform/paint/texture.h"
 #include "platform/render/renderer.h"
+#include "platform/render/taps.h"
 
 namespace sf {
 
@@ -99,6 +100,8 @@ class Runner {
   Vec2 lastPosition_{};  // finger 0's position as last reported
   int fingers_ = -1;     // reported finger count; -1 follows the record (1 or 0)
   bool adsManual_ = false;
+  // Finger 0's taps on the advert overlay's close button; the interface's buttons take `click`.
+  Taps adTaps_{nullptr};
   // Lines of engines already stopped by `restart`, bounded like the engine's own log, and
   // how many such lines were dropped before they reached a dump.
   BoundedLog<std::string> pendingLog_{Engine::kLogCapacity};

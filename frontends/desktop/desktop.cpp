@@ -23,6 +23,7 @@
 #include "platform/content/render_assets.h"
 #include "platform/core/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/render/taps.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
 
@@ -264,17 +265,14 @@ class Desktop final : public DesktopWindow {
   }
 
   // Taps on the interface press its buttons, as a phone's would: pressed on the way down,
-  // taken when the finger lifts over the same button.
+  // taken when the finger lifts over the same button (or the advert's close button).
   void Down(Engine& engine, Vec2 p) {
     pointer_.Press(p);
-    pressed_ = renderer_.ButtonAt(engine, p);
+    taps_.Down(engine, p);
   }
   void Up(Engine& engine, Vec2 p) {
     pointer_.Release(p);
-    Button* now = renderer_.ButtonAt(engine, p);
-    Button* was = pressed_.Get();
-    pressed_.Reset();
-    if (now && now == was && now->Press()) Click();
+    if (taps_.Up(engine, p)) Click();
   }
 
   void SetFocus(bool on) {
@@ -309,7 +307,7 @@ class Desktop final : public DesktopWindow {
   SDL_GameController* controller_ = nullptr;
   std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(nullptr);
   PointerFeed pointer_;
-  Ref<Button> pressed_;
+  Taps taps_{&renderer_};
   SDL_FingerID finger_ = 0;
   bool hasFinger_ = false;
   bool focused_ = true;

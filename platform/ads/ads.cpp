@@ -261,6 +261,17 @@ void SimulatedAds::OverlayGone(const AdOverlay* overlay) {
   if (overlay_.Get() == overlay || !overlay_) EndShowing(false);
 }
 
+double SimulatedAds::ClosableIn() const {
+  if (!showing_.advert || showing_.canClose) return 0;
+  const double left = settings.closableAfter - showing_.elapsed;
+  return left > 0 ? left : 0;
+}
+
+double SimulatedAds::ShowingLength() const {
+  if (!showing_.advert || manual_) return 0;
+  return showing_.advert->kind() == AdKind::Rewarded ? settings.rewardedSeconds : settings.interstitialSeconds;
+}
+
 std::vector<std::shared_ptr<Advert>> SimulatedAds::Pending() const {
   std::vector<std::shared_ptr<Advert>> out;
   for (const Request& r : requests_)
@@ -314,6 +325,15 @@ bool AdOverlay::rewardEarned() const {
   const auto* s = network_ ? network_->showing() : nullptr;
   return s && s->rewardEarned;
 }
+
+double AdOverlay::elapsed() const {
+  const auto* s = network_ ? network_->showing() : nullptr;
+  return s ? s->elapsed : 0;
+}
+
+double AdOverlay::closableIn() const { return network_ && network_->showing() ? network_->ClosableIn() : 0; }
+
+double AdOverlay::length() const { return network_ && network_->showing() ? network_->ShowingLength() : 0; }
 
 bool AdOverlay::Close() { return network_ && network_->Close().empty(); }
 

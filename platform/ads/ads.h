@@ -145,6 +145,10 @@ class SimulatedAds final : public AdNetwork {
   };
   // Null while nothing shows.
   const Showing* showing() const { return showing_.advert ? &showing_ : nullptr; }
+  // Seconds until the showing advert may be closed (0 once it may), and how long it plays
+  // before it ends by itself (0 in manual mode, where it plays until closed).
+  double ClosableIn() const;
+  double ShowingLength() const;
   Json Describe() const;
 
   // The overlay object ended with its scene: the advert is gone from the screen, unrewarded.
@@ -194,6 +198,11 @@ class AdOverlay : public Component {
   const std::string& unitId() const { return unitId_; }
   bool canClose() const;
   bool rewardEarned() const;
+  // Seconds on show, and until the player may close it (0 once closable): the countdown.
+  double elapsed() const;
+  double closableIn() const;
+  // How long the advert plays before it ends by itself; 0 when it plays until closed.
+  double length() const;
   // The player's close; false, and nothing closed, while it cannot be closed yet.
   bool Close();
 

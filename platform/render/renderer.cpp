@@ -6,9 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ads/ads.h"
 #include "platform/fx/particles.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/render/det_math.h"
 #include "platform/render/font.h"
 #include "platform/ui/display.h"
@@ -449,6 +451,8 @@ void Renderer::Render(Engine& engine, Texture& frame) {
   if (!scene) return;
   DrawWorld(engine, view);
   DrawInterface(engine, view);
+  // An advert on show covers the game, interface included.
+  if (const AdOverlay* ad = ShownAdOverlay(*scene)) DrawAdOverlay(view, TheFont(engine), *ad);
 }
 
 void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
@@ -570,6 +574,8 @@ std::vector<UiItem> Renderer::Layout(const Engine& engine) const {
 }
 
 Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
+  // Under an advert no button of the game answers: its overlay takes every tap.
+  if (const Scene* scene = engine.activeScene(); scene && ShownAdOverlay(*scene)) return nullptr;
   const std::vector<UiItem> items = Layout(engine);
   const float x = p.x, y = static_cast<float>(engine.screen().height) - p.y;
   // The topmost button or picture under the point takes the tap: a panel's backdrop keeps
