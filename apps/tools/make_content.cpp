@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -265,6 +266,15 @@ void InterfaceImages(const fs::path& out) {
       return (x < 0.04f || y < 0.06f) ? edge : fill;
     };
   };
+  // The shelf's marker that a better look is for sale: a green arrow up on a white disc.
+  Save(out / "arrow.png", draw(64, 64, [&](float u, float v) {
+         const float d = std::hypot(u - 0.5f, v - 0.5f);
+         if (d > 0.48f) return clear;
+         if (d > 0.41f) return sf::Rgba8{255, 255, 255, 255};
+         const bool head = Poly({{0.5f, 0.16f}, {0.8f, 0.5f}, {0.2f, 0.5f}})(u, v);
+         const bool shaft = Rect(0.39f, 0.48f, 0.61f, 0.82f)(u, v);
+         return head || shaft ? sf::Rgba8{255, 255, 255, 255} : sf::Rgba8{46, 160, 67, 255};
+       }));
   Save(out / "button.png", draw(128, 64, rounded({255, 143, 0, 255}, {191, 90, 0, 255})));
   Save(out / "panel.png", draw(128, 128, rounded({255, 250, 240, 235}, {120, 90, 60, 255})));
 }
@@ -286,6 +296,101 @@ void LookImages(const fs::path& out) {
     if (x % 32 < 2 || y % 32 < 2) tiles.Set(x, y, {150, 150, 150, 255});
   });
   Save(out / "tiles.png", tiles);
+}
+
+void SaveJson(const fs::path& path, const Json& j);
+
+// ---- The shop's pictures ------------------------------------------------------------------
+
+// A material's colour as authored: "#RRGGBB" or [r, g, b, a] from 0 to 1.
+sf::Rgba8 ColourOf(const nlohmann::json& c, const std::string& where) {
+  if (c.is_string()) return Hex(c.get<std::string>().c_str());
+  if (c.is_array() && c.size() >= 3) {
+    auto k = [&](size_t i) { return static_cast<uint8_t>(std::lround(std::clamp(c[i].get<float>(), 0.0f, 1.0f) * 255)); };
+    return {k(0), k(1), k(2), 255};
+  }
+  throw std::runtime_error(where + ": the material has no colour the shop's picture can show");
+}
+
+sf::Rgba8 Times(sf::Rgba8 a, sf::Rgba8 b) {
+  auto m = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * y + 127) / 255); };
+  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), 255};
+}
+sf::Rgba8 Shade(sf::Rgba8 c, float k) {
+  auto f = [k](uint8_t v) { return static_cast<uint8_t>(std::clamp(static_cast<float>(v) * k, 0.0f, 255.0f)); };
+  return {f(c.r), f(c.g), f(c.b), 255};
+}
+
+// One look's picture on its shelf: a little scene of the part it dresses, in the look's colour
+// and texture (the background as a wall above a floor, the ground as a floor below a wall,
+// the table as a table in front of a wall), in a rounded frame.
+sf::Texture LookPicture(const std::string& kind, sf::Rgba8 colour, const sf::Texture* texture) {
+  constexpr int side = 96;
+  const sf::Rgba8 wall{232, 226, 208, 255}, floor{176, 170, 160, 255}, frame{90, 70, 50, 255};
+  auto look = [&](float u, float v) {
+    if (!texture) return colour;
+    const int x = std::min(texture->width() - 1, static_cast<int>(u * static_cast<float>(texture->width())));
+    const int y = std::min(texture->height() - 1, static_cast<int>(v * static_cast<float>(texture->height())));
+    return Times(colour, texture->At(x, y));
+  };
+  sf::Texture t(side, side, sf::Rgba8{0, 0, 0, 0});
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / side, v = (static_cast<float>(y) + 0.5f) / side;
+      const float r = 0.16f, cx = std::min(u, 1 - u), cy = std::min(v, 1 - v);
+      if (cx < r && cy < r && std::hypot(r - cx, r - cy) > r) continue;  // the rounded corners stay clear
+      sf::Rgba8 c;
+      if (kind == "Background") {
+        c = v < 0.74f ? look(u, v) : (v < 0.77f ? Shade(floor, 0.8f) : floor);
+      } else if (kind == "Ground") {
+        c = v < 0.4f ? wall : (v < 0.43f ? Shade(look(u, v), 0.8f) : look(u, v));
+      } else {
+        c = v < 0.8f ? wall : floor;
+        const bool top = u >= 0.1f && u < 0.9f && v >= 0.42f && v < 0.52f;
+        const bool edge = u >= 0.1f && u < 0.9f && v >= 0.52f && v < 0.57f;
+        const bool leg = ((u >= 0.18f && u < 0.27f) || (u >= 0.73f && u < 0.82f)) && v >= 0.57f && v < 0.88f;
+        if (top) c = look(u, v);
+        if (edge) c = Shade(look(u, v), 0.78f);
+        if (leg) c = Shade(look(u, v), 0.68f);
+      }
+      if (cx < 0.035f || cy < 0.035f || (cx < r && cy < r && std::hypot(r - cx, r - cy) > r - 0.035f)) c = frame;
+      t.Set(x, y, c);
+    }
+  return t;
+}
+
+// Every look on the shelves gets a picture when its product has none: made from its material
+// into textures/shop/, and the product names it. A picture an author gave a product stays.
+void ShopPictures(const fs::path& source, const fs::path& out) {
+  const fs::path shop = source / "resources/Shop";
+  for (const char* kind : {"Background", "Ground", "Table"}) {
+    std::vector<fs::path> products;
+    for (const fs::directory_entry& e : fs::directory_iterator(shop / kind))
+      if (e.path().extension() == ".json") products.push_back(e.path());
+    std::sort(products.begin(), products.end());
+    for (const fs::path& file : products) {
+      std::ifstream in(file);
+      Json product = Json::parse(in);
+      const std::string name = file.stem().string(), picture = "textures/shop/" + name + ".png";
+      Json& fields = product.at("fields");
+      if (!fields["image"].is_null() && fields["image"] != picture) continue;
+      const std::string materialPath = fields.at("product").get<std::string>();
+      std::ifstream mat(source / materialPath);
+      if (!mat) throw std::runtime_error(file.string() + ": its material " + materialPath + " cannot be read");
+      const nlohmann::json material = nlohmann::json::parse(mat).at("fields");
+      std::optional<sf::Texture> texture;
+      if (material.contains("texture") && material["texture"].is_string()) {
+        const std::string tex = material["texture"].get<std::string>();
+        std::string error;
+        // The looks' textures are made by this tool: read the fresh one.
+        texture = sf::LoadPng((fs::exists(out / tex) ? out / tex : source / tex).string(), &error);
+        if (!texture) throw std::runtime_error(materialPath + ": " + error);
+      }
+      Save(out / picture, LookPicture(kind, ColourOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
+      fields["image"] = picture;
+      SaveJson(out / fs::relative(file, source), product);
+    }
+  }
 }
 
 // ---- JSON output: objects one key a line, short arrays and records kept on one line -------
@@ -756,12 +861,20 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
             sized(part, 300, 90);
             for (Json& label : part["children"]) fontOf(label, 30);
           }
+          // The look's picture on the left, its level and price beside it, the buy control
+          // below, and the arrow on the picture's corner while a better look is for sale.
+          if (part["name"] == "Picture") {
+            part["position"] = {-75, 85, 0};
+            sized(part, 120, 120);
+          }
           if (part["name"] == "Arrow") {
-            part["position"] = {0, 100, 0};
-            sized(part, 40, 40);
+            part["position"] = {-25, 135, 0};
+            sized(part, 44, 44);
+            Fields(part, "Image")["sprite"] = "textures/ui/arrow.png";
           }
           if (part["name"] == "Level" || part["name"] == "Price") {
-            part["position"] = {0, part["name"] == "Level" ? 60 : 20, 0};
+            part["position"] = {70, part["name"] == "Level" ? 110 : 60, 0};
+            sized(part, 150, 40);
             fontOf(part, 30);
           }
         }
@@ -845,6 +958,7 @@ int main(int argc, char** argv) {
     const std::vector<Level> levels = Levels();
     InterfaceImages(out / "textures/ui");
     LookImages(out / "textures/looks");
+    ShopPictures(fs::path(SF_SOURCE_DIR) / "content", out);
     Json scenes = Json::array({"scenes/Loading.json"});
     for (size_t i = 0; i < levels.size(); ++i) {
       const std::string name = "Level" + std::to_string(i + 1);
