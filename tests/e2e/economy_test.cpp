@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/render/ad_overlay.h"
 #include "platform/store/file_store.h"
 #include "tests/e2e/play_fixture.h"
 
@@ -164,6 +165,55 @@ TEST_F(Economy, ARewardClosedEarlyPaysNothingAndAWatchedOneGivesATable) {
   EXPECT_EQ(TextOf(closed, "Canvas/Bid/Panel/Remaining/Counter"), "3/3");
   EXPECT_EQ(Stored(closed, "Coin"), 0);
   EXPECT_TRUE(closed.at("ads").at("shown").is_null());
+}
+
+// A finger on the advert's close button, as the player taps it: down and up on the button
+// drawn at the top right of the runner's 540 x 960 screen (touch positions are y up).
+std::string TapClose() {
+  const sf::RectF box = sf::AdOverlayCloseBox(540, 960);
+  const int x = static_cast<int>((box.x0 + box.x1) / 2), y = 960 - static_cast<int>((box.y0 + box.y1) / 2);
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "touch began " + at + "\nframes 1\ntouch ended " + at + "\nframes 1\n";
+}
+
+TEST_F(Economy, AFingerOnTheOverlaysCloseButtonClosesTheAdvertAndTheRewardArrives) {
+  Played r = Play("ads manual\n" + kToBidding +
+                  "click Canvas/Bid/Panel/Remaining/Next\n"
+                  "click Canvas/Bid/Panel/Remaining/Next\n"
+                  "dump Canvas/Bid/Panel\n"
+                  "click Canvas/Bid/Panel/Remaining/Best\n"
+                  "ads load\nads load\nads load\nads load\nads load\n"
+                  "frames 1\n"
+                  // A tap beside the button closes nothing: the advert covers the game.
+                  "touch began 270 480\nframes 1\ntouch ended 270 480\nframes 1\n"
+                  "dump AdOverlay\n"
+                  "ads reward\n"
+                  "frames 1\n"
+                  "dump AdOverlay\n" + TapClose() +
+                  "dump " + kBid + "\n"
+                  "click Canvas/Bid/Panel/Final/Accept\n"
+                  "frames 1\n"
+                  "dump Canvas/WinPanel/Panel/Earned\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 5u);
+  const int highest = Object(r.dumps[0], "Canvas/Bid/Panel").at("components").at("BidController").at("highestOffer").get<int>();
+
+  const Json& covered = r.dumps[1];
+  EXPECT_EQ(Object(covered, "AdOverlay").at("components").at("AdOverlay").at("kind"), "rewarded");
+  EXPECT_FALSE(covered.at("ads").at("shown").is_null()) << "a tap off the close button leaves the advert up";
+
+  const Json& earned = r.dumps[2];
+  EXPECT_TRUE(Object(earned, "AdOverlay").at("components").at("AdOverlay").at("rewardEarned").get<bool>());
+
+  const Json& back = r.dumps[3];
+  EXPECT_TRUE(back.at("ads").at("shown").is_null()) << "the finger closed the advert";
+  EXPECT_TRUE(Shown(back, "Canvas/Bid/Panel/Final")) << "the reward reached the bidding screen";
+  const int offer = std::stoi(TextOf(back, "Canvas/Bid/Panel/Offer").substr(1));
+  EXPECT_GE(offer, highest);
+  EXPECT_LT(offer, highest + highest / 2);
+
+  EXPECT_EQ(TextOf(r.dumps[4], "Canvas/WinPanel/Panel/Earned"), "$" + std::to_string(offer));
+  EXPECT_EQ(Stored(r.dumps[4], "Coin"), offer);
 }
 
 }  // namespace

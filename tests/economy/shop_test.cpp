@@ -6,6 +6,7 @@
 #include "economy/upgrade.h"
 #include "flow/keys.h"
 #include "tests/economy/economy_rig.h"
+#include "tests/temp_dir.h"
 
 namespace sf {
 namespace {
@@ -46,6 +47,7 @@ struct ShelfRig : EconomyRig {
   MeshDisplay* ground = nullptr;
   Text *levelLabel = nullptr, *priceLabel = nullptr;
   GameObject *buy = nullptr, *arrow = nullptr;
+  Image* picture = nullptr;
   std::vector<std::string> announced;
 
   ShelfRig() {
@@ -64,7 +66,9 @@ struct ShelfRig : EconomyRig {
       priceLabel = flowtest::AddText(s, "Price", o);
       buy = s.CreateObject("Buy", o);
       arrow = s.CreateObject("Arrow", o);
+      picture = s.CreateObject("Picture", o)->AddComponent<Image>();
       shelf = o->AddComponent<UpgradeGround>();
+      shelf->productImage = picture;
       shelf->Path = "Shop/Ground/";
       shelf->levelText = levelLabel;
       shelf->price = priceLabel;
@@ -76,7 +80,45 @@ struct ShelfRig : EconomyRig {
     };
   }
   void Coins(int n) { store.SetInt(keys::coin, n); }
+  // Gives each product a picture of its own, pictures/<name>.png.
+  void Pictures() {
+    TempDir dir("sf-shelf-pictures");
+    const std::pair<const char*, int> products[] = {{"A", 0}, {"B", 100}, {"C", 250}};
+    for (const auto& [name, price] : products) {
+      const std::string path = std::string("pictures/") + name + ".png";
+      ASSERT_TRUE(SavePng(dir.File("p.png"), Texture(2, 2, Rgba8{static_cast<uint8_t>(price), 0, 0, 255})));
+      files->Put(path, ReadFileBytes(dir.File("p.png")));
+      files->Put(std::string("resources/Shop/Ground/") + name + ".json",
+                 Json{{"format", 1},
+                      {"type", "ProductMaterial"},
+                      {"fields", {{"product", std::string("materials/") + name + ".json"}, {"image", path}, {"price", price}}}}
+                     .dump());
+    }
+  }
 };
+
+// The shelf shows the picture of the look its buy control gets, and a full shelf the look it
+// ended on.
+TEST(UpgradeShelf, ThePictureIsOfTheLookForSaleOrOfTheLastOneAtMax) {
+  ShelfRig rig;
+  rig.Pictures();
+  rig.Start();
+  EXPECT_EQ(rig.picture->sprite, "pictures/B.png");
+  rig.Coins(50);
+  rig.shelf->Sell();
+  EXPECT_EQ(rig.picture->sprite, "pictures/B.png") << "nothing bought";
+  rig.Coins(100);
+  rig.shelf->Sell();
+  EXPECT_EQ(rig.picture->sprite, "pictures/C.png");
+
+  ShelfRig one;
+  one.Pictures();
+  one.files->Remove("resources/Shop/Ground/B.json");
+  one.files->Remove("resources/Shop/Ground/C.json");
+  one.Start();
+  EXPECT_EQ(one.levelLabel->text, "MAX");
+  EXPECT_EQ(one.picture->sprite, "pictures/A.png");
+}
 
 TEST(UpgradeShelf, SellsInOrderWithSavedCoinsUntilMax) {
   ShelfRig rig;

@@ -6,13 +6,16 @@
 #include <cmath>
 #include <string>
 
+#include "platform/ads/ads.h"
 #include "platform/core/engine.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh.h"
 #include "platform/render/raster.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/render/renderer.h"
+#include "platform/render/taps.h"
 #include "platform/ui/display.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
@@ -320,6 +323,68 @@ TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton
   for (int x = 120; x < 420; ++x)
     for (int y = 25; y < 75; ++y) inked += Px(normal, x, y).r < 100;
   EXPECT_GT(inked, 200) << "the caption's letters";
+}
+
+// An advert on show is drawn over everything; until it may be closed its corner counts down,
+// then holds the close button, and only a tap that goes down and lifts on that button closes
+// it. The game's buttons beneath take no tap meanwhile.
+TEST_F(FrameTest, AnAdvertCoversTheGameAndOnlyItsCloseButtonTakesATap) {
+  sf::Button* under = nullptr;
+  int pressed = 0;
+  BootWith([&](sf::Scene& s) {
+    sf::GameObject* canvas = s.CreateObject("Canvas");
+    canvas->AddComponent<sf::Canvas>();
+    under = s.CreateObject("Under", canvas)->AddComponent<sf::Button>();
+    under->gameObject().AddComponent<sf::UIRect>()->size = {1080, 1920};  // the whole screen
+    under->onClick.AddListener(nullptr, "Count", [&] { ++pressed; });
+  });
+  sf::SimulatedAds& ads = *sf::Ads::Simulated(engine);
+  ads.settings.loadDelay = 0;
+  ads.settings.closableAfter = 0.25;
+  ads.settings.rewardedSeconds = 2;
+  auto advert = ads.CreateAdvert(sf::AdKind::Rewarded, "sim/rewarded/a");
+  ads.Load(advert);
+  engine.Frame();
+  sf::Renderer r(assets);
+  sf::Taps taps(&r);
+  const sf::Texture game = Draw(r);
+  ASSERT_TRUE(ads.Show(advert));
+  engine.Frame();
+
+  const sf::RectF box = sf::AdOverlayCloseBox(540, 960);
+  const int cx = static_cast<int>((box.x0 + box.x1) / 2), cy = static_cast<int>((box.y0 + box.y1) / 2);
+  const sf::Vec2 close{static_cast<float>(cx), static_cast<float>(960 - cy)};  // a touch, y up
+  const sf::Texture counting = Draw(r);
+  EXPECT_TRUE(AllOpaque(counting));
+  EXPECT_LT(Px(counting, 270, 20).r, Px(game, 270, 20).r) << "the game is dimmed";
+  EXPECT_NE(Px(counting, 270, 480), Px(game, 270, 480)) << "the advert's panel";
+  EXPECT_EQ(r.ButtonAt(engine, {270, 480}), nullptr) << "the advert covers the game's buttons";
+  // Too early: the close refuses and the advert stays.
+  taps.Down(engine, close);
+  EXPECT_FALSE(taps.Up(engine, close));
+  EXPECT_NE(ads.showing(), nullptr);
+
+  engine.RunFrames(3);
+  ASSERT_TRUE(ads.showing()->canClose);
+  const sf::Texture closable = Draw(r);
+  EXPECT_NE(Px(closable, cx - 20, cy), Px(counting, cx - 20, cy)) << "the countdown became the close button";
+  EXPECT_EQ(Px(closable, cx - 20, cy), (sf::Rgba8{255, 255, 255, 255}));
+  // Down on the button but lifted elsewhere, or down elsewhere and lifted on it: nothing.
+  taps.Down(engine, close);
+  EXPECT_FALSE(taps.Up(engine, {270, 480}));
+  taps.Down(engine, {270, 480});
+  EXPECT_FALSE(taps.Up(engine, close));
+  EXPECT_NE(ads.showing(), nullptr);
+  EXPECT_EQ(pressed, 0);
+  // A whole tap on it closes the advert, unrewarded, and the game answers taps again.
+  EXPECT_FALSE(taps.Touch(engine, {sf::TouchPhase::Began, close, {}}));
+  EXPECT_TRUE(taps.Touch(engine, {sf::TouchPhase::Ended, close, {}}));
+  EXPECT_EQ(ads.showing(), nullptr);
+  engine.Frame();
+  EXPECT_TRUE(Draw(r) == game);
+  taps.Down(engine, {270, 480});
+  EXPECT_TRUE(taps.Up(engine, {270, 480}));
+  EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(FrameTest, AMissingFontIsReportedOnceAndTheRestIsDrawn) {
