@@ -851,7 +851,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   canvas["children"].insert(canvas["children"].begin(), board("Header", 800, 1060, 300));
   for (Json& o : canvas["children"]) {
     if (o["name"] == "Shop") {
-      o["position"] = {0, -700, 0};
+      o["position"] = {0, -720, 0};  // clear of the win panel above
       int column = -1;
       for (Json& shelf : o["children"]) {
         shelf["position"] = {340 * column++, 0, 0};

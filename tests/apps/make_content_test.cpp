@@ -28,7 +28,7 @@ TEST(MakeContent, TheCommittedLevelsAreWhatTheGeneratorMakes) {
   }
   EXPECT_GT(files, 100);
   // Nothing is left over in the generated folders from levels or steps since removed.
-  for (const char* folder : {"textures/levels", "textures/ui", "textures/looks", "assets/levels", "assets/recipes"}) {
+  for (const char* folder : {"textures/levels", "textures/ui", "textures/looks", "textures/shop", "assets/levels", "assets/recipes"}) {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(content / folder)) {
       if (!e.is_regular_file()) continue;
       EXPECT_TRUE(fs::exists(out.path / fs::relative(e.path(), content))) << e.path().string() << " is no longer generated: remove it";

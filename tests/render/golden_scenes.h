@@ -74,6 +74,24 @@ inline std::vector<Moment> Moments() {
       {"step_preview", kOpened + house.steps.at(0) + "seconds 0.5\n"},
       {"win_panel", kOpened + house.script + sfroad::kWinAndGoOn},
   };
+  // The house on sale: its last offer reached, the player asks for the best offer and the
+  // rewarded advert covers the screen, counting down, then closable, then (watched to its
+  // end, with the advert service waiting for the script) its reward earned.
+  std::string lastStep = house.script;
+  lastStep = lastStep.substr(0, lastStep.rfind("seconds ")) + "seconds 3\n";
+  const std::string toBest = kOpened + lastStep + "click Canvas/Bid/Panel/Remaining/Next\n"
+                             "click Canvas/Bid/Panel/Remaining/Next\nclick Canvas/Bid/Panel/Remaining/Next\n"
+                             "click Canvas/Bid/Panel/Remaining/Next\nclick Canvas/Bid/Panel/Remaining/Best\n";
+  moments.push_back({"advert_countdown", toBest + "seconds 0.5\n"});
+  moments.push_back({"advert_closable", toBest + "seconds 2.5\n"});
+  moments.push_back({"advert_reward_earned",
+                     "ads manual\n" + kOpened + "ads load\nads load\n" + lastStep +
+                         "ads load\nads load\nads load\n" + toBest.substr(kOpened.size() + lastStep.size()) +
+                         "frames 1\nads reward\nframes 2\n"});
+  // The shelves with their looks' pictures: background and ground at their first level, the
+  // table given twice for adverts and so full.
+  moments.push_back({"shelves", kOpened + "call Canvas/Shop/Table UpgradeTable.SuccessSell\n"
+                                          "call Canvas/Shop/Table UpgradeTable.SuccessSell\nframes 1\n"});
   // Every level's finished picture on sale: the last step done, the bidding screen up with
   // its offer above the sheet and its buttons below it.
   static const char* const kNames[] = {"finished_level1", "finished_level2", "finished_level3", "finished_level4",
