@@ -110,7 +110,8 @@ void DrawAdOverlay(FrameView& frame, Font* font, const AdOverlay& overlay) {
     const RectF track{left, y, right, y + 10 * u};
     FillRoundRect(frame, track, 5 * u, kTrack, clip);
     const float done = Clamp01(static_cast<float>(overlay.elapsed() / length));
-    if (done > 0) FillRoundRect(frame, {left, y, std::max(left + 10 * u, left + (right - left) * done), y + 10 * u}, 5 * u, kAccent, clip);
+    const float end = std::max(left + 10 * u, left + (right - left) * done);
+    if (done > 0) FillRoundRect(frame, {left, y, end, y + 10 * u}, 5 * u, kAccent, clip);
   }
   y += 30 * u;
 
