@@ -127,6 +127,7 @@ void DrawAdOverlay(FrameView& frame, Font* font, const AdOverlay& overlay) {
     line2 = overlay.canClose() ? "Closing it now earns nothing" : "You can close it in " + Seconds(overlay.closableIn()) + " s";
   } else {
     line1 = overlay.canClose() ? "You can close the advert" : "You can close it in " + Seconds(overlay.closableIn()) + " s";
+    line2 = "The game goes on after the advert";
   }
   Centred(frame, font, line1, {left, y, right, y + 34 * u}, 28 * u, color1);
   y += 42 * u;
