@@ -361,34 +361,41 @@ sf::Texture LookPicture(const std::string& kind, sf::Rgba8 colour, const sf::Tex
 
 // Every look on the shelves gets a picture when its product has none: made from its material
 // into textures/shop/, and the product names it. A picture an author gave a product stays.
+void ShopPicture(const fs::path& source, const fs::path& out, const std::string& kind, const fs::path& file) {
+  std::ifstream in(file);
+  Json product = Json::parse(in);
+  const std::string name = file.stem().string(), picture = "textures/shop/" + name + ".png";
+  Json& fields = product.at("fields");
+  if (!fields["image"].is_null() && fields["image"] != picture) return;
+  const std::string materialPath = fields.at("product").get<std::string>();
+  std::ifstream mat(source / materialPath);
+  if (!mat) throw std::runtime_error("its material " + materialPath + " cannot be read");
+  const nlohmann::json material = nlohmann::json::parse(mat).at("fields");
+  std::optional<sf::Texture> texture;
+  if (material.contains("texture") && material["texture"].is_string()) {
+    const std::string tex = material["texture"].get<std::string>();
+    std::string error;
+    // The looks' textures are made by this tool: read the fresh one.
+    texture = sf::LoadPng((fs::exists(out / tex) ? out / tex : source / tex).string(), &error);
+    if (!texture) throw std::runtime_error(materialPath + ": " + error);
+  }
+  Save(out / picture, LookPicture(kind, ColourOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
+  fields["image"] = picture;
+  SaveJson(out / fs::relative(file, source), product);
+}
+
 void ShopPictures(const fs::path& source, const fs::path& out) {
-  const fs::path shop = source / "resources/Shop";
   for (const char* kind : {"Background", "Ground", "Table"}) {
     std::vector<fs::path> products;
-    for (const fs::directory_entry& e : fs::directory_iterator(shop / kind))
+    for (const fs::directory_entry& e : fs::directory_iterator(source / "resources/Shop" / kind))
       if (e.path().extension() == ".json") products.push_back(e.path());
     std::sort(products.begin(), products.end());
     for (const fs::path& file : products) {
-      std::ifstream in(file);
-      Json product = Json::parse(in);
-      const std::string name = file.stem().string(), picture = "textures/shop/" + name + ".png";
-      Json& fields = product.at("fields");
-      if (!fields["image"].is_null() && fields["image"] != picture) continue;
-      const std::string materialPath = fields.at("product").get<std::string>();
-      std::ifstream mat(source / materialPath);
-      if (!mat) throw std::runtime_error(file.string() + ": its material " + materialPath + " cannot be read");
-      const nlohmann::json material = nlohmann::json::parse(mat).at("fields");
-      std::optional<sf::Texture> texture;
-      if (material.contains("texture") && material["texture"].is_string()) {
-        const std::string tex = material["texture"].get<std::string>();
-        std::string error;
-        // The looks' textures are made by this tool: read the fresh one.
-        texture = sf::LoadPng((fs::exists(out / tex) ? out / tex : source / tex).string(), &error);
-        if (!texture) throw std::runtime_error(materialPath + ": " + error);
+      try {
+        ShopPicture(source, out, kind, file);
+      } catch (const std::exception& e) {
+        throw std::runtime_error(file.string() + ": " + e.what());
       }
-      Save(out / picture, LookPicture(kind, ColourOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
-      fields["image"] = picture;
-      SaveJson(out / fs::relative(file, source), product);
     }
   }
 }
