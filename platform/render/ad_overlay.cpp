@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/ads/ads.h"
@@ -17,7 +19,8 @@ float UnitOf(int width, int height) {
   return std::min(static_cast<float>(width) / 540.0f, static_cast<float>(height) / 960.0f);
 }
 
-const Rgba8 kDim{12, 14, 20, 200};
+const Rgba8 kDim{12, 14, 20, 255};
+constexpr uint32_t kDimAlpha = 200;  // of 256
 const Rgba8 kPanel{250, 250, 252, 255};
 const Rgba8 kInk{32, 33, 36, 255};
 const Rgba8 kGrey{95, 99, 104, 255};
@@ -53,6 +56,60 @@ void PlaySymbol(FrameView& frame, float cx, float cy, float h, Rgba8 color) {
   }
 }
 
+// The pixels of a rounded box that it covers whole: well inside its straight edges.
+ClipRect Inside(RectF r, float radius, const ClipRect& clip) {
+  const ClipRect in{static_cast<int>(std::ceil(r.x0)) + 2, static_cast<int>(std::ceil(r.y0 + radius)) + 2,
+                    static_cast<int>(std::floor(r.x1)) - 2, static_cast<int>(std::floor(r.y1 - radius)) - 2};
+  return in.Intersect(clip);
+}
+
+// Darkens the frame towards `tint` by `alpha` (of 256) outside `keep`, with one multiply per
+// channel; what is drawn over `keep` next hides it anyway.
+void Dim(FrameView& frame, Rgba8 tint, uint32_t alpha, const ClipRect& keep) {
+  // Red and blue side by side in one word, then green; the frame stays opaque.
+  const uint32_t k = 256 - alpha;
+  const uint32_t addRB = (tint.r * alpha + 128) | (tint.b * alpha + 128) << 16, addG = tint.g * alpha + 128;
+  auto span = [&](int y, int x0, int x1) {
+    uint8_t* p = frame.At(0, y) + static_cast<size_t>(x0) * 4;
+    for (int x = x0; x < x1; ++x, p += 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      const uint32_t rb = (((v & 0x00FF00FFu) * k + addRB) >> 8) & 0x00FF00FFu;
+      const uint32_t g = ((((v >> 8) & 0xFFu) * k + addG) >> 8) & 0xFFu;
+      v = rb | g << 8 | 0xFF000000u;
+      std::memcpy(p, &v, 4);
+    }
+  };
+  for (int y = 0; y < frame.height; ++y) {
+    if (!keep.empty() && y >= keep.y0 && y < keep.y1) {
+      span(y, 0, keep.x0);
+      span(y, keep.x1, frame.width);
+    } else {
+      span(y, 0, frame.width);
+    }
+  }
+}
+
+// An opaque rounded box, the same pixels as FillRoundRect: its inside, where every pixel is
+// covered whole, is written straight; only the rim goes through the smooth edge.
+void OpaqueBox(FrameView& frame, RectF r, float radius, Rgba8 c) {
+  const ClipRect full = ClipRect::Full(frame), in = Inside(r, radius, full);
+  if (in.empty()) {
+    FillRoundRect(frame, r, radius, c, full);
+    return;
+  }
+  uint32_t packed;
+  const Rgba8 opaque{c.r, c.g, c.b, 255};
+  std::memcpy(&packed, &opaque, 4);
+  for (int y = in.y0; y < in.y1; ++y) {
+    uint8_t* p = frame.At(in.x0, y);
+    for (int x = in.x0; x < in.x1; ++x, p += 4) std::memcpy(p, &packed, 4);
+  }
+  const ClipRect rim[] = {{0, 0, frame.width, in.y0}, {0, in.y1, frame.width, frame.height},
+                          {0, in.y0, in.x0, in.y1}, {in.x1, in.y0, frame.width, in.y1}};
+  for (const ClipRect& part : rim) FillRoundRect(frame, r, radius, c, part);
+}
+
 std::string Seconds(double s) { return std::to_string(static_cast<int>(std::ceil(s - 1e-9))); }
 
 }  // namespace
@@ -75,12 +132,12 @@ void DrawAdOverlay(FrameView& frame, Font* font, const AdOverlay& overlay) {
   const float u = UnitOf(frame.width, frame.height);
   const bool rewarded = overlay.kind() == AdKind::Rewarded;
 
-  FillRect(frame, {0, 0, W, H}, kDim, clip);
-
-  // The panel, centred.
+  // The game dimmed, then the panel, centred, over it.
   const float pw = std::min(W * 0.88f, 476 * u), ph = 560 * u;
   const RectF panel{(W - pw) / 2, (H - ph) / 2, (W + pw) / 2, (H + ph) / 2};
-  FillRoundRect(frame, panel, 22 * u, kPanel, clip);
+  const float radius = 22 * u;
+  Dim(frame, kDim, kDimAlpha, Inside(panel, radius, clip));
+  OpaqueBox(frame, panel, radius, kPanel);
   const float pad = 24 * u, left = panel.x0 + pad, right = panel.x1 - pad;
   float y = panel.y0 + pad;
 
@@ -98,7 +155,7 @@ void DrawAdOverlay(FrameView& frame, Font* font, const AdOverlay& overlay) {
   // The advert itself: a video frame with its play symbol.
   const float vh = (right - left) * 9 / 16;
   const RectF video{left, y, right, y + vh};
-  FillRoundRect(frame, video, 12 * u, kVideo, clip);
+  OpaqueBox(frame, video, 12 * u, kVideo);
   const float vcx = (video.x0 + video.x1) / 2, vcy = (video.y0 + video.y1) / 2;
   FillDisc(frame, vcx, vcy, 44 * u, {255, 255, 255, 230}, clip);
   PlaySymbol(frame, vcx, vcy, 40 * u, kVideo);
