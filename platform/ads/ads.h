@@ -193,7 +193,9 @@ class SimulatedAds final : public AdNetwork {
 // closes. It ends with its advert (or with the scene, which takes the advert off the screen).
 class AdOverlay : public Component {
  public:
-  // What the renderer reads.
+  // What the renderer reads. An overlay that no network shows (one written into a scene
+  // file) is not an advert on show.
+  bool onShow() const { return network_ && network_->showing(); }
   AdKind kind() const { return kind_; }
   const std::string& unitId() const { return unitId_; }
   bool canClose() const;

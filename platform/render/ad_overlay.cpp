@@ -117,7 +117,7 @@ std::string Seconds(double s) { return std::to_string(static_cast<int>(std::ceil
 AdOverlay* ShownAdOverlay(const Scene& scene) {
   AdOverlay* shown = nullptr;
   for (AdOverlay* o : scene.FindComponents<AdOverlay>())
-    if (o->IsActiveAndEnabled()) shown = o;
+    if (o->IsActiveAndEnabled() && o->onShow()) shown = o;
   return shown;
 }
 

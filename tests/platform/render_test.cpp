@@ -337,6 +337,7 @@ TEST_F(FrameTest, AnAdvertCoversTheGameAndOnlyItsCloseButtonTakesATap) {
     under = s.CreateObject("Under", canvas)->AddComponent<sf::Button>();
     under->gameObject().AddComponent<sf::UIRect>()->size = {1080, 1920};  // the whole screen
     under->onClick.AddListener(nullptr, "Count", [&] { ++pressed; });
+    s.CreateObject("Stray")->AddComponent<sf::AdOverlay>();  // no network shows it
   });
   sf::SimulatedAds& ads = *sf::Ads::Simulated(engine);
   ads.settings.loadDelay = 0;
@@ -348,6 +349,7 @@ TEST_F(FrameTest, AnAdvertCoversTheGameAndOnlyItsCloseButtonTakesATap) {
   sf::Renderer r(assets);
   sf::Taps taps(&r);
   const sf::Texture game = Draw(r);
+  EXPECT_EQ(r.ButtonAt(engine, {270, 480}), under) << "an overlay that shows no advert covers nothing";
   ASSERT_TRUE(ads.Show(advert));
   engine.Frame();
 
