@@ -219,7 +219,8 @@ float AreaOf(const Shape& s) {
   return static_cast<float>(in) / static_cast<float>(kSide * kSide);
 }
 
-// Whether a grid cell holds enough of the shape to be worth spraying (a tenth of it).
+// Whether a grid cell holds enough of the shape to be worth spraying (a fiftieth of it: a
+// step must not end with a visible sliver of its part bare).
 bool CellWanted(const Shape& s, int c, int r, int w, int h) {
   int in = 0, n = 0;
   EachPixel([&](int, int, float u, float v) {
@@ -229,7 +230,7 @@ bool CellWanted(const Shape& s, int c, int r, int w, int h) {
       in += s(u, v) ? 1 : 0;
     }
   });
-  return n > 0 && in * 10 >= n;
+  return n > 0 && in * 50 >= n;
 }
 
 void Save(const fs::path& path, const sf::Texture& t) {
