@@ -12,6 +12,7 @@
 #define SF_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #include <emmintrin.h>
+#include <wasm_simd128.h>
 #define SF_TARGET_SSE2
 #endif
 
@@ -41,6 +42,53 @@ int32_t PackRange(const CountTarget& t) {
 
 // ----- SSE2: eight pixels per step ----------------------------------------------------
 
+#if defined(__wasm_simd128__)
+// WebAssembly SIMD has no unsigned high multiply: emscripten spells _mm_mulhi_epu16 as two
+// widening multiplies and a shuffle, six of them per eight pixels. So the web build works
+// the coverage out in 32-bit lanes, as the scalar code does, and blends with low multiplies,
+// whose products fit in 16 bits there: the same integers, several times fewer instructions.
+
+// The rest per byte as in the x86 blend below: gap * keep <= 255 * 256 fits a 16-bit lane,
+// the even bytes' rest is its high byte moved down, the odd bytes' is left in place.
+inline __m128i BlendSse2(__m128i p, __m128i target, __m128i keep) {
+  const v128_t up = wasm_u8x16_sub_sat(target, p), down = wasm_u8x16_sub_sat(p, target);
+  const v128_t gap = wasm_v128_or(up, down);
+  const v128_t even = wasm_u16x8_shr(wasm_i16x8_mul(wasm_v128_and(gap, wasm_i16x8_splat(255)), keep), 8);
+  const v128_t odd = wasm_v128_and(wasm_i16x8_mul(wasm_u16x8_shr(gap, 8), keep), wasm_i16x8_splat(-256));
+  const v128_t rest = wasm_v128_or(even, odd);
+  return wasm_i8x16_add(wasm_i8x16_sub(target, wasm_u8x16_min(rest, up)), wasm_u8x16_min(rest, down));
+}
+
+// Four pixels' coverage, 0 to 255 in 32-bit lanes. u * u and falloff * weight stay below
+// 2^32, so the wrapping 32-bit products are exact.
+inline v128_t Cover4(v128_t a, const int32_t* terms, v128_t weight) {
+  const v128_t v = wasm_i32x4_sub(a, wasm_v128_load(terms));
+  const v128_t u = wasm_i32x4_min(wasm_i32x4_max(v, wasm_i32x4_splat(0)), wasm_i32x4_splat(65535));
+  const v128_t falloff = wasm_u32x4_shr(wasm_i32x4_mul(u, u), 16);
+  return wasm_u32x4_shr(wasm_i32x4_mul(falloff, weight), 24);
+}
+
+// 256 - coverage in both 16-bit halves of each pixel's lane, as the blend takes it.
+inline v128_t KeepOf(v128_t cov) {
+  const v128_t keep = wasm_i32x4_sub(wasm_i32x4_splat(256), cov);
+  return wasm_v128_or(keep, wasm_i32x4_shl(keep, 16));
+}
+
+// Eight pixels' 256 - coverage from the row's term, the column terms and the 16-bit weights,
+// pixels 0-3 in keep0 and 4-7 in keep1, each in both halves of its pixel's 32-bit lane;
+// false when none of them takes paint.
+inline bool KeepSse2(__m128i a, const int32_t* terms, __m128i weight, __m128i& keep0,
+                     __m128i& keep1) {
+  const v128_t cov0 = Cover4(a, terms, wasm_u32x4_extend_low_u16x8(weight));
+  const v128_t cov1 = Cover4(a, terms + 4, wasm_u32x4_extend_high_u16x8(weight));
+  if (!wasm_v128_any_true(wasm_v128_or(cov0, cov1))) return false;
+  keep0 = KeepOf(cov0);
+  keep1 = KeepOf(cov1);
+  return true;
+}
+
+#else
+
 // What is left of the distance to the target, floor(|target - p| * keep / 256), for the
 // even and the odd bytes apart (each moved to the top of its 16-bit lane, so mulhi does the
 // shift), then the pixel set that far from the target on its own side.
@@ -52,6 +100,27 @@ SF_TARGET_SSE2 inline __m128i BlendSse2(__m128i p, __m128i target, __m128i keep)
   const __m128i rest = _mm_or_si128(even, _mm_slli_epi16(odd, 8));
   return _mm_add_epi8(_mm_sub_epi8(target, _mm_min_epu8(rest, up)), _mm_min_epu8(rest, down));
 }
+
+// Eight pixels' 256 - coverage (see KeepSse2 above), in 16-bit lanes.
+SF_TARGET_SSE2 inline bool KeepSse2(__m128i a, const int32_t* terms, __m128i weight,
+                                    __m128i& keep0, __m128i& keep1) {
+  // U = min(max(v, 0), 65535): SSE2 packs only with signed saturation, so the values
+  // are moved down by 32768 and back (|v| < 2^31 - 32768, see kOutsideTerm).
+  const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(-32768);
+  const auto* t = reinterpret_cast<const __m128i*>(terms);
+  const __m128i va = _mm_sub_epi32(_mm_sub_epi32(a, _mm_loadu_si128(t)), half);
+  const __m128i vb = _mm_sub_epi32(_mm_sub_epi32(a, _mm_loadu_si128(t + 1)), half);
+  const __m128i u = _mm_xor_si128(_mm_packs_epi32(va, vb), flip);
+  const __m128i falloff = _mm_mulhi_epu16(u, u);
+  const __m128i cov = _mm_srli_epi16(_mm_mulhi_epu16(falloff, weight), 8);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(cov, _mm_setzero_si128())) == 0xFFFF) return false;
+  const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), cov);
+  keep0 = _mm_unpacklo_epi16(keep, keep);
+  keep1 = _mm_unpackhi_epi16(keep, keep);
+  return true;
+}
+
+#endif
 
 // -1 in each 32-bit lane whose pixel lies within the counted colour's bounds, else 0.
 SF_TARGET_SSE2 inline __m128i ShowsSse2(__m128i p, __m128i lo, __m128i range) {
@@ -77,8 +146,6 @@ SF_TARGET_SSE2 void DabSse2Rows(const DabJob& job) {
   const __m128i z = _mm_setzero_si128();
   const __m128i strength = _mm_set1_epi16(static_cast<int16_t>(job.strength));
   const __m128i fullWeight = _mm_set1_epi16(static_cast<int16_t>(255 * job.strength));
-  const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(-32768);
-  const __m128i whole = _mm_set1_epi16(256);
   const __m128i target = _mm_set1_epi32(Pack(job.target));
   __m128i lo[kMaxCountedColors], range[kMaxCountedColors], acc[kMaxCountedColors];
   for (int i = 0; i < targetCount; ++i) {
@@ -95,25 +162,17 @@ SF_TARGET_SSE2 void DabSse2Rows(const DabJob& job) {
     uint8_t* p = pixels + start * 4;
     const uint8_t* m = kMasked ? mask + start : nullptr;
     for (int x = xs; x < xe; x += 8, terms += 8, p += 32, m += kMasked ? 8 : 0) {
-      // U = min(max(v, 0), 65535): SSE2 packs only with signed saturation, so the values
-      // are moved down by 32768 and back (|v| < 2^31 - 32768, see kOutsideTerm).
-      const auto* t = reinterpret_cast<const __m128i*>(terms);
-      const __m128i va = _mm_sub_epi32(_mm_sub_epi32(a, _mm_loadu_si128(t)), half);
-      const __m128i vb = _mm_sub_epi32(_mm_sub_epi32(a, _mm_loadu_si128(t + 1)), half);
-      const __m128i u = _mm_xor_si128(_mm_packs_epi32(va, vb), flip);
-      const __m128i falloff = _mm_mulhi_epu16(u, u);
       __m128i weight = fullWeight;
       if constexpr (kMasked) {
         const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(m));
         weight = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, z), strength);
       }
-      const __m128i cov = _mm_srli_epi16(_mm_mulhi_epu16(falloff, weight), 8);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(cov, z)) == 0xFFFF) continue;
-      const __m128i keep = _mm_sub_epi16(whole, cov);
+      __m128i keep0, keep1;
+      if (!KeepSse2(a, terms, weight, keep0, keep1)) continue;
       auto* q = reinterpret_cast<__m128i*>(p);
       const __m128i before0 = _mm_loadu_si128(q), before1 = _mm_loadu_si128(q + 1);
-      const __m128i after0 = BlendSse2(before0, target, _mm_unpacklo_epi16(keep, keep));
-      const __m128i after1 = BlendSse2(before1, target, _mm_unpackhi_epi16(keep, keep));
+      const __m128i after0 = BlendSse2(before0, target, keep0);
+      const __m128i after1 = BlendSse2(before1, target, keep1);
       _mm_storeu_si128(q, after0);
       _mm_storeu_si128(q + 1, after1);
       for (int i = 0; i < targetCount; ++i) {
