@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace sf {
 
@@ -155,6 +158,20 @@ void FillTablesTail(const DabTables& t, int i, int j, int& any) {
 // span that get no coverage are left alone; the spans only save work). Ends are clamped
 // before truncating, so truncation is floor, and trunc(v + 1 - 1/16) <= ceil(v) whenever v
 // is off by < 1/16.
+#if defined(__SSE2__)
+namespace {
+// Two doubles, already clamped into int32's range, truncated. emscripten spells
+// _mm_cvttpd_epi32 as two scalar lrint calls and tests; WebAssembly has the conversion itself.
+inline __m128i Truncate2(__m128d v) {
+#if defined(__wasm_simd128__)
+  return wasm_i32x4_trunc_sat_f64x2_zero(v);
+#else
+  return _mm_cvttpd_epi32(v);
+#endif
+}
+}  // namespace
+#endif
+
 bool FillTables(const DabTables& t) {
   [[maybe_unused]] constexpr double kLowest = kLowestRowTerm;
   [[maybe_unused]] constexpr double kHighest = kOutsideTerm - 1;
@@ -169,7 +186,7 @@ bool FillTables(const DabTables& t) {
     __m128d offsets = _mm_setr_pd(t.columnFirst, t.columnFirst + 256.0);
     for (; i + 2 <= t.cols; i += 2, offsets = _mm_add_pd(offsets, step)) {
       const __m128d term = _mm_min_pd(_mm_mul_pd(_mm_mul_pd(offsets, offsets), f), ceiling);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(t.columnTerms + i), _mm_cvttpd_epi32(term));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(t.columnTerms + i), Truncate2(term));
     }
   }
   const __m128d r = _mm_set1_pd(t.rq), f = _mm_set1_pd(t.factor), s = _mm_set1_pd(t.slack);
@@ -178,13 +195,13 @@ bool FillTables(const DabTables& t) {
   const __m128d mid = _mm_set1_pd(t.centre), pixel = _mm_set1_pd(1.0 / 256.0);
   const __m128d before = _mm_set1_pd(15.0 / 16.0), last = _mm_set1_pd(17.0 / 16.0);
   const auto column = [&](__m128d v) {
-    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, lo), hi));
+    return Truncate2(_mm_min_pd(_mm_max_pd(v, lo), hi));
   };
   // Two rows: the terms, and the reach that the spans need the root of.
   const auto terms2 = [&](int at, __m128d offsets) {
     const __m128d inside = _mm_mul_pd(_mm_sub_pd(r, offsets), _mm_add_pd(r, offsets));
     const __m128d term = _mm_min_pd(_mm_max_pd(_mm_mul_pd(inside, f), lowest), highest);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(t.rowTerms + at), _mm_cvttpd_epi32(term));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(t.rowTerms + at), Truncate2(term));
     return _mm_sub_pd(inside, s);
   };
   const auto spans2 = [&](int at, __m128d reach, __m128d root) {
