@@ -3,7 +3,8 @@
 // so the same program runs natively and as WebAssembly under node (build/web/sf_paint_timing.js)
 // and the two builds' figures read side by side (docs/performance.md). It also paints the
 // same dabs on every path and fails when the sheets differ by a byte, so the web build's
-// vector kernels are checked where they run.
+// vector kernels are checked where they run, and prints the reference sheet's hash, which
+// a native and a wasm run must agree on.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -74,6 +75,10 @@ int main() {
                 build, RasterPathName(path), dab, count, sink % 1000);
   }
   const uint64_t expected = PaintedHash(RasterPath::kReference, points);
+  // The same on every build: a native and a wasm run print the same hash, which also checks
+  // the parts every path shares (the dab tables) across the two compilers.
+  std::printf("{\"build\":\"%s\",\"painted_hash\":\"%016llx\"}\n", build,
+              static_cast<unsigned long long>(expected));
   int faults = 0;
   for (RasterPath path : kPaths) {
     if (!RasterPathSupported(path) || PaintedHash(path, points) == expected) continue;
