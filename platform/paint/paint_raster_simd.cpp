@@ -1,7 +1,8 @@
 // Vector kernels: SSE2 (every x86-64, and the web build through WebAssembly SIMD) and AVX2
 // (x86, chosen at run time). They repeat the scalar kernels' integer arithmetic exactly, in
 // 16-bit lanes, so all paths give the same bytes; tests check that on random dabs. Other
-// machines use the scalar code.
+// machines use the scalar code. The web build's own coverage and blend (where emscripten's
+// SSE2 mapping is slow) are the one block under __wasm_simd128__ below.
 #include "platform/paint/paint_raster.h"
 
 #if defined(SF_PAINT_SSE2)
@@ -53,17 +54,20 @@ int32_t PackRange(const CountTarget& t) {
 inline __m128i BlendSse2(__m128i p, __m128i target, __m128i keep) {
   const v128_t up = wasm_u8x16_sub_sat(target, p), down = wasm_u8x16_sub_sat(p, target);
   const v128_t gap = wasm_v128_or(up, down);
-  const v128_t even = wasm_u16x8_shr(wasm_i16x8_mul(wasm_v128_and(gap, wasm_i16x8_splat(255)), keep), 8);
-  const v128_t odd = wasm_v128_and(wasm_i16x8_mul(wasm_u16x8_shr(gap, 8), keep), wasm_i16x8_splat(-256));
-  const v128_t rest = wasm_v128_or(even, odd);
-  return wasm_i8x16_add(wasm_i8x16_sub(target, wasm_u8x16_min(rest, up)), wasm_u8x16_min(rest, down));
+  const v128_t low = wasm_v128_and(gap, wasm_i16x8_splat(255));
+  const v128_t even = wasm_u16x8_shr(wasm_i16x8_mul(low, keep), 8);
+  const v128_t odd = wasm_i16x8_mul(wasm_u16x8_shr(gap, 8), keep);
+  const v128_t rest = wasm_v128_or(even, wasm_v128_and(odd, wasm_i16x8_splat(-256)));
+  return wasm_i8x16_add(wasm_i8x16_sub(target, wasm_u8x16_min(rest, up)),
+                        wasm_u8x16_min(rest, down));
 }
 
 // Four pixels' coverage, 0 to 255 in 32-bit lanes. u * u and falloff * weight stay below
 // 2^32, so the wrapping 32-bit products are exact.
 inline v128_t Cover4(v128_t a, const int32_t* terms, v128_t weight) {
   const v128_t v = wasm_i32x4_sub(a, wasm_v128_load(terms));
-  const v128_t u = wasm_i32x4_min(wasm_i32x4_max(v, wasm_i32x4_splat(0)), wasm_i32x4_splat(65535));
+  const v128_t u =
+      wasm_i32x4_min(wasm_i32x4_max(v, wasm_i32x4_splat(0)), wasm_i32x4_splat(65535));
   const v128_t falloff = wasm_u32x4_shr(wasm_i32x4_mul(u, u), 16);
   return wasm_u32x4_shr(wasm_i32x4_mul(falloff, weight), 24);
 }
