@@ -140,13 +140,26 @@ void FillTablesTail(const DabTables& t, int i, int j, int& any) {
   }
 }
 
+#if defined(__SSE2__)
+// Two doubles, already clamped into int32's range, truncated. emscripten spells
+// _mm_cvttpd_epi32 as two scalar lrint calls and tests; WebAssembly has the conversion itself.
+inline __m128i Truncate2(__m128d v) {
+#if defined(__wasm_simd128__)
+  return wasm_i32x4_trunc_sat_f64x2_zero(v);
+#else
+  return _mm_cvttpd_epi32(v);
+#endif
+}
+#endif
+
 }  // namespace
 
-// A dab's tables, two entries at a time where SSE2 is there (every x86-64); the plain loops
-// give the same values, operation for operation. Offsets are whole numbers of 1/256 px
-// held exactly in doubles, and no product feeds an addition, so no compiler can fuse one
-// into a differently rounded multiply-add: the integer terms are the same on every machine
-// and every path (FillTablesAvx2 does the same operations four at a time).
+// A dab's tables, two entries at a time where SSE2 is there (every x86-64, and the web
+// build); the plain loops give the same values, operation for operation. Offsets are whole
+// numbers of 1/256 px held exactly in doubles, and no product feeds an addition, so no
+// compiler can fuse one into a differently rounded multiply-add: the integer terms are the
+// same on every machine and every path (FillTablesAvx2 does the same operations four at a
+// time).
 //
 // columnTerms[i] = trunc(min(d^2 * factor, kOutsideTerm)), d = columnFirst + 256 i: the
 // offset of column i's centre from the dab's centre, in 1/256 px.
@@ -158,20 +171,6 @@ void FillTablesTail(const DabTables& t, int i, int j, int& any) {
 // span that get no coverage are left alone; the spans only save work). Ends are clamped
 // before truncating, so truncation is floor, and trunc(v + 1 - 1/16) <= ceil(v) whenever v
 // is off by < 1/16.
-#if defined(__SSE2__)
-namespace {
-// Two doubles, already clamped into int32's range, truncated. emscripten spells
-// _mm_cvttpd_epi32 as two scalar lrint calls and tests; WebAssembly has the conversion itself.
-inline __m128i Truncate2(__m128d v) {
-#if defined(__wasm_simd128__)
-  return wasm_i32x4_trunc_sat_f64x2_zero(v);
-#else
-  return _mm_cvttpd_epi32(v);
-#endif
-}
-}  // namespace
-#endif
-
 bool FillTables(const DabTables& t) {
   [[maybe_unused]] constexpr double kLowest = kLowestRowTerm;
   [[maybe_unused]] constexpr double kHighest = kOutsideTerm - 1;
