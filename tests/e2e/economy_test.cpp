@@ -12,15 +12,13 @@ namespace {
 
 using sfe2e::Json;
 using sfe2e::Played;
+using sfe2e::Object;
+using sfe2e::Shown;
+using sfe2e::Stored;
+using sfe2e::TextOf;
 
 class Economy : public sfe2e::PlayFixture {};
 
-const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
-std::string TextOf(const Json& dump, const std::string& path) {
-  return Object(dump, path).at("components").at("Text").at("text").get<std::string>();
-}
-bool Shown(const Json& dump, const std::string& path) { return Object(dump, path).at("activeInHierarchy").get<bool>(); }
-int Stored(const Json& dump, const std::string& key) { return dump.at("store").at(key).get<int>(); }
 std::string Look(const Json& dump, const std::string& path) {
   return Object(dump, path).at("components").at("MeshDisplay").at("materials").at(0).get<std::string>();
 }

@@ -26,6 +26,11 @@ namespace {
 using sfe2e::Json;
 using sfe2e::kContent;
 using sfe2e::Played;
+using sfe2e::Interactable;
+using sfe2e::Object;
+using sfe2e::Shown;
+using sfe2e::Stored;
+using sfe2e::TextOf;
 
 
 
@@ -35,17 +40,6 @@ const std::string kHud =
 
 class WholeGame : public sfe2e::PlayFixture {};
 
-const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
-std::string TextOf(const Json& dump, const std::string& path) {
-  return Object(dump, path).at("components").at("Text").at("text").get<std::string>();
-}
-bool Shown(const Json& dump, const std::string& path) {
-  return Object(dump, path).at("activeInHierarchy").get<bool>();
-}
-bool Interactable(const Json& dump, const std::string& path) {
-  return Object(dump, path).at("components").at("Button").at("interactable").get<bool>();
-}
-int Stored(const Json& dump, const std::string& key) { return dump.at("store").at(key).get<int>(); }
 int SceneIndex(const Json& dump) { return dump.at("scene").at("index").get<int>(); }
 
 // Start, then the slider filled as the sheet will fill it: two steps, then full.

@@ -17,14 +17,14 @@ namespace {
 
 using sfe2e::Json;
 using sfe2e::Played;
+using sfe2e::Object;
+using sfe2e::Shown;
 
 class PaintingLevel : public sfe2e::PlayFixture {};
 
-const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
 const Json& Component(const Json& dump, const std::string& path, const std::string& type) {
   return Object(dump, path).at("components").at(type);
 }
-bool Shown(const Json& dump, const std::string& path) { return Object(dump, path).at("activeInHierarchy").get<bool>(); }
 const Json& SheetPaper(const Json& dump) { return Component(dump, "Sheet", "Paper"); }
 int StepOf(const Json& dump) { return SheetPaper(dump).at("currentStep").get<int>(); }
 std::string Caption(const Json& dump) {

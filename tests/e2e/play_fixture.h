@@ -23,6 +23,17 @@ using Json = nlohmann::json;
 
 inline const std::filesystem::path kContent = std::filesystem::path(SF_SOURCE_DIR) / "content";
 
+// Readers of a dump's parts, as the scenarios check them.
+inline const Json& Object(const Json& dump, const std::string& path) { return dump.at("objects").at(path); }
+inline std::string TextOf(const Json& dump, const std::string& path) {
+  return Object(dump, path).at("components").at("Text").at("text").get<std::string>();
+}
+inline bool Shown(const Json& dump, const std::string& path) { return Object(dump, path).at("activeInHierarchy").get<bool>(); }
+inline bool Interactable(const Json& dump, const std::string& path) {
+  return Object(dump, path).at("components").at("Button").at("interactable").get<bool>();
+}
+inline int Stored(const Json& dump, const std::string& key) { return dump.at("store").at(key).get<int>(); }
+
 struct Played {
   int status = -1;
   std::string err;
