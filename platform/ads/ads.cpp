@@ -1,5 +1,6 @@
 #include "platform/ads/ads.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -121,6 +122,14 @@ void SimulatedAds::Initialize(std::function<void()> done) {
   if (done) engine_->queue().Post(std::move(done));
 }
 
+void SimulatedAds::Keep(const std::shared_ptr<Advert>& advert) {
+  // Adverts end with the scenes that made them; a weak pointer still holds the advert's
+  // memory (made in one block with its count), so the ended ones are let go here.
+  adverts_.erase(std::remove_if(adverts_.begin(), adverts_.end(), [](const std::weak_ptr<Advert>& w) { return w.expired(); }),
+                 adverts_.end());
+  adverts_.push_back(advert);
+}
+
 std::shared_ptr<Advert> SimulatedAds::CreateBanner(const std::string& unitId, BannerSize size,
                                                    BannerPosition position) {
   auto advert = std::make_shared<Advert>(AdKind::Banner, unitId, engine_->queue());
@@ -128,13 +137,13 @@ std::shared_ptr<Advert> SimulatedAds::CreateBanner(const std::string& unitId, Ba
   advert->bannerPosition = position;
   // One banner place on the screen: a new banner view takes the place of the previous one.
   banner_ = advert;
-  adverts_.push_back(advert);
+  Keep(advert);
   return advert;
 }
 
 std::shared_ptr<Advert> SimulatedAds::CreateAdvert(AdKind kind, const std::string& unitId) {
   auto advert = std::make_shared<Advert>(kind, unitId, engine_->queue());
-  adverts_.push_back(advert);
+  Keep(advert);
   return advert;
 }
 

@@ -159,6 +159,7 @@ class SimulatedAds final : public AdNetwork {
     std::weak_ptr<Advert> advert;
     double due = 0;
   };
+  void Keep(const std::shared_ptr<Advert>& advert);
   void Complete(const std::shared_ptr<Advert>& advert, bool succeed);
   void EnsureTick();
   void Tick();
