@@ -71,6 +71,35 @@ inline void Spread(__m128i w, __m128i& lo, __m128i& hi) {
 }
 #endif
 
+// BlendOver(p, c, 255) on each of `n` pixels.
+void BlendSpan(uint8_t* p, int n, Rgba8 c) {
+  int k = 0;
+  if (c.a == 255) {
+    // Over anything an opaque colour is itself.
+    uint32_t packed;
+    std::memcpy(&packed, &c, 4);
+    for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+    return;
+  }
+#if defined(SF_RENDER_SSE2)
+  // (c * a + d * (255 - a) + 127) / 255 per channel, a = c.a (full coverage keeps it).
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i source = _mm_setr_epi16(static_cast<int16_t>(c.r * c.a + 127), static_cast<int16_t>(c.g * c.a + 127),
+                                        static_cast<int16_t>(c.b * c.a + 127), 0,
+                                        static_cast<int16_t>(c.r * c.a + 127), static_cast<int16_t>(c.g * c.a + 127),
+                                        static_cast<int16_t>(c.b * c.a + 127), 0);
+  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255 - c.a));
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  auto over = [&](__m128i d) { return Div255(_mm_add_epi16(source, _mm_mullo_epi16(d, keep))); };
+  for (; k + 4 <= n; k += 4, p += 16) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(d, zero)), over(_mm_unpackhi_epi8(d, zero))), opaque));
+  }
+#endif
+  for (; k < n; ++k, p += 4) BlendOver(p, c, 255);
+}
+
 void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip, bool vector) {
   float w = r.width(), h = r.height();
   if (!(w > 0) || !(h > 0) || c.a == 0) return;
@@ -95,52 +124,80 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
   for (int y = y0; y < y1; ++y) {
     float dy = std::fabs(static_cast<float>(y) + 0.5f - cy) - hy;
     const float oy = std::max(dy, 0.0f);
-    uint8_t* p = f.At(x0, y);
-    int x = x0;
-#if defined(SF_RENDER_SSE2)
-    // Four pixels a step, each worked out exactly as below (the same float operations in the
-    // same order; SSE's max and min are given their operands so NaN goes the same way).
-    if (vector) {
-      const __m128 vdy = _mm_set1_ps(dy), oyy = _mm_set1_ps(oy * oy);
-      for (; x + 4 <= x1; x += 4, p += 16) {
-        const __m128 xf = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
-        const __m128 dx = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(xf, vcx), absMask), vhx);
-        const __m128 ox = _mm_max_ps(zero, dx);
-        const __m128 outside =
-            _mm_sub_ps(_mm_add_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), oyy)), _mm_min_ps(zero, _mm_max_ps(vdy, dx))),
-                       vradius);
-        const __m128 cover = _mm_sub_ps(half, outside);
-        const __m128i shows = _mm_castps_si128(_mm_cmpgt_ps(cover, zero));
-        if (_mm_movemask_ps(_mm_castsi128_ps(shows)) == 0) continue;
-        const __m128 whole = _mm_cmpge_ps(cover, one);
-        __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
-        k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(whole), k), _mm_and_si128(_mm_castps_si128(whole), _mm_set1_epi32(255)));
-        k = _mm_and_si128(k, shows);
-        // BlendOver's alpha: (src alpha * coverage + 127) / 255, then its blend per channel.
-        const __m128i k16 = _mm_packs_epi32(k, k);
-        const __m128i a16 = Div255(_mm_add_epi16(_mm_mullo_epi16(k16, _mm_set1_epi16(c.a)), _mm_set1_epi16(127)));
-        __m128i aLo, aHi;
-        Spread(_mm_unpacklo_epi16(a16, zeroi), aLo, aHi);
-        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        auto over = [&](__m128i d, __m128i a) {
-          return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
-                                      _mm_set1_epi16(127)));
-        };
-        const __m128i blended =
-            _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(dst, zeroi), aLo), over(_mm_unpackhi_epi8(dst, zeroi), aHi)), opaque);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                         _mm_or_si128(_mm_and_si128(shows, blended), _mm_andnot_si128(shows, dst)));
-      }
-    }
-#endif
-    for (; x < x1; ++x, p += 4) {
+    // The coverage of a pixel, worked out on its own.
+    auto coverAt = [&](int x) {
       float dx = std::fabs(static_cast<float>(x) + 0.5f - cx) - hx;
       float ox = std::max(dx, 0.0f);
       float outside = std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f) - radius;
-      float cover = 0.5f - outside;
-      if (!(cover > 0)) continue;
-      uint32_t k = cover >= 1 ? 255u : static_cast<uint32_t>(cover * 255.0f + 0.5f);
-      BlendOver(p, c, k);
+      return 0.5f - outside;
+    };
+    // Along a row the coverage rises to the centre and falls after it (every step of it is
+    // monotonic, rounding included), so the pixels it covers whole are one run between the
+    // first and the last found from the ends: that run is blended with one colour, no
+    // distances. What lies outside it is worked out pixel by pixel below.
+    int inFirst = x1, inEnd = x1;
+    if (vector && x1 - x0 >= 16) {
+      // Past the centre the coverage only falls: a row not covered whole by then has no run.
+      const float past = std::floor(cx) + 2;
+      int a = x0;
+      while (a < x1 && static_cast<float>(a) < past && !(coverAt(a) >= 1)) ++a;
+      if (!(static_cast<float>(a) < past)) a = x1;
+      int b = x1;
+      while (b > a && !(coverAt(b - 1) >= 1)) --b;
+      if (b - a >= 8) inFirst = a, inEnd = b;
+    }
+    // Pixels [from, end) of the row one by one (four at a time where the vector allows).
+    auto edge = [&](int x, int end) {
+      uint8_t* p = f.At(x, y);
+#if defined(SF_RENDER_SSE2)
+      // Four pixels a step, each worked out exactly as below (the same float operations in the
+      // same order; SSE's max and min are given their operands so NaN goes the same way).
+      if (vector) {
+        const __m128 vdy = _mm_set1_ps(dy), oyy = _mm_set1_ps(oy * oy);
+        for (; x + 4 <= end; x += 4, p += 16) {
+          const __m128 xf = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
+          const __m128 dx = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(xf, vcx), absMask), vhx);
+          const __m128 ox = _mm_max_ps(zero, dx);
+          const __m128 outside =
+              _mm_sub_ps(_mm_add_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), oyy)), _mm_min_ps(zero, _mm_max_ps(vdy, dx))),
+                         vradius);
+          const __m128 cover = _mm_sub_ps(half, outside);
+          const __m128i shows = _mm_castps_si128(_mm_cmpgt_ps(cover, zero));
+          if (_mm_movemask_ps(_mm_castsi128_ps(shows)) == 0) continue;
+          const __m128 whole = _mm_cmpge_ps(cover, one);
+          __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
+          k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(whole), k), _mm_and_si128(_mm_castps_si128(whole), _mm_set1_epi32(255)));
+          k = _mm_and_si128(k, shows);
+          // BlendOver's alpha: (src alpha * coverage + 127) / 255, then its blend per channel.
+          const __m128i k16 = _mm_packs_epi32(k, k);
+          const __m128i a16 = Div255(_mm_add_epi16(_mm_mullo_epi16(k16, _mm_set1_epi16(c.a)), _mm_set1_epi16(127)));
+          __m128i aLo, aHi;
+          Spread(_mm_unpacklo_epi16(a16, zeroi), aLo, aHi);
+          const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          auto over = [&](__m128i d, __m128i a) {
+            return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+                                        _mm_set1_epi16(127)));
+          };
+          const __m128i blended =
+              _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(dst, zeroi), aLo), over(_mm_unpackhi_epi8(dst, zeroi), aHi)), opaque);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                           _mm_or_si128(_mm_and_si128(shows, blended), _mm_andnot_si128(shows, dst)));
+        }
+      }
+#endif
+      for (; x < end; ++x, p += 4) {
+        float cover = coverAt(x);
+        if (!(cover > 0)) continue;
+        uint32_t k = cover >= 1 ? 255u : static_cast<uint32_t>(cover * 255.0f + 0.5f);
+        BlendOver(p, c, k);
+      }
+    };
+    if (inFirst < inEnd) {
+      edge(x0, inFirst);
+      BlendSpan(f.At(inFirst, y), inEnd - inFirst, c);
+      edge(inEnd, x1);
+    } else {
+      edge(x0, x1);
     }
   }
 }
@@ -305,6 +362,51 @@ void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float*
   const bool plain = tint == Rgba8{255, 255, 255, 255};
   for (int k = 0; k < n; ++k)
     PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
+}
+
+void FlatRunPortable(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth) {
+  // Without branches and with each pixel's depth computed on its own.
+  if (writeDepth) {
+    for (int k = 0; k < n; ++k) {
+      const float zk = z + dz * static_cast<float>(k);
+      const bool nearer = zk > depth[k];
+      out[k] = nearer ? packed : out[k];
+      depth[k] = nearer ? zk : depth[k];
+    }
+  } else {
+    for (int k = 0; k < n; ++k) out[k] = z + dz * static_cast<float>(k) > depth[k] ? packed : out[k];
+  }
+}
+
+void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth) {
+  int k = 0;
+#if defined(SF_RENDER_SSE2)
+  // The same multiply and add per pixel as the portable path (k is exact as a float).
+  const __m128 vz = _mm_set1_ps(z), vdz = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(packed));
+  __m128 kf = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+  for (; k + 4 <= n; k += 4, kf = _mm_add_ps(kf, four)) {
+    const __m128 zk = _mm_add_ps(vz, _mm_mul_ps(vdz, kf));
+    const __m128 d = _mm_loadu_ps(depth + k);
+    const __m128 nearer = _mm_cmpgt_ps(zk, d);
+    const __m128i m = _mm_castps_si128(nearer);
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(_mm_and_si128(m, colour), _mm_andnot_si128(m, o)));
+    if (writeDepth) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(nearer, zk), _mm_andnot_ps(nearer, d)));
+  }
+  if (k == n) return;
+  // The rest from where the vector steps ended, each pixel's depth from the run's start.
+  for (; k < n; ++k) {
+    const float zk = z + dz * static_cast<float>(k);
+    if (zk > depth[k]) {
+      out[k] = packed;
+      if (writeDepth) depth[k] = zk;
+    }
+  }
+#else
+  FlatRunPortable(out, depth, n, z, dz, packed, writeDepth);
+  (void)k;
+#endif
 }
 
 void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,

@@ -99,4 +99,11 @@ void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, cons
 void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
                         const Texture& picture, Rgba8 tint, bool writeDepth);
 
+// A run of one opaque colour (`packed`, RGBA8 in memory order) with depth: pixel k takes the
+// colour where z + dz * k is nearer (larger) than depth[k], and that depth when `writeDepth`.
+// Four pixels a step with SSE2 (WebAssembly SIMD on the web); the portable path gives the
+// same bytes.
+void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth);
+void FlatRunPortable(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth);
+
 }  // namespace sf

@@ -152,14 +152,36 @@ void Put(uint8_t* p, Rgba8 c) {
   }
 }
 
-void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a, ScreenVertex b, ScreenVertex c,
-                    const Surface& surface, bool cullBack) {
+// Edge functions of a triangle's sides, exact in integers.
+struct Edge {
+  int64_t ox, oy, dx, dy;
+  int64_t least;  // 0 on an owned edge, else 1: the smallest value inside
+  int64_t At(int64_t px, int64_t py) const { return dx * (py - oy) - dy * (px - ox); }
+};
+
+// A triangle made ready to draw: everything its rows need, worked out once, so its rows can
+// be drawn band by band (each row is worked out from scratch, so a band draws the same
+// bytes as the whole).
+struct Raster {
+  ScreenVertex a, b, c;
+  Edge edges[3];
+  Surface surface;
+  float inv, wa, wb, wc;
+  float dz, dl, dq, du, dv;
+  float tw, th;
+  bool flat, affine;
+  Rgba8 flatColor;
+  int x0, x1, y0, y1;
+};
+
+bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, ScreenVertex c, const Surface& surface,
+                     bool cullBack, Raster& t) {
   for (const ScreenVertex* v : {&a, &b, &c})
-    if (!(std::fabs(v->sx) < kMaxCoord) || !(std::fabs(v->sy) < kMaxCoord)) return;  // also NaN
+    if (!(std::fabs(v->sx) < kMaxCoord) || !(std::fabs(v->sy) < kMaxCoord)) return false;  // also NaN
   auto snap = [](float f) { return static_cast<int64_t>(std::floor(f * kSubpixel + 0.5f)); };
   int64_t ax = snap(a.sx), ay = snap(a.sy), bx = snap(b.sx), by = snap(b.sy), cx = snap(c.sx), cy = snap(c.sy);
   int64_t area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-  if (area == 0 || (cullBack && area > 0)) return;  // faces towards the camera run clockwise here
+  if (area == 0 || (cullBack && area > 0)) return false;  // faces towards the camera run clockwise here
   if (area < 0) {
     std::swap(b, c);
     std::swap(bx, cx);
@@ -168,43 +190,55 @@ void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a,
   }
   constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
   auto pixelOf = [](int64_t v, bool up) { return static_cast<int>(up ? (v + sub - 1) / sub : v / sub); };
-  const int x0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ax, bx, cx})), false));
-  const int x1 = std::min(frame.width, pixelOf(std::max<int64_t>(0, std::max({ax, bx, cx})), true));
-  const int y0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ay, by, cy})), false));
-  const int y1 = std::min(frame.height, pixelOf(std::max<int64_t>(0, std::max({ay, by, cy})), true));
-  if (x0 >= x1 || y0 >= y1) return;
-  // Edge functions of (b, c), (c, a), (a, b): the weights of a, b and c, exact in integers.
-  struct Edge {
-    int64_t ox, oy, dx, dy;
-    int64_t least;  // 0 on an owned edge, else 1: the smallest value inside
-    int64_t At(int64_t px, int64_t py) const { return dx * (py - oy) - dy * (px - ox); }
-  };
-  const Edge edges[3] = {{bx, by, cx - bx, cy - by, Owns(cx - bx, cy - by) ? 0 : 1},
-                         {cx, cy, ax - cx, ay - cy, Owns(ax - cx, ay - cy) ? 0 : 1},
-                         {ax, ay, bx - ax, by - ay, Owns(bx - ax, by - ay) ? 0 : 1}};
+  t.x0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ax, bx, cx})), false));
+  t.x1 = std::min(frame.width, pixelOf(std::max<int64_t>(0, std::max({ax, bx, cx})), true));
+  t.y0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ay, by, cy})), false));
+  t.y1 = std::min(frame.height, pixelOf(std::max<int64_t>(0, std::max({ay, by, cy})), true));
+  if (t.x0 >= t.x1 || t.y0 >= t.y1) return false;
+  // Edge functions of (b, c), (c, a), (a, b): the weights of a, b and c.
+  t.edges[0] = {bx, by, cx - bx, cy - by, Owns(cx - bx, cy - by) ? 0 : 1};
+  t.edges[1] = {cx, cy, ax - cx, ay - cy, Owns(ax - cx, ay - cy) ? 0 : 1};
+  t.edges[2] = {ax, ay, bx - ax, by - ay, Owns(bx - ax, by - ay) ? 0 : 1};
   // Everything drawn varies linearly across the frame: depth (1/z), the light, and for
   // pictures u/w, v/w and 1/w, whose ratio corrects for perspective. Each is stepped by
   // its change per pixel along a row.
-  const float inv = 1 / static_cast<float>(area);
-  const float stepX[3] = {static_cast<float>(-edges[0].dy * sub) * inv, static_cast<float>(-edges[1].dy * sub) * inv,
-                          static_cast<float>(-edges[2].dy * sub) * inv};
+  t.inv = 1 / static_cast<float>(area);
+  const float stepX[3] = {static_cast<float>(-t.edges[0].dy * sub) * t.inv,
+                          static_cast<float>(-t.edges[1].dy * sub) * t.inv,
+                          static_cast<float>(-t.edges[2].dy * sub) * t.inv};
   auto plane = [&](float va, float vb, float vc, float& dx) {
     dx = va * stepX[0] + vb * stepX[1] + vc * stepX[2];
   };
-  const float wa = 1 / a.w, wb = 1 / b.w, wc = 1 / c.w;
-  float dz, dl, dq, du, dv;
-  plane(a.depth, b.depth, c.depth, dz);
-  plane(a.light, b.light, c.light, dl);
-  plane(wa, wb, wc, dq);
-  plane(a.u * wa, b.u * wb, c.u * wc, du);
-  plane(a.v * wa, b.v * wb, c.v * wc, dv);
+  t.wa = 1 / a.w, t.wb = 1 / b.w, t.wc = 1 / c.w;
+  plane(a.depth, b.depth, c.depth, t.dz);
+  plane(a.light, b.light, c.light, t.dl);
+  plane(t.wa, t.wb, t.wc, t.dq);
+  plane(a.u * t.wa, b.u * t.wb, c.u * t.wc, t.du);
+  plane(a.v * t.wa, b.v * t.wb, c.v * t.wc, t.dv);
   const Texture* pic = surface.picture;
-  const float tw = pic ? static_cast<float>(pic->width()) : 0, th = pic ? static_cast<float>(pic->height()) : 0;
-  const bool flat = !pic && (!surface.lit || (a.light == b.light && b.light == c.light));
-  const bool affine = a.w == b.w && b.w == c.w;
-  const Rgba8 flatColor = surface.lit ? Light(surface.tint, a.light) : surface.tint;
+  t.tw = pic ? static_cast<float>(pic->width()) : 0, t.th = pic ? static_cast<float>(pic->height()) : 0;
+  t.flat = !pic && (!surface.lit || (a.light == b.light && b.light == c.light));
+  t.affine = a.w == b.w && b.w == c.w;
+  t.flatColor = surface.lit ? Light(surface.tint, a.light) : surface.tint;
+  t.a = a, t.b = b, t.c = c;
+  t.surface = surface;
+  return true;
+}
+
+// Rows [yFrom, yTo) of a prepared triangle.
+void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom, int yTo) {
+  constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
+  const ScreenVertex &a = t.a, &b = t.b, &c = t.c;
+  const Edge* edges = t.edges;
+  const Surface& surface = t.surface;
+  const float inv = t.inv, wa = t.wa, wb = t.wb, wc = t.wc;
+  const float dz = t.dz, dl = t.dl, dq = t.dq, du = t.du, dv = t.dv, tw = t.tw, th = t.th;
+  const Texture* pic = surface.picture;
+  const bool flat = t.flat, affine = t.affine;
+  const Rgba8 flatColor = t.flatColor;
+  const int x0 = t.x0, x1 = t.x1;
   const int64_t half = sub / 2;
-  for (int y = y0; y < y1; ++y) {
+  for (int y = std::max(yFrom, t.y0); y < std::min(yTo, t.y1); ++y) {
     const int64_t py = static_cast<int64_t>(y) * sub + half, px = static_cast<int64_t>(x0) * sub + half;
     // The row's span: where every edge function is at least its least value.
     int64_t kFirst = 0, kEnd = x1 - x0;
@@ -231,28 +265,14 @@ void RasterTriangle(FrameView& frame, std::vector<float>& depth, ScreenVertex a,
     float q = b0 * wa + b1 * wb + b2 * wc;
     float uq = b0 * a.u * wa + b1 * b.u * wb + b2 * c.u * wc;
     float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
-    float* zrow = depth.data() + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
+    float* zrow = depth + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
     uint8_t* p = frame.At(xs, y);
     const bool writeDepth = surface.writeDepth;
     if (flat && flatColor.a == 255) {
       // Most of a frame: one colour, hiding what is behind.
-      // Written without branches and with each pixel's depth computed on its own, so the
-      // compiler may process several pixels at once without changing a bit of the result.
       uint32_t packed;
       std::memcpy(&packed, &flatColor, 4);
-      uint32_t* out = reinterpret_cast<uint32_t*>(p);
-      const int n = xe - xs;
-      float* zs = zrow + xs;
-      if (writeDepth) {
-        for (int k = 0; k < n; ++k) {
-          const float zk = z + dz * static_cast<float>(k);
-          const bool nearer = zk > zs[k];
-          out[k] = nearer ? packed : out[k];
-          zs[k] = nearer ? zk : zs[k];
-        }
-      } else {
-        for (int k = 0; k < n; ++k) out[k] = z + dz * static_cast<float>(k) > zs[k] ? packed : out[k];
-      }
+      FlatRun(reinterpret_cast<uint32_t*>(p), zrow + xs, xe - xs, z, dz, packed, writeDepth);
       continue;
     }
     if (flat) {
@@ -303,7 +323,8 @@ struct Pose {
   }
 };
 
-void DrawMesh(FrameView& frame, std::vector<float>& depth, const View& view, const Pose& pose, const Mesh& mesh,
+// Adds a mesh's triangles, in order, to the frame's list of triangles to draw.
+void DrawMesh(const FrameView& frame, std::vector<Raster>& out, const View& view, const Pose& pose, const Mesh& mesh,
               const std::vector<Vec3>* positions, const Surface& surface) {
   const std::vector<Vec3>& pos = positions ? *positions : mesh.positions;
   std::vector<CamVertex> cam(pos.size());
@@ -319,8 +340,11 @@ void DrawMesh(FrameView& frame, std::vector<float>& depth, const View& view, con
     int n = ClipNear(tri, view.nearZ, poly);
     if (n < 3) continue;
     ScreenVertex s0 = Project(view, poly[0]);
-    for (int k = 1; k + 1 < n; ++k)
-      RasterTriangle(frame, depth, s0, Project(view, poly[k]), Project(view, poly[k + 1]), surface, mesh.closed);
+    for (int k = 1; k + 1 < n; ++k) {
+      out.emplace_back();
+      if (!PrepareTriangle(frame, s0, Project(view, poly[k]), Project(view, poly[k + 1]), surface, mesh.closed, out.back()))
+        out.pop_back();
+    }
   }
 }
 
@@ -398,9 +422,41 @@ const Rgba8 kFill{255, 138, 51, 255};
 const Rgba8 kHandle{255, 255, 255, 255};
 const Color kNoCameraBackground{0.19f, 0.3f, 0.47f, 1};
 
+// Rows of the frame drawn together: the frame and the depth buffer of a band (colour and
+// depth, 8 bytes a pixel) stay in a core's own cache while every triangle over it is drawn,
+// instead of each triangle's pass going out to memory (at 1080 x 1920 each buffer is 8 MiB).
+int BandRows(int width) { return std::max(8, (192 * 1024) / (std::max(width, 1) * 8)); }
+
+// Clears each band to the background and nothing drawn, then draws the triangles over it
+// in their order. `bands` is scratch space kept between frames.
+void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triangles,
+               std::vector<std::vector<uint32_t>>& bands, Rgba8 background) {
+  const int rows = BandRows(frame.width);
+  const int count = (frame.height + rows - 1) / rows;
+  if (bands.size() < static_cast<size_t>(count)) bands.resize(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) bands[static_cast<size_t>(k)].clear();
+  for (size_t i = 0; i < triangles.size(); ++i)
+    for (int k = triangles[i].y0 / rows; k <= (triangles[i].y1 - 1) / rows; ++k)
+      bands[static_cast<size_t>(k)].push_back(static_cast<uint32_t>(i));
+  const size_t width = static_cast<size_t>(frame.width);
+  for (int k = 0; k < count; ++k) {
+    const int y0 = k * rows, y1 = std::min(frame.height, y0 + rows);
+    FrameView band{frame.At(0, y0), frame.width, y1 - y0};
+    Clear(band, background);
+    std::fill(depth + static_cast<size_t>(y0) * width, depth + static_cast<size_t>(y1) * width, 0.0f);
+    for (uint32_t i : bands[static_cast<size_t>(k)]) DrawTriangleRows(frame, depth, triangles[i], y0, y1);
+  }
+}
+
 }  // namespace
 
-Renderer::Renderer(RenderAssets assets) : assets_(std::move(assets)) {}
+// The frame's triangles, prepared, and which of them reach each band; kept between frames.
+struct Renderer::Triangles {
+  std::vector<Raster> list;
+  std::vector<std::vector<uint32_t>> bands;
+};
+
+Renderer::Renderer(RenderAssets assets) : assets_(std::move(assets)), triangles_(std::make_unique<Triangles>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Report(Engine& engine, const std::string& line) {
@@ -447,20 +503,23 @@ void Renderer::Render(Engine& engine, Texture& frame) {
   FrameView view = FrameView::Of(frame);
   const Scene* scene = engine.activeScene();
   const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
-  Clear(view, ToRgba8(camera ? camera->backgroundColor : kNoCameraBackground));
+  const Rgba8 background = ToRgba8(camera ? camera->backgroundColor : kNoCameraBackground);
+  // With a camera the world clears the frame band by band as it draws.
+  if (!scene || !DrawWorld(engine, view, background)) Clear(view, background);
   if (!scene) return;
-  DrawWorld(engine, view);
   DrawInterface(engine, view);
   // An advert on show covers the game, interface included.
   if (const AdOverlay* ad = ShownAdOverlay(*scene)) DrawAdOverlay(view, TheFont(engine), *ad);
 }
 
-void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
+bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
   const Scene& scene = *engine.activeScene();
   const Camera* camera = Camera::Main(scene);
   View view;
-  if (!camera || !MakeView(*camera, frame.width, frame.height, view)) return;
-  depth_.assign(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height), 0.0f);
+  if (!camera || !MakeView(*camera, frame.width, frame.height, view)) return false;
+  depth_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+  std::vector<Raster>& triangles = triangles_->list;
+  triangles.clear();
 
   // Opaque first: meshes and the painted sheets, each hiding what lies behind it.
   auto drawRenderer = [&](MeshRenderer& r, const std::string& shape, const BlendShapeMesh* shaped) {
@@ -489,7 +548,7 @@ void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
         for (size_t i = 0; i < blended.size(); ++i) blended[i] += (target->positions[i] - mesh->positions[i]) * w;
       }
     }
-    DrawMesh(frame, depth_, view, Pose::Of(r.gameObject()), *mesh, blended.empty() ? nullptr : &blended, s);
+    DrawMesh(frame, triangles, view, Pose::Of(r.gameObject()), *mesh, blended.empty() ? nullptr : &blended, s);
   };
   for (MeshDisplay* m : scene.FindComponents<MeshDisplay>()) drawRenderer(*m, m->mesh, nullptr);
   for (BlendShapeMesh* m : scene.FindComponents<BlendShapeMesh>()) drawRenderer(*m, m->mesh, m);
@@ -503,7 +562,7 @@ void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
     for (Vec3& v : quad->positions) v = Vec3::Scale(v, {p->size.x, p->size.y, 1});
     Surface s;
     s.picture = &tex;
-    DrawMesh(frame, depth_, view, Pose::Of(p->gameObject()), *quad, nullptr, s);
+    DrawMesh(frame, triangles, view, Pose::Of(p->gameObject()), *quad, nullptr, s);
   }
 
   // Pictures blend over what is behind them, farthest first.
@@ -521,10 +580,15 @@ void Renderer::DrawWorld(Engine& engine, FrameView& frame) {
     s.picture = d->sprite.get();
     s.tint = ToRgba8(d->color);
     s.writeDepth = false;
-    DrawMesh(frame, depth_, view, Pose::Of(d->gameObject()), quad, nullptr, s);
+    DrawMesh(frame, triangles, view, Pose::Of(d->gameObject()), quad, nullptr, s);
   }
+  DrawBands(frame, depth_.data(), triangles, triangles_->bands, background);
+
+  // Particles test the depth at their centre, which may lie in another band: drawn once
+  // every band is done.
   for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
     if (p->gameObject().activeInHierarchy()) DrawParticles(frame, &view, *p);
+  return true;
 }
 
 // Each particle a soft round dot facing the camera, fading over its life; hidden behind

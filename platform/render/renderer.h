@@ -57,8 +57,10 @@ class Renderer {
   Button* ButtonAt(const Engine& engine, Vec2 screenPoint) const;
 
  private:
-  struct DepthBuffer;
-  void DrawWorld(Engine& engine, FrameView& frame);
+  struct Triangles;
+  // Clears the frame to `background` and draws the camera's view; false (nothing drawn,
+  // nothing cleared) without a usable main camera.
+  bool DrawWorld(Engine& engine, FrameView& frame, Rgba8 background);
   void DrawInterface(Engine& engine, FrameView& frame);
   // `view` is the frame's camera view (defined in the .cpp).
   void DrawParticles(FrameView& frame, const void* view, const ParticleSystem& system);
@@ -76,6 +78,7 @@ class Renderer {
   bool fontTried_ = false;
   std::set<std::string> reported_;
   std::vector<float> depth_;  // 1/z per pixel, 0 = nothing drawn yet
+  std::unique_ptr<Triangles> triangles_;
 };
 
 }  // namespace sf

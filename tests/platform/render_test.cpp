@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -106,20 +107,42 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     ASSERT_EQ(a, b) << "picture run, round " << round;
     ASSERT_TRUE(std::equal(da, da + n, db)) << "depths, round " << round;
   }
-  for (int round = 0; round < 200; ++round) {
-    sf::Texture a(41, 23);
+  for (int round = 0; round < 300; ++round) {
+    // Small panels on a small frame, and wide ones (whose whole-covered middle of a row is
+    // blended as one run) on a wide frame.
+    const bool wide = round >= 200;
+    const int fw = wide ? 301 : 41;
+    sf::Texture a(fw, 23);
     noise(a, false);
     sf::Texture b = a;
     sf::FrameView fa = sf::FrameView::Of(a), fb = sf::FrameView::Of(b);
-    const float x0 = unit() * 50 - 5, y0 = unit() * 30 - 5;
-    const sf::RectF r{x0, y0, x0 + unit() * 30, y0 + unit() * 20};
+    const float x0 = unit() * (wide ? 80 : 50) - 5, y0 = unit() * 30 - 5;
+    const sf::RectF r{x0, y0, x0 + unit() * (wide ? 260 : 30), y0 + unit() * 20};
     const float radius = round == 7 ? NAN : unit() * 12 - 1;
     const sf::Rgba8 c{static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
                       static_cast<uint8_t>(round % 3 == 0 ? 255 : next())};
-    const sf::ClipRect clip{static_cast<int>(next() % 5), 0, 41 - static_cast<int>(next() % 5), 23};
+    const sf::ClipRect clip{static_cast<int>(next() % 5), 0, fw - static_cast<int>(next() % 5), 23};
     sf::FillRoundRect(fa, r, radius, c, clip);
     sf::FillRoundRectPortable(fb, r, radius, c, clip);
     ASSERT_EQ(a, b) << "rounded panel, round " << round;
+  }
+  // Flat runs: depths in front, behind, equal and NaN, runs of every length past a step.
+  for (int round = 0; round < 64; ++round) {
+    constexpr int kMax = 23;
+    const int n = round % kMax + 1;
+    uint32_t oa[kMax], ob[kMax];
+    float da[kMax], db[kMax];
+    const float z = unit(), dz = round % 4 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
+    for (int k = 0; k < n; ++k) {
+      oa[k] = ob[k] = next();
+      const uint32_t pick = next() % 4;
+      da[k] = db[k] = pick == 0 ? z + dz * static_cast<float>(k) : (pick == 1 ? NAN : unit());
+    }
+    const uint32_t packed = next();
+    sf::FlatRun(oa, da, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
+    sf::FlatRunPortable(ob, db, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
+    ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round;
+    ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;
   }
 }
 
