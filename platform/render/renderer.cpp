@@ -225,7 +225,7 @@ bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, Scr
   return true;
 }
 
-// Rows [yFrom, yTo) of a prepared triangle.
+// Rows [yFrom, yTo) of a prepared triangle; `depth` holds the depths of those rows.
 void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom, int yTo) {
   constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
   const ScreenVertex &a = t.a, &b = t.b, &c = t.c;
@@ -265,7 +265,7 @@ void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom
     float q = b0 * wa + b1 * wb + b2 * wc;
     float uq = b0 * a.u * wa + b1 * b.u * wb + b2 * c.u * wc;
     float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
-    float* zrow = depth + static_cast<size_t>(y) * static_cast<size_t>(frame.width);
+    float* zrow = depth + static_cast<size_t>(y - yFrom) * static_cast<size_t>(frame.width);
     uint8_t* p = frame.At(xs, y);
     const bool writeDepth = surface.writeDepth;
     if (flat && flatColor.a == 255) {
@@ -422,15 +422,46 @@ const Rgba8 kFill{255, 138, 51, 255};
 const Rgba8 kHandle{255, 255, 255, 255};
 const Color kNoCameraBackground{0.19f, 0.3f, 0.47f, 1};
 
-// Rows of the frame drawn together: the frame and the depth buffer of a band (colour and
-// depth, 8 bytes a pixel) stay in a core's own cache while every triangle over it is drawn,
-// instead of each triangle's pass going out to memory (at 1080 x 1920 each buffer is 8 MiB).
+// A particle as a dot on the frame, and whether the depth at its centre lets it show.
+struct ParticleDot {
+  float sx, sy, radius, depth;
+  int cx, cy;
+  Rgba8 colour;
+  bool shown;
+};
+
+// Each particle a soft round dot facing the camera, fading over its life; hidden behind
+// anything nearer at its centre (found while its band is drawn).
+void AddDots(const FrameView& frame, const View& view, const ParticleSystem& system, std::vector<ParticleDot>& dots) {
+  for (const Particle& q : system.particles()) {
+    const Vec3 d = q.position - view.position;
+    const float z = Dot(d, view.forward);
+    if (!(z >= view.nearZ) || z > view.farZ) continue;
+    CamVertex c{Dot(d, view.right), Dot(d, view.up), z, 0, 0, 1};
+    const ScreenVertex s = Project(view, c);
+    const float unitsToPx = view.height / (2 * (view.orthographic ? view.halfH : z * view.halfH));
+    const float radius = q.size * 0.5f * unitsToPx;
+    if (!(radius > 0.25f) || !std::isfinite(s.sx) || !std::isfinite(s.sy)) continue;
+    const int cx = static_cast<int>(std::floor(s.sx)), cy = static_cast<int>(std::floor(s.sy));
+    if (cx < 0 || cy < 0 || cx >= frame.width || cy >= frame.height) continue;
+    Color col = q.color;
+    const float life = q.lifetime > 0 ? Clamp01(1 - q.age / q.lifetime) : 1;
+    col.a *= life;
+    dots.push_back({s.sx, s.sy, std::max(radius, 0.75f), s.depth, cx, cy, ToRgba8(col), false});
+  }
+}
+
+// Rows of the frame drawn together: the frame's rows of a band and the band's depths (8
+// bytes a pixel) stay in a core's own cache while every triangle over it is drawn, instead
+// of each triangle's pass going out to memory (at 1080 x 1920 the frame is 8 MiB). Only one
+// band's depths exist at a time, so the depth buffer never leaves the cache.
 int BandRows(int width) { return std::max(8, (192 * 1024) / (std::max(width, 1) * 8)); }
 
 // Clears each band to the background and nothing drawn, then draws the triangles over it
-// in their order. `bands` is scratch space kept between frames.
+// in their order, and finds which dots show. `bands` is scratch space kept between frames;
+// `depth` holds BandRows(width) rows.
 void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triangles,
-               std::vector<std::vector<uint32_t>>& bands, Rgba8 background) {
+               std::vector<std::vector<uint32_t>>& bands, Rgba8 background, std::vector<ParticleDot>& dots) {
   const int rows = BandRows(frame.width);
   const int count = (frame.height + rows - 1) / rows;
   if (bands.size() < static_cast<size_t>(count)) bands.resize(static_cast<size_t>(count));
@@ -443,17 +474,22 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
     const int y0 = k * rows, y1 = std::min(frame.height, y0 + rows);
     FrameView band{frame.At(0, y0), frame.width, y1 - y0};
     Clear(band, background);
-    std::fill(depth + static_cast<size_t>(y0) * width, depth + static_cast<size_t>(y1) * width, 0.0f);
+    std::fill(depth, depth + static_cast<size_t>(y1 - y0) * width, 0.0f);
     for (uint32_t i : bands[static_cast<size_t>(k)]) DrawTriangleRows(frame, depth, triangles[i], y0, y1);
+    for (ParticleDot& d : dots)
+      if (d.cy >= y0 && d.cy < y1)
+        d.shown = !(depth[static_cast<size_t>(d.cy - y0) * width + static_cast<size_t>(d.cx)] > d.depth);
   }
 }
 
 }  // namespace
 
-// The frame's triangles, prepared, and which of them reach each band; kept between frames.
+// The frame's triangles, prepared, which of them reach each band, and the particles' dots;
+// kept between frames.
 struct Renderer::Triangles {
   std::vector<Raster> list;
   std::vector<std::vector<uint32_t>> bands;
+  std::vector<ParticleDot> dots;
 };
 
 Renderer::Renderer(RenderAssets assets) : assets_(std::move(assets)), triangles_(std::make_unique<Triangles>()) {}
@@ -517,7 +553,7 @@ bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
   const Camera* camera = Camera::Main(scene);
   View view;
   if (!camera || !MakeView(*camera, frame.width, frame.height, view)) return false;
-  depth_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+  depth_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(std::min(frame.height, BandRows(frame.width))));
   std::vector<Raster>& triangles = triangles_->list;
   triangles.clear();
 
@@ -582,37 +618,16 @@ bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
     s.writeDepth = false;
     DrawMesh(frame, triangles, view, Pose::Of(d->gameObject()), quad, nullptr, s);
   }
-  DrawBands(frame, depth_.data(), triangles, triangles_->bands, background);
-
-  // Particles test the depth at their centre, which may lie in another band: drawn once
-  // every band is done.
+  std::vector<ParticleDot>& dots = triangles_->dots;
+  dots.clear();
   for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
-    if (p->gameObject().activeInHierarchy()) DrawParticles(frame, &view, *p);
-  return true;
-}
-
-// Each particle a soft round dot facing the camera, fading over its life; hidden behind
-// anything nearer at its centre.
-void Renderer::DrawParticles(FrameView& frame, const void* viewPtr, const ParticleSystem& system) {
-  const View& view = *static_cast<const View*>(viewPtr);
+    if (p->gameObject().activeInHierarchy()) AddDots(frame, view, *p, dots);
+  DrawBands(frame, depth_.data(), triangles, triangles_->bands, background, dots);
+  // Dots after every band: a dot reaches into the bands around its centre.
   const ClipRect clip = ClipRect::Full(frame);
-  for (const Particle& q : system.particles()) {
-    const Vec3 d = q.position - view.position;
-    const float z = Dot(d, view.forward);
-    if (!(z >= view.nearZ) || z > view.farZ) continue;
-    CamVertex c{Dot(d, view.right), Dot(d, view.up), z, 0, 0, 1};
-    const ScreenVertex s = Project(view, c);
-    const float unitsToPx = view.height / (2 * (view.orthographic ? view.halfH : z * view.halfH));
-    const float radius = q.size * 0.5f * unitsToPx;
-    if (!(radius > 0.25f) || !std::isfinite(s.sx) || !std::isfinite(s.sy)) continue;
-    const int cx = static_cast<int>(std::floor(s.sx)), cy = static_cast<int>(std::floor(s.sy));
-    if (cx < 0 || cy < 0 || cx >= frame.width || cy >= frame.height) continue;
-    if (depth_[static_cast<size_t>(cy) * static_cast<size_t>(frame.width) + static_cast<size_t>(cx)] > s.depth) continue;
-    Color col = q.color;
-    const float life = q.lifetime > 0 ? Clamp01(1 - q.age / q.lifetime) : 1;
-    col.a *= life;
-    FillDisc(frame, s.sx, s.sy, std::max(radius, 0.75f), ToRgba8(col), clip);
-  }
+  for (const ParticleDot& d : dots)
+    if (d.shown) FillDisc(frame, d.sx, d.sy, d.radius, d.colour, clip);
+  return true;
 }
 
 std::vector<UiItem> Renderer::Layout(const Engine& engine) const {

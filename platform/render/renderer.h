@@ -62,8 +62,6 @@ class Renderer {
   // nothing cleared) without a usable main camera.
   bool DrawWorld(Engine& engine, FrameView& frame, Rgba8 background);
   void DrawInterface(Engine& engine, FrameView& frame);
-  // `view` is the frame's camera view (defined in the .cpp).
-  void DrawParticles(FrameView& frame, const void* view, const ParticleSystem& system);
   void DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
   void DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
   std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& shape, const GameObject& owner);
@@ -77,7 +75,7 @@ class Renderer {
   std::unique_ptr<Font> font_;
   bool fontTried_ = false;
   std::set<std::string> reported_;
-  std::vector<float> depth_;  // 1/z per pixel, 0 = nothing drawn yet
+  std::vector<float> depth_;  // 1/z per pixel of the band being drawn, 0 = nothing drawn yet
   std::unique_ptr<Triangles> triangles_;
 };
 
