@@ -284,26 +284,58 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
   const __m128i tint16 = _mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i full = _mm_set1_epi32(255);
+  // A run along one texel row (the sheet and most pictures facing the camera: v is the same
+  // for every pixel) finds its rows and vertical weight once.
+  bool oneRow = n >= 4;
+  if (oneRow) {
+    const __m128 v0 = _mm_set1_ps(v[0]);
+    __m128 same = _mm_cmpeq_ps(_mm_loadu_ps(v + n - 4), v0);
+    for (int k = 0; k + 4 <= n; k += 4) same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(v + k), v0));
+    oneRow = _mm_movemask_ps(same) == 0xF;
+  }
+  const uint8_t* rowTop = nullptr;
+  const uint8_t* rowBottom = nullptr;
+  __m128i rowWeight = _mm_setzero_si128();
+  if (oneRow) {
+    __m128i yi, ay;
+    Texel(_mm_set1_ps(v[0]), h, yi, ay);
+    const int y0 = _mm_cvtsi128_si32(yi), a = _mm_cvtsi128_si32(ay);
+    rowTop = base + static_cast<size_t>(y0) * stride;
+    rowBottom = a ? rowTop + stride : rowTop;
+    rowWeight = _mm_set1_epi16(static_cast<int16_t>(a));
+  }
   int k = 0;
   for (; k + 4 <= n; k += 4) {
     const __m128 zv = _mm_loadu_ps(z + k), dv = _mm_loadu_ps(depth + k);
     const __m128i nearer = _mm_castps_si128(_mm_cmpgt_ps(zv, dv));
     if (_mm_movemask_ps(_mm_castsi128_ps(nearer)) == 0) continue;
-    __m128i xi, ax, yi, ay;
+    __m128i xi, ax, ayLo, ayHi;
     Texel(_mm_loadu_ps(u + k), w, xi, ax);
-    Texel(_mm_loadu_ps(v + k), h, yi, ay);
-    alignas(16) int32_t X[4], Y[4], AY[4];
+    alignas(16) int32_t X[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(X), xi);
-    _mm_store_si128(reinterpret_cast<__m128i*>(Y), yi);
-    _mm_store_si128(reinterpret_cast<__m128i*>(AY), ay);
     // Each texel with its right neighbour in one 8-byte load. At a row's last texel the
     // neighbour is the next row's first (or the texture's tail padding) and weighs 0, which
     // is what the edge clamp gives; the row below is read only when it weighs something.
     __m128i top[4], bottom[4];
-    for (int i = 0; i < 4; ++i) {
-      const uint8_t* p = base + static_cast<size_t>(Y[i]) * stride + static_cast<size_t>(X[i]) * 4;
-      top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-      bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(AY[i] ? p + stride : p));
+    if (oneRow) {
+      for (int i = 0; i < 4; ++i) {
+        const size_t at = static_cast<size_t>(X[i]) * 4;
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowTop + at));
+        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowBottom + at));
+      }
+      ayLo = ayHi = rowWeight;
+    } else {
+      __m128i yi, ay;
+      Texel(_mm_loadu_ps(v + k), h, yi, ay);
+      alignas(16) int32_t Y[4], AY[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(Y), yi);
+      _mm_store_si128(reinterpret_cast<__m128i*>(AY), ay);
+      for (int i = 0; i < 4; ++i) {
+        const uint8_t* p = base + static_cast<size_t>(Y[i]) * stride + static_cast<size_t>(X[i]) * 4;
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(AY[i] ? p + stride : p));
+      }
+      Spread(ay, ayLo, ayHi);
     }
     auto split = [](const __m128i q[4], __m128i& left, __m128i& right) {
       const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(q[0], q[1]));
@@ -311,11 +343,10 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
       left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
       right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
     };
-    __m128i tl, tr, bl, br, axLo, axHi, ayLo, ayHi;
+    __m128i tl, tr, bl, br, axLo, axHi;
     split(top, tl, tr);
     split(bottom, bl, br);
     Spread(ax, axLo, axHi);
-    Spread(ay, ayLo, ayHi);
     __m128i lo = Lerp(Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero), axLo),
                       Lerp(_mm_unpacklo_epi8(bl, zero), _mm_unpacklo_epi8(br, zero), axLo), ayLo);
     __m128i hi = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), axHi),
