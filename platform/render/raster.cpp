@@ -275,42 +275,49 @@ inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
   frac = _mm_andnot_si128(last, frac);
 }
 
-void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
-                    const Texture& picture, Rgba8 tint, bool plain, bool writeDepth) {
-  const int w = picture.width(), h = picture.height();
-  const size_t stride = static_cast<size_t>(w) * 4;
-  const uint8_t* base = picture.data();
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i tint16 = _mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a);
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i full = _mm_set1_epi32(255);
-  // A run along one texel row (the sheet and most pictures facing the camera: v is the same
-  // for every pixel) finds its rows and vertical weight once.
-  bool oneRow = n >= 4;
-  if (oneRow) {
-    const __m128 v0 = _mm_set1_ps(v[0]);
-    __m128 same = _mm_cmpeq_ps(_mm_loadu_ps(v + n - 4), v0);
-    for (int k = 0; k + 4 <= n; k += 4) same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(v + k), v0));
-    oneRow = _mm_movemask_ps(same) == 0xF;
-  }
+// Four pixels of a picture at a time, as PicturePixel draws each.
+struct PictureKernel {
+  const uint8_t* base;
+  size_t stride;
+  int w, h;
+  __m128i tint16;
+  bool plain, writeDepth;
+  // Set by OneRow: every point lies on the same texel row.
+  bool oneRow = false;
   const uint8_t* rowTop = nullptr;
   const uint8_t* rowBottom = nullptr;
   __m128i rowWeight = _mm_setzero_si128();
-  if (oneRow) {
+
+  PictureKernel(const Texture& picture, Rgba8 tint, bool plainTint, bool depthToo)
+      : base(picture.data()),
+        stride(static_cast<size_t>(picture.width()) * 4),
+        w(picture.width()),
+        h(picture.height()),
+        tint16(_mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a)),
+        plain(plainTint),
+        writeDepth(depthToo) {}
+
+  // Points along one texel row (the sheet and most pictures facing the camera) find the
+  // rows and the vertical weight once.
+  void OneRow(float v) {
     __m128i yi, ay;
-    Texel(_mm_set1_ps(v[0]), h, yi, ay);
+    Texel(_mm_set1_ps(v), h, yi, ay);
     const int y0 = _mm_cvtsi128_si32(yi), a = _mm_cvtsi128_si32(ay);
+    oneRow = true;
     rowTop = base + static_cast<size_t>(y0) * stride;
     rowBottom = a ? rowTop + stride : rowTop;
     rowWeight = _mm_set1_epi16(static_cast<int16_t>(a));
   }
-  int k = 0;
-  for (; k + 4 <= n; k += 4) {
-    const __m128 zv = _mm_loadu_ps(z + k), dv = _mm_loadu_ps(depth + k);
+
+  inline void Four(uint8_t* p, float* depth, __m128 zv, __m128 uv, __m128 vv) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128 dv = _mm_loadu_ps(depth);
     const __m128i nearer = _mm_castps_si128(_mm_cmpgt_ps(zv, dv));
-    if (_mm_movemask_ps(_mm_castsi128_ps(nearer)) == 0) continue;
+    if (_mm_movemask_ps(_mm_castsi128_ps(nearer)) == 0) return;
     __m128i xi, ax, ayLo, ayHi;
-    Texel(_mm_loadu_ps(u + k), w, xi, ax);
+    Texel(uv, w, xi, ax);
     alignas(16) int32_t X[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(X), xi);
     // Each texel with its right neighbour in one 8-byte load. At a row's last texel the
@@ -326,14 +333,14 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
       ayLo = ayHi = rowWeight;
     } else {
       __m128i yi, ay;
-      Texel(_mm_loadu_ps(v + k), h, yi, ay);
+      Texel(vv, h, yi, ay);
       alignas(16) int32_t Y[4], AY[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(Y), yi);
       _mm_store_si128(reinterpret_cast<__m128i*>(AY), ay);
       for (int i = 0; i < 4; ++i) {
-        const uint8_t* p = base + static_cast<size_t>(Y[i]) * stride + static_cast<size_t>(X[i]) * 4;
-        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(AY[i] ? p + stride : p));
+        const uint8_t* q = base + static_cast<size_t>(Y[i]) * stride + static_cast<size_t>(X[i]) * 4;
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q));
+        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(AY[i] ? q + stride : q));
       }
       Spread(ay, ayLo, ayHi);
     }
@@ -357,12 +364,11 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
     }
     const __m128i src = _mm_packus_epi16(lo, hi);
     const __m128i alpha = _mm_srli_epi32(src, 24);
-    uint8_t* p = out + static_cast<size_t>(k) * 4;
     if (_mm_movemask_epi8(_mm_and_si128(nearer, _mm_cmpeq_epi32(alpha, full))) == 0xFFFF) {
       // Four opaque pixels in front (most of the sheet): stored as they are.
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p), src);
-      if (writeDepth) _mm_storeu_ps(depth + k, zv);
-      continue;
+      if (writeDepth) _mm_storeu_ps(depth, zv);
+      return;
     }
     // Over what is there: (src * a + dst * (255 - a) + 127) / 255, which an opaque pixel
     // turns into src itself; the frame stays opaque.
@@ -378,10 +384,50 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(write, blended), _mm_andnot_si128(write, dst)));
     if (writeDepth) {
       const __m128 take = _mm_castsi128_ps(_mm_and_si128(nearer, _mm_cmpeq_epi32(alpha, full)));
-      _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(take, zv), _mm_andnot_ps(take, dv)));
+      _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(take, zv), _mm_andnot_ps(take, dv)));
     }
   }
+};
+
+void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
+                    const Texture& picture, Rgba8 tint, bool plain, bool writeDepth) {
+  PictureKernel kernel(picture, tint, plain, writeDepth);
+  if (n >= 4) {
+    const __m128 v0 = _mm_set1_ps(v[0]);
+    __m128 same = _mm_cmpeq_ps(_mm_loadu_ps(v + n - 4), v0);
+    for (int k = 0; k + 4 <= n; k += 4) same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(v + k), v0));
+    if (_mm_movemask_ps(same) == 0xF) kernel.OneRow(v[0]);
+  }
+  int k = 0;
+  for (; k + 4 <= n; k += 4)
+    kernel.Four(out + static_cast<size_t>(k) * 4, depth + k, _mm_loadu_ps(z + k), _mm_loadu_ps(u + k),
+                _mm_loadu_ps(v + k));
   for (; k < n; ++k) PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
+}
+
+void PictureStepsSse2(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
+                      const Texture& picture, Rgba8 tint, bool plain, bool writeDepth) {
+  PictureKernel kernel(picture, tint, plain, writeDepth);
+  // v + 0 is v (or +0 for -0, which samples the same): the whole run on one texel row.
+  const bool oneRow = dv == 0;
+  if (oneRow) kernel.OneRow(v);
+  int k = 0;
+  // The steps are the same float additions, one pixel after another; done here, between
+  // the vector work, their chain costs nothing.
+  for (; k + 4 <= n; k += 4) {
+    const float z0 = z, z1 = z0 + dz, z2 = z1 + dz, z3 = z2 + dz;
+    const float u0 = u, u1 = u0 + du, u2 = u1 + du, u3 = u2 + du;
+    z = z3 + dz, u = u3 + du;
+    __m128 vv = _mm_set1_ps(v);
+    if (!oneRow) {
+      const float v0 = v, v1 = v0 + dv, v2 = v1 + dv, v3 = v2 + dv;
+      v = v3 + dv;
+      vv = _mm_setr_ps(v0, v1, v2, v3);
+    }
+    kernel.Four(out + static_cast<size_t>(k) * 4, depth + k, _mm_setr_ps(z0, z1, z2, z3), _mm_setr_ps(u0, u1, u2, u3), vv);
+  }
+  for (; k < n; ++k, z += dz, u += du, v += dv)
+    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z, u, v, picture, tint, plain, writeDepth);
 }
 #endif
 
@@ -437,6 +483,24 @@ void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t pac
 #else
   FlatRunPortable(out, depth, n, z, dz, packed, writeDepth);
   (void)k;
+#endif
+}
+
+void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
+                          const Texture& picture, Rgba8 tint, bool writeDepth) {
+  if (picture.empty()) return;
+  const bool plain = tint == Rgba8{255, 255, 255, 255};
+  for (int k = 0; k < n; ++k, z += dz, u += du, v += dv)
+    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z, u, v, picture, tint, plain, writeDepth);
+}
+
+void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
+                  const Texture& picture, Rgba8 tint, bool writeDepth) {
+#if defined(SF_RENDER_SSE2)
+  if (picture.empty()) return;
+  PictureStepsSse2(out, depth, n, z, dz, u, du, v, dv, picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
+#else
+  PictureStepsPortable(out, depth, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
 #endif
 }
 

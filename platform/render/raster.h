@@ -98,6 +98,12 @@ void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, cons
                 const Texture& picture, Rgba8 tint, bool writeDepth);
 void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
                         const Texture& picture, Rgba8 tint, bool writeDepth);
+// The same run with its points stepped along: pixel k's depth and texel point are what k
+// float additions of (dz, du, dv) to (z, u, v) give, one pixel after another.
+void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
+                  const Texture& picture, Rgba8 tint, bool writeDepth);
+void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
+                          const Texture& picture, Rgba8 tint, bool writeDepth);
 
 // A run of one opaque colour (`packed`, RGBA8 in memory order) with depth: pixel k takes the
 // colour where z + dz * k is nearer (larger) than depth[k], and that depth when `writeDepth`.

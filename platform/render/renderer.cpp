@@ -282,19 +282,10 @@ void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom
     }
     if (pic && !surface.lit && affine) {
       // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
-      // texel steps by the same amount every pixel. The steps are the same float additions
-      // as ever, a block at a time, and the block is drawn four pixels at once.
+      // texel steps by the same amount every pixel (the same float additions as ever).
       const float r = 1 / q;
-      float u = uq * r * tw, v = vq * r * th;
-      const float su = du * r * tw, sv = dv * r * th;
-      constexpr int kBlock = 64;
-      float zs[kBlock], us[kBlock], vs[kBlock];
-      for (int x = xs; x < xe;) {
-        const int m = std::min(kBlock, xe - x);
-        for (int k = 0; k < m; ++k, z += dz, u += su, v += sv) zs[k] = z, us[k] = u, vs[k] = v;
-        PictureRun(frame.At(x, y), zrow + x, zs, us, vs, m, *pic, surface.tint, writeDepth);
-        x += m;
-      }
+      PictureSteps(frame.At(xs, y), zrow + xs, xe - xs, z, dz, uq * r * tw, du * r * tw, vq * r * th, dv * r * th, *pic,
+                   surface.tint, writeDepth);
       continue;
     }
     for (int x = xs; x < xe; ++x, p += 4, z += dz, light += dl, q += dq, uq += du, vq += dv) {

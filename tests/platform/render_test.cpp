@@ -106,6 +106,19 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     sf::PictureRunPortable(b.data(), db, z, u, v, n, pic, tint, round % 3 != 0);
     ASSERT_EQ(a, b) << "picture run, round " << round;
     ASSERT_TRUE(std::equal(da, da + n, db)) << "depths, round " << round;
+    // Stepped points: along one texel row (dv 0) and across rows, steps both ways, past
+    // the edges, and a NaN start.
+    const float dz = round % 5 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
+    const float du = (unit() * 0.6f - 0.3f) * static_cast<float>(side[0]);
+    const float dv = round % 2 == 0 ? (round % 4 == 0 ? -0.0f : 0.0f) : (unit() * 0.2f - 0.1f) * static_cast<float>(side[1]);
+    const float v0 = round == 9 ? NAN : v[8];
+    b = a;
+    std::copy(depth, depth + n, da);
+    std::copy(depth, depth + n, db);
+    sf::PictureSteps(a.data(), da, n, z[0], dz, u[0], du, v0, dv, pic, tint, round % 3 != 0);
+    sf::PictureStepsPortable(b.data(), db, n, z[0], dz, u[0], du, v0, dv, pic, tint, round % 3 != 0);
+    ASSERT_EQ(a, b) << "picture steps, round " << round;
+    ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
   }
   for (int round = 0; round < 300; ++round) {
     // Small panels on a small frame, and wide ones (whose whole-covered middle of a row is
