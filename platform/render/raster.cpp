@@ -466,6 +466,7 @@ void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t pac
     const __m128 zk = _mm_add_ps(vz, _mm_mul_ps(vdz, kf));
     const __m128 d = _mm_loadu_ps(depth + k);
     const __m128 nearer = _mm_cmpgt_ps(zk, d);
+    if (_mm_movemask_ps(nearer) == 0) continue;  // hidden (a backdrop behind the rest)
     const __m128i m = _mm_castps_si128(nearer);
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(_mm_and_si128(m, colour), _mm_andnot_si128(m, o)));

@@ -442,6 +442,50 @@ void AddDots(const FrameView& frame, const View& view, const ParticleSystem& sys
   }
 }
 
+// A triangle that, where it is nearer than what is there, replaces colour and depth: one
+// opaque colour, lit or not, no picture.
+bool Replaces(const Raster& t) {
+  return !t.surface.picture && t.surface.writeDepth && (t.flat ? t.flatColor.a == 255 : t.surface.tint.a == 255);
+}
+
+// The nearest and farthest depth (1/z) a triangle's pixels can have.
+void DepthRange(const Raster& t, float& lo, float& hi) {
+  lo = std::min({t.a.depth, t.b.depth, t.c.depth});
+  hi = std::max({t.a.depth, t.b.depth, t.c.depth});
+}
+
+// The order the triangles are drawn in. A large opaque triangle behind everything (the
+// backdrop, the floor) is drawn after the opaque triangles that follow it and lie wholly in
+// front of it, so its hidden pixels fail the depth test instead of being drawn and then
+// drawn over. Exact: with the two depth ranges apart (by far more than rounding) the
+// nearer one ends up on top in either order, and nothing that blends or shows a picture
+// is passed, so what each of those sees behind it is unchanged.
+void DrawingOrder(const FrameView& frame, const std::vector<Raster>& triangles, std::vector<uint32_t>& order,
+                  std::vector<std::pair<double, uint32_t>>& keys) {
+  const double large = static_cast<double>(frame.width) * static_cast<double>(frame.height) / 8;
+  keys.clear();
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    const Raster& t = triangles[i];
+    double key = static_cast<double>(i);
+    float tlo, thi;
+    DepthRange(t, tlo, thi);
+    const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
+    if (t.flat && Replaces(t) && box >= large && tlo > 0 && std::isfinite(thi)) {
+      size_t j = i + 1;
+      for (; j < triangles.size(); ++j) {
+        float lo, hi;
+        DepthRange(triangles[j], lo, hi);
+        if (!Replaces(triangles[j]) || !(lo > thi * 1.001f)) break;
+      }
+      key = static_cast<double>(j) - 0.5;  // just before the first it cannot pass
+    }
+    keys.emplace_back(key, static_cast<uint32_t>(i));
+  }
+  std::sort(keys.begin(), keys.end());  // the original order among equal places
+  order.clear();
+  for (const auto& k : keys) order.push_back(k.second);
+}
+
 // Rows of the frame drawn together: the frame's rows of a band and the band's depths (8
 // bytes a pixel) stay in a core's own cache while every triangle over it is drawn, instead
 // of each triangle's pass going out to memory (at 1080 x 1920 the frame is 8 MiB). Only one
@@ -451,15 +495,14 @@ int BandRows(int width) { return std::max(8, (192 * 1024) / (std::max(width, 1) 
 // Clears each band to the background and nothing drawn, then draws the triangles over it
 // in their order, and finds which dots show. `bands` is scratch space kept between frames;
 // `depth` holds BandRows(width) rows.
-void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triangles,
+void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triangles, const std::vector<uint32_t>& order,
                std::vector<std::vector<uint32_t>>& bands, Rgba8 background, std::vector<ParticleDot>& dots) {
   const int rows = BandRows(frame.width);
   const int count = (frame.height + rows - 1) / rows;
   if (bands.size() < static_cast<size_t>(count)) bands.resize(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) bands[static_cast<size_t>(k)].clear();
-  for (size_t i = 0; i < triangles.size(); ++i)
-    for (int k = triangles[i].y0 / rows; k <= (triangles[i].y1 - 1) / rows; ++k)
-      bands[static_cast<size_t>(k)].push_back(static_cast<uint32_t>(i));
+  for (uint32_t i : order)
+    for (int k = triangles[i].y0 / rows; k <= (triangles[i].y1 - 1) / rows; ++k) bands[static_cast<size_t>(k)].push_back(i);
   const size_t width = static_cast<size_t>(frame.width);
   for (int k = 0; k < count; ++k) {
     const int y0 = k * rows, y1 = std::min(frame.height, y0 + rows);
@@ -479,6 +522,8 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
 // kept between frames.
 struct Renderer::Triangles {
   std::vector<Raster> list;
+  std::vector<uint32_t> order;
+  std::vector<std::pair<double, uint32_t>> keys;
   std::vector<std::vector<uint32_t>> bands;
   std::vector<ParticleDot> dots;
 };
@@ -613,7 +658,8 @@ bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
   dots.clear();
   for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
     if (p->gameObject().activeInHierarchy()) AddDots(frame, view, *p, dots);
-  DrawBands(frame, depth_.data(), triangles, triangles_->bands, background, dots);
+  DrawingOrder(frame, triangles, triangles_->order, triangles_->keys);
+  DrawBands(frame, depth_.data(), triangles, triangles_->order, triangles_->bands, background, dots);
   // Dots after every band: a dot reaches into the bands around its centre.
   const ClipRect clip = ClipRect::Full(frame);
   for (const ParticleDot& d : dots)
