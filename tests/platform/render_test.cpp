@@ -317,6 +317,42 @@ TEST_F(FrameTest, TheSheetShowsItsLivePaintAndMeshesAreLit) {
       << ::testing::PrintToString(log);
 }
 
+// A backdrop listed first is drawn after the opaque things in front of it (its hidden part
+// then costs only a depth test), never after something that blends over it.
+TEST_F(FrameTest, ABackdropStaysBehindAndWhatBlendsOverItStillSeesIt) {
+  BootWith([&](sf::Scene& s) {
+    s.CreateObject("Camera")->AddComponent<sf::Camera>()->gameObject().SetLocalPosition({0, 0, -10});
+    auto quad = [&](const char* name, const char* shape, sf::Vec3 at, sf::Color color) {
+      sf::MeshDisplay* d = s.CreateObject(name)->AddComponent<sf::MeshDisplay>();
+      d->mesh = shape;
+      d->gameObject().SetLocalPosition(at);
+      auto m = std::make_shared<sf::Material>();
+      m->color = color;
+      d->materials = {m};
+    };
+    quad("Backdrop", "quad 40 60", {0, 0, 6}, {1, 0, 0, 1});
+    quad("Front", "quad 2 2", {2, 0, 0}, {0, 1, 0, 1});
+    quad("Glass", "quad 2 2", {-2, 0, 0}, {1, 1, 1, 0.5f});
+  });
+  sf::Renderer r(assets);
+  sf::Texture f = Draw(r);
+  auto at = [&](sf::Vec3 p) {
+    sf::Vec3 s = sf::Camera::Main(scene())->WorldToScreenPoint(p);
+    return Px(f, static_cast<int>(s.x), 960 - static_cast<int>(s.y));
+  };
+  const sf::Rgba8 red = Px(f, 5, 5);  // the backdrop, lit, covers the whole frame
+  EXPECT_GT(red.r, 100);
+  EXPECT_EQ(red.g, 0);
+  EXPECT_EQ(Px(f, 535, 955), red);
+  const sf::Rgba8 green = at({2, 0, 0});
+  EXPECT_EQ(green.r, 0);
+  EXPECT_EQ(green.g, red.r) << "the same light on both faces";
+  // Half-see-through white over the lit backdrop, not over the camera's background.
+  uint8_t expected[4] = {red.r, red.g, red.b, 255};
+  sf::BlendOver(expected, {red.r, red.r, red.r, 128}, 255);
+  EXPECT_EQ(at({-2, 0, 0}), (sf::Rgba8{expected[0], expected[1], expected[2], 255}));
+}
+
 TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton) {
   sf::Button *under = nullptr, *top = nullptr;
   sf::GameObject* caption = nullptr;
