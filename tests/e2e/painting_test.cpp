@@ -4,6 +4,7 @@
 // the share step stays open while the strokes miss its mask. Every level's whole road is
 // played in road_test.cpp.
 #include "tests/e2e/play_fixture.h"
+#include "tests/e2e/road_plan.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,9 @@ using sfe2e::Json;
 using sfe2e::Played;
 using sfe2e::Object;
 using sfe2e::Shown;
+using sfroad::OnSheet;
+using sfroad::Px;
+using sfroad::Stroke;
 
 class PaintingLevel : public sfe2e::PlayFixture {};
 
@@ -29,33 +33,6 @@ const Json& SheetPaper(const Json& dump) { return Component(dump, "Sheet", "Pape
 int StepOf(const Json& dump) { return SheetPaper(dump).at("currentStep").get<int>(); }
 std::string Caption(const Json& dump) {
   return Component(dump, "Canvas/Steps/Caption", "Text").at("text").get<std::string>();
-}
-
-// Screen pixels of a point on the sheet's plane (z = 0), seen by the level's camera: at
-// (0, 0, -10), looking along +z with a 60 degree view, on the 540 x 960 screen.
-struct Px {
-  int x, y;
-};
-Px OnSheet(float wx, float wy) {
-  const float halfH = 10 * std::tan(30 * 3.14159265f / 180), halfW = halfH * 540.0f / 960.0f;
-  return {static_cast<int>(std::lround((wx / halfW + 1) * 270)), static_cast<int>(std::lround((wy / halfH + 1) * 480))};
-}
-
-// Finger strokes: down at the first point, one frame per step along the points, up at the end.
-std::string Stroke(const std::vector<std::pair<float, float>>& points, int framesPerPoint) {
-  std::ostringstream s;
-  Px p = OnSheet(points[0].first, points[0].second);
-  s << "touch began " << p.x << " " << p.y << "\nframes 2\n";
-  for (size_t i = 1; i < points.size(); ++i) {
-    Px a = OnSheet(points[i - 1].first, points[i - 1].second), b = OnSheet(points[i].first, points[i].second);
-    for (int k = 1; k <= framesPerPoint; ++k) {
-      int x = a.x + (b.x - a.x) * k / framesPerPoint, y = a.y + (b.y - a.y) * k / framesPerPoint;
-      s << "touch moved " << x << " " << y << "\nframes 1\n";
-    }
-  }
-  Px e = OnSheet(points.back().first, points.back().second);
-  s << "touch ended " << e.x << " " << e.y << "\nframes 1\n";
-  return s.str();
 }
 
 std::string StartOf(const std::string& level) {

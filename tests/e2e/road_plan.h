@@ -52,7 +52,8 @@ inline Px OnSheet(float wx, float wy) {
   return {static_cast<int>(std::lround((wx / halfW + 1) * 270)), static_cast<int>(std::lround((wy / halfH + 1) * 480))};
 }
 
-inline std::string Stroke(const std::vector<std::pair<float, float>>& points, int framesPerPoint) {
+// Down at the first point, a frame per step along the points; up at the end unless `hold`.
+inline std::string Stroke(const std::vector<std::pair<float, float>>& points, int framesPerPoint, bool hold = false) {
   std::ostringstream s;
   Px p = OnSheet(points[0].first, points[0].second);
   s << "touch began " << p.x << " " << p.y << "\nframes 2\n";
@@ -62,18 +63,25 @@ inline std::string Stroke(const std::vector<std::pair<float, float>>& points, in
       s << "touch moved " << a.x + (b.x - a.x) * k / framesPerPoint << " " << a.y + (b.y - a.y) * k / framesPerPoint
         << "\nframes 1\n";
   }
-  Px e = OnSheet(points.back().first, points.back().second);
-  s << "touch ended " << e.x << " " << e.y << "\nframes 1\n";
+  if (!hold) {
+    Px e = OnSheet(points.back().first, points.back().second);
+    s << "touch ended " << e.x << " " << e.y << "\nframes 1\n";
+  }
   return s.str();
 }
 
-inline std::string Flick(const std::string& direction) {
-  int dx = direction == "right" ? 120 : direction == "left" ? -120 : 0;
-  int dy = direction == "up" ? 120 : direction == "down" ? -120 : 0;
+// Down, a quiet frame, `dx, dy` pixels within one frame, up: carries a one-way tool.
+inline std::string Flick(int dx, int dy) {
   std::ostringstream s;
   s << "touch began 270 480\nframes 2\ntouch moved " << 270 + dx << " " << 480 + dy << "\nframes 1\n"
     << "touch ended " << 270 + dx << " " << 480 + dy << "\nframes 1\n";
   return s.str();
+}
+
+// The flick a one-way drag locked to `direction` takes.
+inline std::string Flick(const std::string& direction) {
+  return Flick(direction == "right" ? 120 : direction == "left" ? -120 : 0,
+               direction == "up" ? 120 : direction == "down" ? -120 : 0);
 }
 
 // One level as the player sees it: the steps' kinds and how each is ended.

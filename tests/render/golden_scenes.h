@@ -22,38 +22,9 @@ struct Moment {
   std::string script;  // runner commands
 };
 
-// Screen pixels (y up) of a point on the sheet's plane seen by the level's camera: at
-// (0, 0, -10) looking along +z, 60 degrees, on the 540 x 960 screen.
-inline std::pair<int, int> OnSheet(float wx, float wy) {
-  const float halfH = 10 * std::tan(30 * 3.14159265f / 180), halfW = halfH * 540.0f / 960.0f;
-  return {static_cast<int>(std::lround((wx / halfW + 1) * 270)), static_cast<int>(std::lround((wy / halfH + 1) * 480))};
-}
-
-// Down at the first point, a frame per step along the points; up at the end unless `hold`.
-inline std::string Stroke(const std::vector<std::pair<float, float>>& points, int framesPerPoint, bool hold = false) {
-  std::ostringstream s;
-  auto p = OnSheet(points[0].first, points[0].second);
-  s << "touch began " << p.first << " " << p.second << "\nframes 2\n";
-  for (size_t i = 1; i < points.size(); ++i) {
-    auto a = OnSheet(points[i - 1].first, points[i - 1].second), b = OnSheet(points[i].first, points[i].second);
-    for (int k = 1; k <= framesPerPoint; ++k)
-      s << "touch moved " << a.first + (b.first - a.first) * k / framesPerPoint << " "
-        << a.second + (b.second - a.second) * k / framesPerPoint << "\nframes 1\n";
-  }
-  if (!hold) {
-    auto e = OnSheet(points.back().first, points.back().second);
-    s << "touch ended " << e.first << " " << e.second << "\nframes 1\n";
-  }
-  return s.str();
-}
-
-// Down, a quiet frame, `dx, dy` pixels within one frame, up: carries a one-way tool.
-inline std::string Flick(int dx, int dy) {
-  std::ostringstream s;
-  s << "touch began 270 480\nframes 2\ntouch moved " << 270 + dx << " " << 480 + dy << "\nframes 1\n"
-    << "touch ended " << 270 + dx << " " << 480 + dy << "\nframes 1\n";
-  return s.str();
-}
+using sfroad::Flick;
+using sfroad::OnSheet;
+using sfroad::Stroke;
 
 inline const std::string kOpened =
     "frames 2\n"
