@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-// Debian's header, not ours: its own style of conversions stays quiet here only.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#include "platform/core/foreign_code.h"
+
+SF_FOREIGN_CODE_BEGIN
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
-#pragma GCC diagnostic pop
+SF_FOREIGN_CODE_END
 
 namespace sf {
 
