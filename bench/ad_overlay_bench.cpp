@@ -8,28 +8,16 @@
 #include <sstream>
 #include <string>
 
-#include "apps/sprayfair/runner.h"
-#include "platform/content/content.h"
-#include "platform/content/render_assets.h"
+#include "bench/shipped_frame.h"
 #include "platform/ads/ads.h"
 #include "platform/render/ad_overlay.h"
 #include "platform/render/font.h"
-#include "platform/render/renderer.h"
-#include "platform/store/store.h"
 #include "tests/render/golden_scenes.h"
 
 namespace sf {
 namespace {
 
 void BiddingFrame(benchmark::State& state, bool advert) {
-  MemoryStore store;
-  RunnerOptions options;
-  const std::filesystem::path folder = std::filesystem::path(SF_SOURCE_DIR) / "content";
-  options.content = folder;
-  options.store = &store;
-  options.width = static_cast<int>(state.range(0));
-  options.height = static_cast<int>(state.range(1));
-  Runner runner(std::move(options));
   // The house on sale, at its last offer; with the advert, its best-offer advert showing (the
   // service waits for the script, so it stays up).
   std::string script = "ads manual\n" + sfgolden::kOpened + "ads load\nads load\n" +
@@ -39,26 +27,19 @@ void BiddingFrame(benchmark::State& state, bool advert) {
   for (int i = 0; i < 4; ++i) script += "click Canvas/Bid/Panel/Remaining/Next\n";
   if (advert) script += "click Canvas/Bid/Panel/Remaining/Best\n";
   script += "frames 1\n";
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  if (runner.Run(in, out, err) != 0) {
-    state.SkipWithError(err.str().c_str());
-    return;
-  }
-  Engine& engine = *runner.engine();
+  ShippedFrame game(state, script);
+  if (!game.ok()) return;
+  Engine& engine = game.engine();
   if (advert && !engine.activeScene()->Find("AdOverlay")) {
     state.SkipWithError("the advert is not showing");
     return;
   }
-  std::vector<ContentFault> faults;
-  auto content = Content::Open(folder, faults);
-  Renderer renderer(ContentRenderAssets(*content));
-  Texture frame;
-  renderer.Render(engine, frame);  // glyphs and meshes made once
+  Renderer& renderer = game.renderer();
+  Texture& frame = game.frame;
   if (state.range(2) == 1) {
     // The overlay's drawing on its own, over the frame drawn once.
     const AdOverlay& overlay = *engine.activeScene()->Find("AdOverlay")->GetComponent<AdOverlay>();
-    std::optional<std::string> bytes = ContentRenderAssets(*content).file(Renderer::kFontPath);
+    std::optional<std::string> bytes = ContentRenderAssets(game.content()).file(Renderer::kFontPath);
     std::unique_ptr<Font> font = bytes ? Font::FromBytes(std::move(*bytes), Renderer::kFontPath) : nullptr;
     FrameView view = FrameView::Of(frame);
     for (auto _ : state) {

@@ -6,13 +6,7 @@
 // default 540 x 960 and at 1080 x 1920. Targets: under 2 ms and under 6 ms.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
-#include "apps/sprayfair/runner.h"
-#include "platform/content/content.h"
-#include "platform/content/render_assets.h"
-#include "platform/render/renderer.h"
-#include "platform/store/store.h"
+#include "bench/shipped_frame.h"
 #include "tests/render/golden_scenes.h"
 
 namespace sf {
@@ -21,26 +15,11 @@ namespace {
 enum class Part { kBoth, kLogic, kDrawing };
 
 void BusyFrame(benchmark::State& state, Part part) {
-  MemoryStore store;
-  RunnerOptions options;
-  const std::filesystem::path folder = std::filesystem::path(SF_SOURCE_DIR) / "content";
-  options.content = folder;
-  options.store = &store;
-  options.width = static_cast<int>(state.range(0));
-  options.height = static_cast<int>(state.range(1));
-  Runner runner(std::move(options));
-  std::istringstream script(sfgolden::kStarted + sfgolden::Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true));
-  std::ostringstream out, err;
-  if (runner.Run(script, out, err) != 0) {
-    state.SkipWithError(err.str().c_str());
-    return;
-  }
-  Engine& engine = *runner.engine();
-  std::vector<ContentFault> faults;
-  auto content = Content::Open(folder, faults);
-  Renderer renderer(ContentRenderAssets(*content));
-  Texture frame;
-  renderer.Render(engine, frame);  // glyphs and meshes made once, as in the first frame of play
+  ShippedFrame game(state, sfgolden::kStarted + sfgolden::Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true));
+  if (!game.ok()) return;
+  Engine& engine = game.engine();
+  Renderer& renderer = game.renderer();
+  Texture& frame = game.frame;
   // The finger keeps spraying, back and forth along a row of the sheet, 4 px a frame.
   const float scale = static_cast<float>(state.range(0)) / 540.0f;
   int frames = 0;
