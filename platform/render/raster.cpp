@@ -6,14 +6,25 @@
 
 #include "platform/paint/paint_raster.h"
 
-// Every x86-64 has SSE2; the web build maps the same intrinsics onto WebAssembly SIMD
-// (-msimd128 -msse2).
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__) || (defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)))
-#define SF_RENDER_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "platform/render/simd.h"
 
 namespace sf {
+
+namespace {
+bool avx2Allowed = true;
+}  // namespace
+
+bool RenderUsesAvx2() {
+#if defined(SF_RENDER_AVX2)
+  // The CPU model must be read before the first query, even during static start-up.
+  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return has && avx2Allowed;
+#else
+  return false;
+#endif
+}
+
+void SetRenderAvx2Allowed(bool allowed) { avx2Allowed = allowed; }
 
 ClipRect ClipRect::Intersect(const ClipRect& o) const {
   return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
