@@ -6,7 +6,10 @@
 // default 540 x 960 and at 1080 x 1920. Targets: under 2 ms and under 6 ms.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/shipped_frame.h"
+#include "platform/render/raster.h"
 #include "tests/render/golden_scenes.h"
 
 namespace sf {
@@ -46,6 +49,39 @@ void BM_BusyFrame(benchmark::State& state) { BusyFrame(state, Part::kBoth); }
 // The two halves on their own, to see where a frame's time goes.
 void BM_BusyFrameLogic(benchmark::State& state) { BusyFrame(state, Part::kLogic); }
 void BM_BusyFrameDrawing(benchmark::State& state) { BusyFrame(state, Part::kDrawing); }
+// The sheet's kernel on its own: rows of a 256 x 256 picture drawn 664 pixels wide (the
+// sheet at 1080 x 1920), opaque and in front (the sheet), or shapes on a see-through ground
+// with a half-strength tint over it (the step's preview). Items are pixels.
+void BM_PictureRow(benchmark::State& state) {
+  const bool preview = state.range(0) != 0;
+  constexpr int kSide = 256, kWidth = 664, kRows = 64;
+  Texture picture(kSide, kSide);
+  uint32_t seed = 7;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      // The preview: shapes (squares of 32 texels) on nothing.
+      const uint8_t a = preview ? ((x / 32 + y / 32) % 2 == 0 ? 255 : 0) : 255;
+      picture.Set(x, y, {static_cast<uint8_t>(seed), static_cast<uint8_t>(seed >> 8), 200, a});
+    }
+  Texture out(kWidth, kRows);
+  std::vector<float> depth(static_cast<size_t>(kWidth) * kRows, 0.0f);
+  const Rgba8 tint = preview ? Rgba8{255, 255, 255, 128} : Rgba8{255, 255, 255, 255};
+  const float du = static_cast<float>(kSide) / kWidth;
+  float z = 0;
+  for (auto _ : state) {
+    z += 1;  // in front of what the last pass left (the sheet keeps its depths)
+    for (int y = 0; y < kRows; ++y) {
+      const float v = (static_cast<float>(y) * 4.0f + 0.5f) * static_cast<float>(kSide) / (kRows * 4.0f);
+      PictureSteps(out.data() + static_cast<size_t>(y) * kWidth * 4, depth.data() + static_cast<size_t>(y) * kWidth,
+                   kWidth, z, 0.0f, du * 0.5f, du, v, 0.0f, picture, tint, !preview);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth * kRows);
+}
+BENCHMARK(BM_PictureRow)->ArgName("preview")->Arg(0)->Arg(1);
+
 BENCHMARK(BM_BusyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameLogic)->Args({540, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameDrawing)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);

@@ -416,30 +416,156 @@ void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, 
   for (; k < n; ++k) PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
 }
 
-void PictureStepsSse2(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
-                      const Texture& picture, Rgba8 tint, bool plain, bool writeDepth) {
-  PictureKernel kernel(picture, tint, plain, writeDepth);
-  // v + 0 is v (or +0 for -0, which samples the same): the whole run on one texel row.
-  const bool oneRow = dv == 0;
-  if (oneRow) kernel.OneRow(v);
-  int k = 0;
-  // The steps are the same float additions, one pixel after another; done here, between
-  // the vector work, their chain costs nothing.
-  for (; k + 4 <= n; k += 4) {
-    const float z0 = z, z1 = z0 + dz, z2 = z1 + dz, z3 = z2 + dz;
-    const float u0 = u, u1 = u0 + du, u2 = u1 + du, u3 = u2 + du;
-    z = z3 + dz, u = u3 + du;
-    __m128 vv = _mm_set1_ps(v);
-    if (!oneRow) {
-      const float v0 = v, v1 = v0 + dv, v2 = v1 + dv, v3 = v2 + dv;
-      v = v3 + dv;
-      vv = _mm_setr_ps(v0, v1, v2, v3);
-    }
-    kernel.Four(out + static_cast<size_t>(k) * 4, depth + k, _mm_setr_ps(z0, z1, z2, z3), _mm_setr_ps(u0, u1, u2, u3), vv);
+// Pixels [k, n) of a stepped run; pixel k's point is (z, u, v) + k (dz, du, dv), each
+// coordinate one multiply and one add, as the portable path works it out.
+void PictureStepsSse2(uint8_t* out, float* depth, int k, int n, float z, float dz, float u, float du, float v, float dv,
+                      const PictureKernel& kernel, const Texture& picture, Rgba8 tint) {
+  const __m128 vz = _mm_set1_ps(z), vdz = _mm_set1_ps(dz), vu = _mm_set1_ps(u), vdu = _mm_set1_ps(du);
+  const __m128 v0 = _mm_set1_ps(v), vdv = _mm_set1_ps(dv);
+  __m128 steps = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_setr_ps(0, 1, 2, 3));  // exact: far below 2^24
+  for (; k + 4 <= n; k += 4, steps = _mm_add_ps(steps, _mm_set1_ps(4))) {
+    kernel.Four(out + static_cast<size_t>(k) * 4, depth + k, _mm_add_ps(vz, _mm_mul_ps(vdz, steps)),
+                _mm_add_ps(vu, _mm_mul_ps(vdu, steps)), kernel.oneRow ? v0 : _mm_add_ps(v0, _mm_mul_ps(vdv, steps)));
   }
-  for (; k < n; ++k, z += dz, u += du, v += dv)
-    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z, u, v, picture, tint, plain, writeDepth);
+  for (; k < n; ++k) {
+    const float kf = static_cast<float>(k);
+    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z + dz * kf, u + du * kf, v + dv * kf, picture, tint,
+                 kernel.plain, kernel.writeDepth);
+  }
 }
+
+#if defined(SF_RENDER_AVX2)
+SF_RENDER_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f) {
+  const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, k), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)), 8);
+}
+
+SF_RENDER_TARGET_AVX2 inline __m256i Div255x8(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+// (s * a + d * (255 - a) + 127) / 255 per channel, a being s's alpha (16-bit lanes).
+SF_RENDER_TARGET_AVX2 inline __m256i Over8(__m256i s, __m256i d) {
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return Div255x8(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, keep)), _mm256_set1_epi16(127)));
+}
+
+// Texels X[j] of a row and their right neighbours, each pair in one 8-byte load.
+SF_RENDER_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t X[8], __m256i& left, __m256i& right) {
+  __m128i q[8];
+  for (int j = 0; j < 8; ++j) q[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(X[j]) * 4));
+  const __m256 a = _mm256_castsi256_ps(_mm256_set_m128i(_mm_unpacklo_epi64(q[4], q[5]), _mm_unpacklo_epi64(q[0], q[1])));
+  const __m256 b = _mm256_castsi256_ps(_mm256_set_m128i(_mm_unpacklo_epi64(q[6], q[7]), _mm_unpacklo_epi64(q[2], q[3])));
+  left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// A run on one texel row (the sheet, the step's preview), eight pixels a step, each as
+// PicturePixel draws it; returns how many pixels it drew (the rest, fewer than eight, are
+// left to the four-pixel path). Each four-pixel half of a step that reaches at most three
+// texels past its first (a picture drawn at least about as large as it is) takes its texels
+// from one 16-byte load per row, picked out by a byte shuffle; a row's last texel may be
+// followed by up to three of the next row or of the texture's tail padding, which weigh 0.
+static_assert(Texture::kTailPadding >= 12);
+SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, float z, float dz, float u, float du,
+                                         const PictureKernel& kernel) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz), vu = _mm256_set1_ps(u), vdu = _mm256_set1_ps(du);
+  const __m256 lim = _mm256_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
+  const __m256i beforeLast = _mm256_set1_epi32(kernel.w - 2), lastTexel = _mm256_set1_epi32(kernel.w - 1);
+  const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
+  const __m256i tint = _mm256_broadcastsi128_si256(kernel.tint16);
+  const __m256i full = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // A pixel's texel offset (in bytes) copied to its four bytes, plus each byte's place.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
+                                          0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i place = _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,  //
+                                         0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+  // A pixel's weight across (below 256) in the four 16-bit channels of pixels 0, 1 (and 2, 3)
+  // of each half.
+  const __m256i weightLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
+                                            0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i weightHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
+                                            8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  const __m256i two = _mm256_set1_epi32(2);
+  // Held here: the stores below could alias the kernel's fields for all the compiler knows.
+  const uint8_t* const rowTop = kernel.rowTop;
+  const uint8_t* const rowBottom = kernel.rowBottom;
+  const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
+  int k = 0;
+  // Pixel numbers as floats (exact: far below 2^24).
+  __m256 steps = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  for (; k + 8 <= n; k += 8, steps = _mm256_add_ps(steps, _mm256_set1_ps(8))) {
+    uint8_t* p = out + static_cast<size_t>(k) * 4;
+    const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, steps));
+    const __m256 dv = _mm256_loadu_ps(depth + k);
+    const __m256 nearerPs = _mm256_cmp_ps(zv, dv, _CMP_GT_OQ);
+    if (_mm256_movemask_ps(nearerPs) == 0) continue;
+    const __m256i nearer = _mm256_castps_si256(nearerPs);
+    // Texel and weight across, as Texel works them out.
+    __m256 f = _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, steps)), _mm256_set1_ps(256.0f)),
+                             _mm256_set1_ps(128.0f));
+    f = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_min_ps(f, lim));  // NaN reads as 0
+    const __m256i i = _mm256_cvttps_epi32(f);
+    const __m256i last = _mm256_cmpgt_epi32(_mm256_srli_epi32(i, 8), beforeLast);
+    const __m256i x = _mm256_blendv_epi8(_mm256_srli_epi32(i, 8), lastTexel, last);
+    const __m256i ax = _mm256_andnot_si256(last, _mm256_and_si256(i, full));
+    // The points run one way or the other: a half's nearest texel is at one of its ends.
+    const __m256i base = _mm256_min_epi32(_mm256_shuffle_epi32(x, 0x00), _mm256_shuffle_epi32(x, 0xFF));
+    const __m256i offset = _mm256_sub_epi32(x, base);
+    __m256i tl, tr, bl, br;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
+      const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+      const __m256i top = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rowTop + b1),
+                                              reinterpret_cast<const __m128i*>(rowTop + b0));
+      const __m256i bottom = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rowBottom + b1),
+                                                 reinterpret_cast<const __m128i*>(rowBottom + b0));
+      const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
+      const __m256i pickRight = _mm256_add_epi8(pick, _mm256_set1_epi8(4));
+      tl = _mm256_shuffle_epi8(top, pick), tr = _mm256_shuffle_epi8(top, pickRight);
+      bl = _mm256_shuffle_epi8(bottom, pick), br = _mm256_shuffle_epi8(bottom, pickRight);
+    } else {
+      // Texels farther apart (a picture drawn smaller than it is): each with its right
+      // neighbour in one 8-byte load.
+      alignas(32) int32_t X[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
+      TexelPairs8(rowTop, X, tl, tr);
+      TexelPairs8(rowBottom, X, bl, br);
+    }
+    const __m256i axLo = _mm256_shuffle_epi8(ax, weightLo), axHi = _mm256_shuffle_epi8(ax, weightHi);
+    __m256i lo = Lerp8(Lerp8(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero), axLo),
+                       Lerp8(_mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero), axLo), ay);
+    __m256i hi = Lerp8(Lerp8(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), axHi),
+                       Lerp8(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), axHi), ay);
+    if (!plain) {
+      lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(lo, tint), _mm256_set1_epi16(127)));
+      hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(hi, tint), _mm256_set1_epi16(127)));
+    }
+    const __m256i src = _mm256_packus_epi16(lo, hi);
+    const __m256i alpha = _mm256_srli_epi32(src, 24);
+    const __m256i take = _mm256_and_si256(nearer, _mm256_cmpeq_epi32(alpha, full));
+    if (_mm256_movemask_epi8(take) == -1) {
+      // Eight opaque pixels in front (most of the sheet): stored as they are.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), src);
+      if (writeDepth) _mm256_storeu_ps(depth + k, zv);
+      continue;
+    }
+    const __m256i write = _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, zero), nearer);
+    if (_mm256_movemask_epi8(write) == 0) continue;  // see-through (most of the preview)
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i blended = _mm256_or_si256(
+        _mm256_packus_epi16(Over8(lo, _mm256_unpacklo_epi8(dst, zero)), Over8(hi, _mm256_unpackhi_epi8(dst, zero))), opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, write));
+    if (writeDepth)
+      _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
+  }
+  return k;
+}
+#endif
 #endif
 
 }  // namespace
@@ -502,15 +628,25 @@ void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, 
                           const Texture& picture, Rgba8 tint, bool writeDepth) {
   if (picture.empty()) return;
   const bool plain = tint == Rgba8{255, 255, 255, 255};
-  for (int k = 0; k < n; ++k, z += dz, u += du, v += dv)
-    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z, u, v, picture, tint, plain, writeDepth);
+  for (int k = 0; k < n; ++k) {
+    const float kf = static_cast<float>(k);
+    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z + dz * kf, u + du * kf, v + dv * kf, picture, tint,
+                 plain, writeDepth);
+  }
 }
 
 void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
                   const Texture& picture, Rgba8 tint, bool writeDepth) {
 #if defined(SF_RENDER_SSE2)
   if (picture.empty()) return;
-  PictureStepsSse2(out, depth, n, z, dz, u, du, v, dv, picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
+  PictureKernel kernel(picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
+  // v + 0 k is v (or +0 for -0, which samples the same): the whole run on one texel row.
+  if (dv == 0) kernel.OneRow(v);
+  int k = 0;
+#if defined(SF_RENDER_AVX2)
+  if (kernel.oneRow && RenderUsesAvx2()) k = PictureRowAvx2(out, depth, n, z, dz, u, du, kernel);
+#endif
+  PictureStepsSse2(out, depth, k, n, z, dz, u, du, v, dv, kernel, picture, tint);
 #else
   PictureStepsPortable(out, depth, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
 #endif

@@ -98,8 +98,9 @@ void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, cons
                 const Texture& picture, Rgba8 tint, bool writeDepth);
 void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
                         const Texture& picture, Rgba8 tint, bool writeDepth);
-// The same run with its points stepped along: pixel k's depth and texel point are what k
-// float additions of (dz, du, dv) to (z, u, v) give, one pixel after another.
+// The same run with its points stepped along: pixel k's depth and texel point are
+// (z, u, v) + k (dz, du, dv), one multiply and one add each (no chain of additions from pixel
+// to pixel, so vector lanes work out their pixels side by side).
 void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
                   const Texture& picture, Rgba8 tint, bool writeDepth);
 void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,

@@ -12,6 +12,7 @@
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/font.h"
+#include "platform/render/simd.h"
 #include "platform/render/mesh.h"
 #include "platform/render/raster.h"
 #include "platform/render/ad_overlay.h"
@@ -81,9 +82,9 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
       }
   };
   const sf::Rgba8 tints[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 90}, {10, 250, 128, 3}};
-  const int sides[][2] = {{1, 1}, {2, 3}, {7, 5}, {64, 33}};
-  for (int round = 0; round < 64; ++round) {
-    const int* side = sides[round % 4];
+  const int sides[][2] = {{1, 1}, {2, 3}, {7, 5}, {64, 33}, {300, 40}};
+  for (int round = 0; round < 80; ++round) {
+    const int* side = sides[round % 5];
     sf::Texture pic(side[0], side[1]);
     noise(pic, round % 2 == 1);
     constexpr int n = 37;
@@ -106,19 +107,27 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     sf::PictureRunPortable(b.data(), db, z, u, v, n, pic, tint, round % 3 != 0);
     ASSERT_EQ(a, b) << "picture run, round " << round;
     ASSERT_TRUE(std::equal(da, da + n, db)) << "depths, round " << round;
-    // Stepped points: along one texel row (dv 0) and across rows, steps both ways, past
-    // the edges, and a NaN start.
+    // Stepped points: along one texel row (dv 0) and across rows, steps both ways, the
+    // picture drawn larger than it is (under a texel a pixel: several pixels share texels),
+    // about as large and smaller, past the edges, and a NaN start; with and without AVX2.
     const float dz = round % 5 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
-    const float du = (unit() * 0.6f - 0.3f) * static_cast<float>(side[0]);
+    const float stretch[] = {0.6f, 2.5f, 30.0f};
+    const float du = (unit() - 0.5f) * stretch[(round / 5) % 3] * (side[0] > 8 ? 1.0f : 0.1f * static_cast<float>(side[0]));
     const float dv = round % 2 == 0 ? (round % 4 == 0 ? -0.0f : 0.0f) : (unit() * 0.2f - 0.1f) * static_cast<float>(side[1]);
     const float v0 = round == 9 ? NAN : v[8];
-    b = a;
-    std::copy(depth, depth + n, da);
-    std::copy(depth, depth + n, db);
-    sf::PictureSteps(a.data(), da, n, z[0], dz, u[0], du, v0, dv, pic, tint, round % 3 != 0);
-    sf::PictureStepsPortable(b.data(), db, n, z[0], dz, u[0], du, v0, dv, pic, tint, round % 3 != 0);
-    ASSERT_EQ(a, b) << "picture steps, round " << round;
-    ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
+    const float u0 = round == 11 ? NAN : (round % 7 == 0 ? static_cast<float>(side[0]) - 1.2f : u[0]);
+    sf::Texture before = a;
+    for (const bool avx2 : {true, false}) {
+      sf::SetRenderAvx2Allowed(avx2);
+      a = before, b = before;
+      std::copy(depth, depth + n, da);
+      std::copy(depth, depth + n, db);
+      sf::PictureSteps(a.data(), da, n, z[0], dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
+      sf::PictureStepsPortable(b.data(), db, n, z[0], dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
+      sf::SetRenderAvx2Allowed(true);
+      ASSERT_EQ(a, b) << "picture steps, round " << round << (avx2 ? "" : " without AVX2");
+      ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
+    }
   }
   for (int round = 0; round < 300; ++round) {
     // Small panels on a small frame, and wide ones (whose whole-covered middle of a row is
