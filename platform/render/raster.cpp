@@ -365,10 +365,10 @@ struct PictureKernel {
     split(top, tl, tr);
     split(bottom, bl, br);
     Spread(ax, axLo, axHi);
-    __m128i lo = Lerp(Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero), axLo),
-                      Lerp(_mm_unpacklo_epi8(bl, zero), _mm_unpacklo_epi8(br, zero), axLo), ayLo);
-    __m128i hi = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), axHi),
-                      Lerp(_mm_unpackhi_epi8(bl, zero), _mm_unpackhi_epi8(br, zero), axHi), ayHi);
+    __m128i lo = Lerp(Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(bl, zero), ayLo),
+                      Lerp(_mm_unpacklo_epi8(tr, zero), _mm_unpacklo_epi8(br, zero), ayLo), axLo);
+    __m128i hi = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(bl, zero), ayHi),
+                      Lerp(_mm_unpackhi_epi8(tr, zero), _mm_unpackhi_epi8(br, zero), ayHi), axHi);
     if (!plain) {
       lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, tint16), _mm_set1_epi16(127)));
       hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, tint16), _mm_set1_epi16(127)));
@@ -465,20 +465,64 @@ SF_RENDER_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t 
 
 // A run on one texel row (the sheet, the step's preview), eight pixels a step, each as
 // PicturePixel draws it; returns how many pixels it drew (the rest, fewer than eight, are
-// left to the four-pixel path). Each four-pixel half of a step that reaches at most three
-// texels past its first (a picture drawn at least about as large as it is) takes its texels
-// from one 16-byte load per row, picked out by a byte shuffle; a row's last texel may be
-// followed by up to three of the next row or of the texture's tail padding, which weigh 0.
-static_assert(Texture::kTailPadding >= 12);
+// left to the four-pixel path). The bilinear's first step (down) is the same for every
+// pixel over a texel, so the two texel rows are mixed once per texel into a row of their
+// own; then each pixel takes one step across. Each four-pixel half of a step that reaches at
+// most three texels past its first (a picture drawn at least about as large as it is) takes
+// its texels from one 16-byte load, picked out by a byte shuffle.
 SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, float z, float dz, float u, float du,
                                          const PictureKernel& kernel) {
+  const int steps8 = n & ~7;
+  // Finite points run one way along the row, so the ends give the texels it reaches.
+  if (steps8 == 0 || !(u - u == 0) || !(du - du == 0)) return 0;
   const __m256i zero = _mm256_setzero_si256();
-  const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz), vu = _mm256_set1_ps(u), vdu = _mm256_set1_ps(du);
+  const __m256 vu = _mm256_set1_ps(u), vdu = _mm256_set1_ps(du);
   const __m256 lim = _mm256_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
   const __m256i beforeLast = _mm256_set1_epi32(kernel.w - 2), lastTexel = _mm256_set1_epi32(kernel.w - 1);
-  const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
+  const __m256i full = _mm256_set1_epi32(255);
+  // Texel and weight across for eight pixels numbered `at`, as Texel works them out.
+  auto texel = [&](__m256 at, __m256i& x, __m256i& ax) SF_RENDER_TARGET_AVX2 {
+    __m256 f = _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
+                             _mm256_set1_ps(128.0f));
+    f = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_min_ps(f, lim));  // NaN reads as 0
+    const __m256i i = _mm256_cvttps_epi32(f);
+    const __m256i last = _mm256_cmpgt_epi32(_mm256_srli_epi32(i, 8), beforeLast);
+    x = _mm256_blendv_epi8(_mm256_srli_epi32(i, 8), lastTexel, last);
+    ax = _mm256_andnot_si256(last, _mm256_and_si256(i, full));
+  };
+  // The two rows mixed over texels [first, first + count): count covers the last texel
+  // reached, its neighbour and a 16-byte load's slack, rounded up to eight. Past a row's end
+  // the rows read on into the next row or the texture's tail padding (those texels weigh 0).
+  alignas(32) static thread_local uint8_t mixed[(Texture::kMaxSide + 16) * 4];
+  static_assert(Texture::kTailPadding >= (3 + 7) * 4);
+  const uint8_t* row = kernel.rowTop;  // indexed by texel from `first`
+  int first = 0;
+  {
+    __m256i x, ax;
+    texel(_mm256_setr_ps(0, static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0), x, ax);
+    const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
+    first = a < b ? a : b;
+    const int count = ((a < b ? b : a) - first + 4 + 7) & ~7;
+    if (kernel.rowBottom != kernel.rowTop) {
+      const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
+      const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
+      const uint8_t* bottom = kernel.rowBottom + static_cast<size_t>(first) * 4;
+      for (int t = 0; t < count; t += 8) {
+        const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + t * 4));
+        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + t * 4));
+        const __m256i lo = Lerp8(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero), ay);
+        const __m256i hi = Lerp8(_mm256_unpackhi_epi8(above, zero), _mm256_unpackhi_epi8(below, zero), ay);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(mixed + t * 4), _mm256_packus_epi16(lo, hi));
+      }
+      row = mixed;
+    } else {
+      row = kernel.rowTop + static_cast<size_t>(first) * 4;  // weight 0 down: the top row as it is
+    }
+  }
+  const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz);
+  const __m256i origin = _mm256_set1_epi32(first);
   const __m256i tint = _mm256_broadcastsi128_si256(kernel.tint16);
-  const __m256i full = _mm256_set1_epi32(255), opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   // A pixel's texel offset (in bytes) copied to its four bytes, plus each byte's place.
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
                                           0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
@@ -491,56 +535,41 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
   const __m256i weightHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
                                             8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
   const __m256i two = _mm256_set1_epi32(2);
-  // Held here: the stores below could alias the kernel's fields for all the compiler knows.
-  const uint8_t* const rowTop = kernel.rowTop;
-  const uint8_t* const rowBottom = kernel.rowBottom;
   const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
-  int k = 0;
   // Pixel numbers as floats (exact: far below 2^24).
-  __m256 steps = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-  for (; k + 8 <= n; k += 8, steps = _mm256_add_ps(steps, _mm256_set1_ps(8))) {
+  __m256 at = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  int k = 0;
+  for (; k < steps8; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8))) {
     uint8_t* p = out + static_cast<size_t>(k) * 4;
-    const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, steps));
+    const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, at));
     const __m256 dv = _mm256_loadu_ps(depth + k);
     const __m256 nearerPs = _mm256_cmp_ps(zv, dv, _CMP_GT_OQ);
     if (_mm256_movemask_ps(nearerPs) == 0) continue;
     const __m256i nearer = _mm256_castps_si256(nearerPs);
-    // Texel and weight across, as Texel works them out.
-    __m256 f = _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, steps)), _mm256_set1_ps(256.0f)),
-                             _mm256_set1_ps(128.0f));
-    f = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_min_ps(f, lim));  // NaN reads as 0
-    const __m256i i = _mm256_cvttps_epi32(f);
-    const __m256i last = _mm256_cmpgt_epi32(_mm256_srli_epi32(i, 8), beforeLast);
-    const __m256i x = _mm256_blendv_epi8(_mm256_srli_epi32(i, 8), lastTexel, last);
-    const __m256i ax = _mm256_andnot_si256(last, _mm256_and_si256(i, full));
+    __m256i x, ax;
+    texel(at, x, ax);
+    x = _mm256_sub_epi32(x, origin);
     // The points run one way or the other: a half's nearest texel is at one of its ends.
     const __m256i base = _mm256_min_epi32(_mm256_shuffle_epi32(x, 0x00), _mm256_shuffle_epi32(x, 0xFF));
     const __m256i offset = _mm256_sub_epi32(x, base);
-    __m256i tl, tr, bl, br;
+    __m256i left, right;
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
       const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
       const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
-      const __m256i top = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rowTop + b1),
-                                              reinterpret_cast<const __m128i*>(rowTop + b0));
-      const __m256i bottom = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(rowBottom + b1),
-                                                 reinterpret_cast<const __m128i*>(rowBottom + b0));
+      const __m256i texels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1),
+                                                 reinterpret_cast<const __m128i*>(row + b0));
       const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
-      const __m256i pickRight = _mm256_add_epi8(pick, _mm256_set1_epi8(4));
-      tl = _mm256_shuffle_epi8(top, pick), tr = _mm256_shuffle_epi8(top, pickRight);
-      bl = _mm256_shuffle_epi8(bottom, pick), br = _mm256_shuffle_epi8(bottom, pickRight);
+      left = _mm256_shuffle_epi8(texels, pick);
+      right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
     } else {
-      // Texels farther apart (a picture drawn smaller than it is): each with its right
-      // neighbour in one 8-byte load.
+      // Texels farther apart (a picture drawn smaller than it is).
       alignas(32) int32_t X[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
-      TexelPairs8(rowTop, X, tl, tr);
-      TexelPairs8(rowBottom, X, bl, br);
+      TexelPairs8(row, X, left, right);
     }
     const __m256i axLo = _mm256_shuffle_epi8(ax, weightLo), axHi = _mm256_shuffle_epi8(ax, weightHi);
-    __m256i lo = Lerp8(Lerp8(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero), axLo),
-                       Lerp8(_mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero), axLo), ay);
-    __m256i hi = Lerp8(Lerp8(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero), axHi),
-                       Lerp8(_mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero), axHi), ay);
+    __m256i lo = Lerp8(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), axLo);
+    __m256i hi = Lerp8(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero), axHi);
     if (!plain) {
       lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(lo, tint), _mm256_set1_epi16(127)));
       hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(hi, tint), _mm256_set1_epi16(127)));
@@ -560,8 +589,7 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
     const __m256i blended = _mm256_or_si256(
         _mm256_packus_epi16(Over8(lo, _mm256_unpacklo_epi8(dst, zero)), Over8(hi, _mm256_unpackhi_epi8(dst, zero))), opaque);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, write));
-    if (writeDepth)
-      _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
+    if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
   }
   return k;
 }

@@ -56,7 +56,8 @@ inline void FillDisc(FrameView& f, float cx, float cy, float radius, Rgba8 c, co
 // `fill` share (0..1) of it is drawn, as an image filled horizontally shows.
 void DrawPicture(FrameView& f, const Texture& picture, RectF dst, Rgba8 tint, float fill, const ClipRect& clip);
 // Point `(x, y)` of a texture in texel units (texel centres at .5), bilinear: two 8.8
-// steps (across, then down), two channels at a time in one 32-bit word; edges clamp.
+// steps (down, then across: along a row of pixels the first step is the same for every pixel
+// over a texel), two channels at a time in one 32-bit word; edges clamp.
 inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
   const int w = t.width(), h = t.height();
   float fx = x * 256.0f - 128.0f, fy = y * 256.0f - 128.0f;
@@ -84,7 +85,7 @@ inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
     const uint32_t odd = ((((a >> 8) & 0x00FF00FFu) * k + ((b >> 8) & 0x00FF00FFu) * f + 0x00800080u) >> 8) & 0x00FF00FFu;
     return even | odd << 8;
   };
-  const uint32_t v = lerp(lerp(word(p00), word(p10), ax), lerp(word(p01), word(p11), ax), ay);
+  const uint32_t v = lerp(lerp(word(p00), word(p01), ay), lerp(word(p10), word(p11), ay), ax);
   return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
           static_cast<uint8_t>(v >> 24)};
 }

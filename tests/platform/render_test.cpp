@@ -129,6 +129,24 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
       ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
     }
   }
+  {
+    // Rows whose last pixel falls just short of a texel's neighbour, and the same row run
+    // backwards: each pixel needs both its texels, up to the last one reached.
+    sf::Texture pic(300, 40);
+    noise(pic, false);
+    const float runs[][2] = {{0.5f, 0.25f}, {16.25f, -0.25f}, {3.7f, 0.37f}, {290.0f, 0.6f}};
+    for (const auto& run : runs)
+      for (const bool avx2 : {true, false}) {
+        sf::SetRenderAvx2Allowed(avx2);
+        constexpr int n = 64;
+        sf::Texture a(n, 1), b(n, 1);
+        float da[n] = {}, db[n] = {};
+        sf::PictureSteps(a.data(), da, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
+        sf::PictureStepsPortable(b.data(), db, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
+        sf::SetRenderAvx2Allowed(true);
+        ASSERT_EQ(a, b) << "row from " << run[0] << " by " << run[1] << (avx2 ? "" : " without AVX2");
+      }
+  }
   for (int round = 0; round < 300; ++round) {
     // Small panels on a small frame, and wide ones (whose whole-covered middle of a row is
     // blended as one run) on a wide frame.
