@@ -493,7 +493,11 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
   // The two rows mixed over texels [first, first + count): count covers the last texel
   // reached, its neighbour and a 16-byte load's slack, rounded up to eight. Past a row's end
   // the rows read on into the next row or the texture's tail padding (those texels weigh 0).
-  alignas(32) static thread_local uint8_t mixed[(Texture::kMaxSide + 16) * 4];
+  // On the stack (a large thread-local would grow every thread's static storage, and some
+  // threads, such as SDL's audio thread, get small stacks); runs reaching more texels than
+  // it holds (a wide picture drawn small) take the four-pixel path.
+  constexpr int kMixedTexels = 2048;
+  alignas(32) uint8_t mixed[kMixedTexels * 4];
   static_assert(Texture::kTailPadding >= (3 + 7) * 4);
   const uint8_t* row = kernel.rowTop;  // indexed by texel from `first`
   int first = 0;
@@ -503,6 +507,7 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
     first = a < b ? a : b;
     const int count = ((a < b ? b : a) - first + 4 + 7) & ~7;
+    if (count > kMixedTexels) return 0;
     if (kernel.rowBottom != kernel.rowTop) {
       const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
       const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
