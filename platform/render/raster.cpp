@@ -625,13 +625,47 @@ void FlatRunPortable(uint32_t* out, float* depth, int n, float z, float dz, uint
   }
 }
 
+namespace {
+
+#if defined(SF_RENDER_AVX2)
+// FlatRun eight pixels a step; returns how many it drew (a multiple of eight).
+SF_RENDER_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed,
+                                      bool writeDepth) {
+  const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz), eight = _mm256_set1_ps(8.0f);
+  const __m256 colour = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(packed)));
+  __m256 kf = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+  int k = 0;
+  for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) {
+    const __m256 zk = _mm256_add_ps(vz, _mm256_mul_ps(vdz, kf));
+    const __m256 d = _mm256_loadu_ps(depth + k);
+    const __m256 nearer = _mm256_cmp_ps(zk, d, _CMP_GT_OQ);
+    const int mask = _mm256_movemask_ps(nearer);
+    if (mask == 0) continue;  // hidden (a backdrop behind the rest)
+    float* o = reinterpret_cast<float*>(out + k);
+    if (mask == 0xFF) {
+      _mm256_storeu_ps(o, colour);
+      if (writeDepth) _mm256_storeu_ps(depth + k, zk);
+      continue;
+    }
+    _mm256_storeu_ps(o, _mm256_blendv_ps(_mm256_loadu_ps(o), colour, nearer));
+    if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(d, zk, nearer));
+  }
+  return k;
+}
+#endif
+
+}  // namespace
+
 void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth) {
   int k = 0;
+#if defined(SF_RENDER_AVX2)
+  if (n >= 8 && RenderUsesAvx2()) k = FlatRunAvx2(out, depth, n, z, dz, packed, writeDepth);
+#endif
 #if defined(SF_RENDER_SSE2)
   // The same multiply and add per pixel as the portable path (k is exact as a float).
   const __m128 vz = _mm_set1_ps(z), vdz = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
   const __m128i colour = _mm_set1_epi32(static_cast<int>(packed));
-  __m128 kf = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+  __m128 kf = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
   for (; k + 4 <= n; k += 4, kf = _mm_add_ps(kf, four)) {
     const __m128 zk = _mm_add_ps(vz, _mm_mul_ps(vdz, kf));
     const __m128 d = _mm_loadu_ps(depth + k);
@@ -655,6 +689,71 @@ void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t pac
   FlatRunPortable(out, depth, n, z, dz, packed, writeDepth);
   (void)k;
 #endif
+}
+
+namespace {
+
+// One pixel of a lit run, as the renderer has always drawn it.
+inline void LitPixel(uint8_t* p, float* depth, float z, float light, Rgba8 colour, bool writeDepth) {
+  if (!(z > *depth)) return;
+  const Rgba8 c = Light(colour, light);
+  if (c.a == 255) {
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+    if (writeDepth) *depth = z;
+  } else if (c.a != 0) {
+    BlendOver(p, c, 255);
+  }
+}
+
+}  // namespace
+
+void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+                      bool writeDepth) {
+  for (int k = 0; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, colour, writeDepth);
+}
+
+void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+              bool writeDepth) {
+  int k = 0;
+#if defined(SF_RENDER_SSE2)
+  if (colour.a == 255) {
+    // Light's factor in 32-bit lanes (256 from 1 up, the truncated 8.8 light between, 0 at
+    // or below 0 and for NaN), spread over red, green and blue with 256 on alpha so alpha
+    // stays; colour * factor fits a 16-bit lane (255 * 256) and >> 8 is Light's.
+    const __m128i colour16 = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 256);
+    const __m128i rgbLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
+    const __m128i full = _mm_set1_epi32(256);
+    for (; k + 4 <= n; k += 4) {
+      // The steps are the same float additions, one pixel after another.
+      const float z0 = z, z1 = z0 + dz, z2 = z1 + dz, z3 = z2 + dz;
+      const float l0 = light, l1 = l0 + dl, l2 = l1 + dl, l3 = l2 + dl;
+      z = z3 + dz, light = l3 + dl;
+      const __m128 zv = _mm_setr_ps(z0, z1, z2, z3);
+      const __m128 d = _mm_loadu_ps(depth + k);
+      const __m128 nearer = _mm_cmpgt_ps(zv, d);
+      if (_mm_movemask_ps(nearer) == 0) continue;
+      const __m128 lv = _mm_setr_ps(l0, l1, l2, l3);
+      const __m128i top = _mm_castps_si128(_mm_cmpge_ps(lv, one));
+      const __m128i some = _mm_castps_si128(_mm_cmpgt_ps(lv, zero));
+      const __m128i part = _mm_and_si128(some, _mm_cvttps_epi32(_mm_mul_ps(lv, scale)));
+      const __m128i factor = _mm_or_si128(_mm_and_si128(top, full), _mm_andnot_si128(top, part));
+      __m128i lo, hi;
+      Spread(factor, lo, hi);
+      lo = _mm_or_si128(_mm_and_si128(lo, rgbLanes), alphaLane);
+      hi = _mm_or_si128(_mm_and_si128(hi, rgbLanes), alphaLane);
+      const __m128i lit = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour16, lo), 8),
+                                           _mm_srli_epi16(_mm_mullo_epi16(colour16, hi), 8));
+      uint8_t* p = out + static_cast<size_t>(k) * 4;
+      const __m128i m = _mm_castps_si128(nearer);
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(m, lit), _mm_andnot_si128(m, o)));
+      if (writeDepth) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(nearer, zv), _mm_andnot_ps(nearer, d)));
+    }
+  }
+#endif
+  for (; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, colour, writeDepth);
 }
 
 void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,

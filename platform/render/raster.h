@@ -114,4 +114,21 @@ void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, 
 void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth);
 void FlatRunPortable(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth);
 
+// `c` lit by `light` (1 is full, 0 black): red, green and blue times light in 8.8, alpha kept.
+inline Rgba8 Light(Rgba8 c, float light) {
+  uint32_t k = light >= 1 ? 256u : (light > 0 ? static_cast<uint32_t>(light * 256.0f) : 0u);
+  return {static_cast<uint8_t>((c.r * k) >> 8), static_cast<uint8_t>((c.g * k) >> 8),
+          static_cast<uint8_t>((c.b * k) >> 8), c.a};
+}
+
+// A run of one colour lit from its corners (a mesh lit per vertex, no picture): pixel k's
+// depth and light are what k float additions of (dz, dl) to (z, light) give, one pixel after
+// another; where it is nearer than depth[k] it shows Light(colour, its light) over what is
+// there, and an opaque one takes its depth when `writeDepth`. Four pixels a step with SSE2
+// (WebAssembly SIMD on the web); the portable path gives the same bytes.
+void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+              bool writeDepth);
+void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+                      bool writeDepth);
+
 }  // namespace sf

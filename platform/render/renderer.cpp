@@ -138,12 +138,6 @@ Rgba8 Modulate(Rgba8 a, Rgba8 b) {
           static_cast<uint8_t>((a.b * b.b + 127) / 255), static_cast<uint8_t>((a.a * b.a + 127) / 255)};
 }
 
-Rgba8 Light(Rgba8 c, float light) {
-  uint32_t k = light >= 1 ? 256u : (light > 0 ? static_cast<uint32_t>(light * 256.0f) : 0u);
-  return {static_cast<uint8_t>((c.r * k) >> 8), static_cast<uint8_t>((c.g * k) >> 8),
-          static_cast<uint8_t>((c.b * k) >> 8), c.a};
-}
-
 void Put(uint8_t* p, Rgba8 c) {
   if (c.a == 255) {
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
@@ -238,33 +232,81 @@ void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom
   const Rgba8 flatColor = t.flatColor;
   const int x0 = t.x0, x1 = t.x1;
   const int64_t half = sub / 2;
-  for (int y = std::max(yFrom, t.y0); y < std::min(yTo, t.y1); ++y) {
-    const int64_t py = static_cast<int64_t>(y) * sub + half, px = static_cast<int64_t>(x0) * sub + half;
-    // The row's span: where every edge function is at least its least value.
+  const int yBegin = std::max(yFrom, t.y0), yEnd = std::min(yTo, t.y1);
+  if (yBegin >= yEnd) return;
+  // The row's span is where every edge function is at least its least value: for an edge
+  // rising along the row, from the first pixel at which it is (a division rounded up); for
+  // a falling one, up to the last (rounded down). The divisions are made for the first row
+  // only; each row after it moves the edge by the same amount (dx * sub), so the quotient
+  // moves by that amount's quotient and the remainder carries over: the same integers.
+  struct Bound {
+    int64_t l;        // the edge function at the row's pixel x0
+    int64_t step;     // its change per pixel along a row
+    int64_t bound;    // the first pixel (rising) or one past the last (falling), from x0
+    int64_t rem;      // what the division left, 0 <= rem < mod
+    int64_t mod;      // |step|
+    int64_t boundUp;  // the bound's change per row, before the carry
+    int64_t remUp;    // the remainder's change per row, 0 <= remUp < mod
+    int64_t carry;    // the bound's change when the remainder reaches mod
+  } bounds[3];
+  {
+    const int64_t py = static_cast<int64_t>(yBegin) * sub + half, px = static_cast<int64_t>(x0) * sub + half;
+    for (int i = 0; i < 3; ++i) {
+      Bound& e = bounds[i];
+      e.l = edges[i].At(px, py);
+      e.step = -edges[i].dy * sub;
+      const int64_t rowUp = edges[i].dx * sub;  // l's change from one row to the next
+      const int64_t need = edges[i].least - e.l;
+      if (e.step == 0) {
+        e.bound = e.rem = e.mod = e.boundUp = e.remUp = e.carry = 0;
+        continue;
+      }
+      if (e.step > 0) {
+        // bound = ceil(need / step), rem = bound * step - need; need falls by rowUp a row.
+        e.mod = e.step;
+        e.bound = CeilDiv(need, e.step);
+        e.rem = e.bound * e.step - need;
+        const int64_t q = FloorDiv(rowUp, e.mod);
+        e.boundUp = -q, e.remUp = rowUp - q * e.mod, e.carry = -1;
+      } else {
+        // bound = floor(-need / -step) + 1, rem = -need - (bound - 1) * -step; -need
+        // rises by rowUp a row.
+        e.mod = -e.step;
+        const int64_t f = FloorDiv(-need, e.mod);
+        e.bound = f + 1;
+        e.rem = -need - f * e.mod;
+        const int64_t q = FloorDiv(rowUp, e.mod);
+        e.boundUp = q, e.remUp = rowUp - q * e.mod, e.carry = 1;
+      }
+    }
+  }
+  for (int y = yBegin; y < yEnd; ++y) {
     int64_t kFirst = 0, kEnd = x1 - x0;
     int64_t l[3];
     for (int i = 0; i < 3; ++i) {
-      l[i] = edges[i].At(px, py);
-      const int64_t step = -edges[i].dy * sub;
-      const int64_t need = edges[i].least - l[i];
-      if (step == 0) {
-        if (need > 0) kEnd = 0;
-      } else if (step > 0) {
-        kFirst = std::max(kFirst, CeilDiv(need, step));
+      Bound& e = bounds[i];
+      l[i] = e.l;
+      if (e.step == 0) {
+        if (edges[i].least - e.l > 0) kEnd = 0;
+      } else if (e.step > 0) {
+        kFirst = std::max(kFirst, e.bound);
       } else {
-        kEnd = std::min(kEnd, FloorDiv(-need, -step) + 1);
+        kEnd = std::min(kEnd, e.bound);
       }
+      // On to the next row.
+      e.l += edges[i].dx * sub;
+      e.bound += e.boundUp;
+      e.rem += e.remUp;
+      if (e.rem >= e.mod && e.step != 0) e.rem -= e.mod, e.bound += e.carry;
     }
     if (kFirst >= kEnd) continue;
     const int xs = x0 + static_cast<int>(kFirst), xe = x0 + static_cast<int>(kEnd);
-    const int64_t ps = static_cast<int64_t>(xs) * sub + half;
-    const float b0 = static_cast<float>(edges[0].At(ps, py)) * inv, b1 = static_cast<float>(edges[1].At(ps, py)) * inv,
-                b2 = static_cast<float>(edges[2].At(ps, py)) * inv;
+    // The edge functions at the span's first pixel.
+    const float b0 = static_cast<float>(l[0] + bounds[0].step * kFirst) * inv,
+                b1 = static_cast<float>(l[1] + bounds[1].step * kFirst) * inv,
+                b2 = static_cast<float>(l[2] + bounds[2].step * kFirst) * inv;
+    // Each path works out only what it draws with.
     float z = b0 * a.depth + b1 * b.depth + b2 * c.depth;
-    float light = b0 * a.light + b1 * b.light + b2 * c.light;
-    float q = b0 * wa + b1 * wb + b2 * wc;
-    float uq = b0 * a.u * wa + b1 * b.u * wb + b2 * c.u * wc;
-    float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
     float* zrow = depth + static_cast<size_t>(y - yFrom) * static_cast<size_t>(frame.width);
     uint8_t* p = frame.At(xs, y);
     const bool writeDepth = surface.writeDepth;
@@ -280,7 +322,16 @@ void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom
         if (z > zrow[x]) Put(p, flatColor);
       continue;
     }
-    if (pic && !surface.lit && affine) {
+    float light = b0 * a.light + b1 * b.light + b2 * c.light;
+    if (!pic) {
+      // A mesh lit per vertex (the spray can).
+      LitSteps(p, zrow + xs, xe - xs, z, dz, light, dl, surface.tint, writeDepth);
+      continue;
+    }
+    float q = b0 * wa + b1 * wb + b2 * wc;
+    float uq = b0 * a.u * wa + b1 * b.u * wb + b2 * c.u * wc;
+    float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
+    if (!surface.lit && affine) {
       // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
       // texel steps by the same amount every pixel (the same float additions as ever).
       const float r = 1 / q;
@@ -290,11 +341,8 @@ void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom
     }
     for (int x = xs; x < xe; ++x, p += 4, z += dz, light += dl, q += dq, uq += du, vq += dv) {
       if (!(z > zrow[x])) continue;
-      Rgba8 col = surface.tint;
-      if (pic) {
-        const float r = 1 / q;
-        col = Modulate(SampleBilinear(*pic, uq * r * tw, vq * r * th), col);
-      }
+      const float r = 1 / q;
+      Rgba8 col = Modulate(SampleBilinear(*pic, uq * r * tw, vq * r * th), surface.tint);
       if (surface.lit) col = Light(col, light);
       Put(p, col);
       if (writeDepth && col.a == 255) zrow[x] = z;

@@ -166,23 +166,53 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     sf::FillRoundRectPortable(fb, r, radius, c, clip);
     ASSERT_EQ(a, b) << "rounded panel, round " << round;
   }
-  // Flat runs: depths in front, behind, equal and NaN, runs of every length past a step.
-  for (int round = 0; round < 64; ++round) {
+  // Flat runs: depths in front, behind, equal and NaN, runs of every length past a step
+  // of four and of eight, and whole steps in front or behind; with and without AVX2.
+  for (int round = 0; round < 96; ++round) {
+    constexpr int kMax = 41;
+    const int n = round % kMax + 1;
+    uint32_t o[kMax], oa[kMax], ob[kMax];
+    float d[kMax], da[kMax], db[kMax];
+    const float z = unit(), dz = round % 4 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
+    for (int k = 0; k < n; ++k) {
+      o[k] = next();
+      const uint32_t pick = round % 8 == 3 ? 4 : (round % 8 == 7 && k < 20 ? 5 : next() % 4);
+      d[k] = pick == 0 ? z + dz * static_cast<float>(k)
+                       : (pick == 1 ? NAN : (pick == 4 ? -1.0f : (pick == 5 ? 2.0f : unit())));
+    }
+    const uint32_t packed = next();
+    for (const bool avx2 : {true, false}) {
+      std::copy(o, o + n, oa), std::copy(o, o + n, ob);
+      std::copy(d, d + n, da), std::copy(d, d + n, db);
+      sf::SetRenderAvx2Allowed(avx2);
+      sf::FlatRun(oa, da, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
+      sf::SetRenderAvx2Allowed(true);
+      sf::FlatRunPortable(ob, db, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
+      ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round << (avx2 ? "" : " without AVX2");
+      ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;
+    }
+  }
+  // Lit runs: lights below 0, between, at and past 1 and NaN, rising and falling; depths
+  // in front, behind and NaN; opaque, see-through and invisible colours.
+  for (int round = 0; round < 96; ++round) {
     constexpr int kMax = 23;
     const int n = round % kMax + 1;
-    uint32_t oa[kMax], ob[kMax];
+    sf::Texture a(kMax, 1);
+    noise(a, false);
+    sf::Texture b = a;
     float da[kMax], db[kMax];
     const float z = unit(), dz = round % 4 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
     for (int k = 0; k < n; ++k) {
-      oa[k] = ob[k] = next();
-      const uint32_t pick = next() % 4;
-      da[k] = db[k] = pick == 0 ? z + dz * static_cast<float>(k) : (pick == 1 ? NAN : unit());
+      const uint32_t pick = round % 8 == 3 ? 3 : next() % 4;
+      da[k] = db[k] = pick == 0 ? NAN : (pick == 3 ? -1.0f : unit());
     }
-    const uint32_t packed = next();
-    sf::FlatRun(oa, da, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
-    sf::FlatRunPortable(ob, db, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
-    ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round;
-    ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;
+    const float light = round == 11 ? NAN : unit() * 1.6f - 0.3f, dl = unit() * 0.2f - 0.1f;
+    const sf::Rgba8 colour{static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                           static_cast<uint8_t>(round % 5 == 4 ? (round % 10 == 4 ? 0 : next()) : 255)};
+    sf::LitSteps(a.data(), da, n, z, dz, light, dl, colour, round % 2 == 0);
+    sf::LitStepsPortable(b.data(), db, n, z, dz, light, dl, colour, round % 2 == 0);
+    ASSERT_EQ(a, b) << "lit run, round " << round;
+    ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "lit depths, round " << round;
   }
 }
 
