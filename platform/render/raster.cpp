@@ -46,12 +46,18 @@ Rgba8 ToRgba8(Color c) { return ToRgba8(PaintColor{c.r, c.g, c.b, c.a}); }
 
 void Clear(FrameView& f, Rgba8 c) {
   if (f.width <= 0 || f.height <= 0) return;
-  uint8_t* row = f.pixels;
-  for (int x = 0; x < f.width; ++x) {
-    row[x * 4 + 0] = c.r, row[x * 4 + 1] = c.g, row[x * 4 + 2] = c.b, row[x * 4 + 3] = 255;
-  }
-  const size_t bytes = static_cast<size_t>(f.width) * 4;
-  for (int y = 1; y < f.height; ++y) std::memcpy(f.pixels + bytes * static_cast<size_t>(y), row, bytes);
+  const Rgba8 opaque{c.r, c.g, c.b, 255};
+  uint32_t packed;
+  std::memcpy(&packed, &opaque, 4);
+  // Stored as a pattern, not copied from a first row: a copy reads as much as it writes.
+  const size_t n = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+  uint8_t* p = f.pixels;
+  size_t k = 0;
+#if defined(SF_RENDER_SSE2)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(packed));
+  for (; k + 4 <= n; k += 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+#endif
+  for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
 }
 
 void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip) {

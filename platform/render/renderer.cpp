@@ -557,7 +557,19 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
     FrameView band{frame.At(0, y0), frame.width, y1 - y0};
     Clear(band, background);
     std::fill(depth, depth + static_cast<size_t>(y1 - y0) * width, 0.0f);
-    for (uint32_t i : bands[static_cast<size_t>(k)]) DrawTriangleRows(frame, depth, triangles[i], y0, y1);
+    // The next band's lines are asked for from memory while this one is drawn, a share
+    // after each triangle, so its clear finds them in the cache.
+    const uint8_t* next = k + 1 < count ? frame.At(0, y1) : nullptr;
+    const size_t nextBytes = next ? static_cast<size_t>(std::min(frame.height, y1 + rows) - y1) * width * 4 : 0;
+    const std::vector<uint32_t>& list = bands[static_cast<size_t>(k)];
+    const size_t share = (nextBytes / 64 + list.size()) / (list.size() + 1) * 64;
+    size_t asked = 0;
+    for (uint32_t i : list) {
+      DrawTriangleRows(frame, depth, triangles[i], y0, y1);
+      for (const size_t until = std::min(nextBytes, asked + share); asked < until; asked += 64)
+        __builtin_prefetch(next + asked, 1, 3);
+    }
+    for (; asked < nextBytes; asked += 64) __builtin_prefetch(next + asked, 1, 3);
     for (ParticleDot& d : dots)
       if (d.cy >= y0 && d.cy < y1)
         d.shown = !(depth[static_cast<size_t>(d.cy - y0) * width + static_cast<size_t>(d.cx)] > d.depth);
