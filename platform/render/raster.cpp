@@ -617,30 +617,31 @@ void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float*
     PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
 }
 
-void FlatRunPortable(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth) {
+void FlatRunPortable(uint32_t* out, float* depth, int from, int n, float z, float dz, uint32_t packed,
+                     bool writeDepth) {
   // Without branches and with each pixel's depth computed on its own.
   if (writeDepth) {
-    for (int k = 0; k < n; ++k) {
+    for (int k = from; k < n; ++k) {
       const float zk = z + dz * static_cast<float>(k);
       const bool nearer = zk > depth[k];
       out[k] = nearer ? packed : out[k];
       depth[k] = nearer ? zk : depth[k];
     }
   } else {
-    for (int k = 0; k < n; ++k) out[k] = z + dz * static_cast<float>(k) > depth[k] ? packed : out[k];
+    for (int k = from; k < n; ++k) out[k] = z + dz * static_cast<float>(k) > depth[k] ? packed : out[k];
   }
 }
 
 namespace {
 
 #if defined(SF_RENDER_AVX2)
-// FlatRun eight pixels a step; returns how many it drew (a multiple of eight).
-SF_RENDER_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed,
-                                      bool writeDepth) {
+// FlatRun eight pixels a step from `from`; returns where it stopped (fewer than eight left).
+SF_RENDER_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int from, int n, float z, float dz,
+                                      uint32_t packed, bool writeDepth) {
   const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz), eight = _mm256_set1_ps(8.0f);
   const __m256 colour = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(packed)));
-  __m256 kf = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-  int k = 0;
+  __m256 kf = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
+  int k = from;
   for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) {
     const __m256 zk = _mm256_add_ps(vz, _mm256_mul_ps(vdz, kf));
     const __m256 d = _mm256_loadu_ps(depth + k);
@@ -662,10 +663,10 @@ SF_RENDER_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int n, float 
 
 }  // namespace
 
-void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth) {
-  int k = 0;
+void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, uint32_t packed, bool writeDepth) {
+  int k = std::max(from, 0);
 #if defined(SF_RENDER_AVX2)
-  if (n >= 8 && RenderUsesAvx2()) k = FlatRunAvx2(out, depth, n, z, dz, packed, writeDepth);
+  if (n - k >= 8 && RenderUsesAvx2()) k = FlatRunAvx2(out, depth, k, n, z, dz, packed, writeDepth);
 #endif
 #if defined(SF_RENDER_SSE2)
   // The same multiply and add per pixel as the portable path (k is exact as a float).
@@ -692,8 +693,7 @@ void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t pac
     }
   }
 #else
-  FlatRunPortable(out, depth, n, z, dz, packed, writeDepth);
-  (void)k;
+  FlatRunPortable(out, depth, k, n, z, dz, packed, writeDepth);
 #endif
 }
 

@@ -107,12 +107,14 @@ void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u,
 void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
                           const Texture& picture, Rgba8 tint, bool writeDepth);
 
-// A run of one opaque colour (`packed`, RGBA8 in memory order) with depth: pixel k takes the
-// colour where z + dz * k is nearer (larger) than depth[k], and that depth when `writeDepth`.
-// Four pixels a step with SSE2 (WebAssembly SIMD on the web); the portable path gives the
-// same bytes.
-void FlatRun(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth);
-void FlatRunPortable(uint32_t* out, float* depth, int n, float z, float dz, uint32_t packed, bool writeDepth);
+// A run of one opaque colour (`packed`, RGBA8 in memory order) with depth: pixel k of
+// [from, n) takes the colour where z + dz * k is nearer (larger) than depth[k], and that
+// depth when `writeDepth` (a run begun past its start keeps the depths of the whole run).
+// Eight pixels a step with AVX2 where the CPU has it, else four with SSE2 (WebAssembly SIMD
+// on the web); the portable path gives the same bytes.
+void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, uint32_t packed, bool writeDepth);
+void FlatRunPortable(uint32_t* out, float* depth, int from, int n, float z, float dz, uint32_t packed,
+                     bool writeDepth);
 
 // `c` lit by `light` (1 is full, 0 black): red, green and blue times light in 8.8, alpha kept.
 inline Rgba8 Light(Rgba8 c, float light) {

@@ -165,8 +165,30 @@ struct Raster {
   float tw, th;
   bool flat, affine;
   Rgba8 flatColor;
+  float zlo, zhi;  // the farthest and nearest depth of its corners
   int x0, x1, y0, y1;
 };
+
+// Per row of a band: pixels [from, to) are known to hold a depth of at least `depth` (depths
+// never fall: a pixel takes a depth only nearer than its own). Found from the opaque flat
+// runs drawn so far, so a flat run wholly behind it (the backdrop behind the floor and the
+// table) can leave those pixels alone: their depth tests would fail.
+struct RowCover {
+  int from = 0, to = 0;
+  float depth = 0;
+};
+
+// The run [from, to) now drawn with depths of at least `depth`: joined to what the row knows
+// when they touch, else the longer kept.
+void Widen(RowCover& c, int from, int to, float depth) {
+  if (c.from >= c.to) {
+    c = {from, to, depth};
+  } else if (from <= c.to && to >= c.from) {
+    c = {std::min(c.from, from), std::max(c.to, to), std::min(c.depth, depth)};
+  } else if (to - from > c.to - c.from) {
+    c = {from, to, depth};
+  }
+}
 
 bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, ScreenVertex c, const Surface& surface,
                      bool cullBack, Raster& t) {
@@ -214,13 +236,16 @@ bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, Scr
   t.flat = !pic && (!surface.lit || (a.light == b.light && b.light == c.light));
   t.affine = a.w == b.w && b.w == c.w;
   t.flatColor = surface.lit ? Light(surface.tint, a.light) : surface.tint;
+  t.zlo = std::min({a.depth, b.depth, c.depth});
+  t.zhi = std::max({a.depth, b.depth, c.depth});
   t.a = a, t.b = b, t.c = c;
   t.surface = surface;
   return true;
 }
 
-// Rows [yFrom, yTo) of a prepared triangle; `depth` holds the depths of those rows.
-void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom, int yTo) {
+// Rows [yFrom, yTo) of a prepared triangle; `depth` holds the depths of those rows and
+// `cover` what is known of them.
+void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Raster& t, int yFrom, int yTo) {
   constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
   const ScreenVertex &a = t.a, &b = t.b, &c = t.c;
   const Edge* edges = t.edges;
@@ -314,7 +339,23 @@ void DrawTriangleRows(FrameView& frame, float* depth, const Raster& t, int yFrom
       // Most of a frame: one colour, hiding what is behind.
       uint32_t packed;
       std::memcpy(&packed, &flatColor, 4);
-      FlatRun(reinterpret_cast<uint32_t*>(p), zrow + xs, xe - xs, z, dz, packed, writeDepth);
+      uint32_t* out = reinterpret_cast<uint32_t*>(p);
+      RowCover& known = cover[y - yFrom];
+      const int n = xe - xs;
+      // A run's depths, z + dz * k as FlatRun works them out, are monotonic in k (each
+      // rounding is), so its two ends bound them all, exactly.
+      const float zLast = z + dz * static_cast<float>(n - 1);
+      const float nearest = std::max(z, zLast), farthest = std::min(z, zLast);
+      // Behind what the row already holds: the part under it is hidden (each of its depth
+      // tests would fail). The rest keeps the whole run's depths.
+      if (known.from < xe && known.to > xs && known.depth > nearest) {
+        const int hiddenFrom = std::max(known.from, xs) - xs, hiddenTo = std::min(known.to, xe) - xs;
+        FlatRun(out, zrow + xs, 0, hiddenFrom, z, dz, packed, writeDepth);
+        FlatRun(out, zrow + xs, hiddenTo, n, z, dz, packed, writeDepth);
+      } else {
+        FlatRun(out, zrow + xs, 0, n, z, dz, packed, writeDepth);
+      }
+      if (writeDepth && farthest == farthest && nearest == nearest) Widen(known, xs, xe, farthest);
       continue;
     }
     if (flat) {
@@ -496,42 +537,53 @@ bool Replaces(const Raster& t) {
   return !t.surface.picture && t.surface.writeDepth && (t.flat ? t.flatColor.a == 255 : t.surface.tint.a == 255);
 }
 
-// The nearest and farthest depth (1/z) a triangle's pixels can have.
-void DepthRange(const Raster& t, float& lo, float& hi) {
-  lo = std::min({t.a.depth, t.b.depth, t.c.depth});
-  hi = std::max({t.a.depth, t.b.depth, t.c.depth});
-}
+// Where a triangle is drawn: its place among the others, then nearer first, then its own
+// index (see DrawingOrder).
+struct DrawKey {
+  double place;
+  float farthest;
+  uint32_t index;
+  bool operator<(const DrawKey& o) const {
+    if (place != o.place) return place < o.place;
+    if (farthest != o.farthest) return farthest > o.farthest;
+    return index < o.index;
+  }
+};
 
 // The order the triangles are drawn in. A large opaque triangle behind everything (the
 // backdrop, the floor) is drawn after the opaque triangles that follow it and lie wholly in
 // front of it, so its hidden pixels fail the depth test instead of being drawn and then
 // drawn over. Exact: with the two depth ranges apart (by far more than rounding) the
 // nearer one ends up on top in either order, and nothing that blends or shows a picture
-// is passed, so what each of those sees behind it is unchanged.
+// is passed, so what each of those sees behind it is unchanged. The other half of its quad
+// (the same depths) is no obstacle: it moves to the same place, and stays after it. Those
+// that meet at one place are drawn nearer first (each of them passed the ones in front of
+// it), so the farther find the nearer's pixels already deep in front (see RowCover).
 void DrawingOrder(const FrameView& frame, const std::vector<Raster>& triangles, std::vector<uint32_t>& order,
-                  std::vector<std::pair<double, uint32_t>>& keys) {
+                  std::vector<DrawKey>& keys) {
   const double large = static_cast<double>(frame.width) * static_cast<double>(frame.height) / 8;
+  auto movable = [&](const Raster& t) {
+    const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
+    return t.flat && Replaces(t) && box >= large && t.zlo > 0 && std::isfinite(t.zhi);
+  };
   keys.clear();
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Raster& t = triangles[i];
     double key = static_cast<double>(i);
-    float tlo, thi;
-    DepthRange(t, tlo, thi);
-    const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
-    if (t.flat && Replaces(t) && box >= large && tlo > 0 && std::isfinite(thi)) {
+    if (movable(t)) {
       size_t j = i + 1;
       for (; j < triangles.size(); ++j) {
-        float lo, hi;
-        DepthRange(triangles[j], lo, hi);
-        if (!Replaces(triangles[j]) || !(lo > thi * 1.001f)) break;
+        const Raster& u = triangles[j];
+        const bool twin = u.zlo == t.zlo && u.zhi == t.zhi && movable(u);
+        if (!twin && (!Replaces(u) || !(u.zlo > t.zhi * 1.001f))) break;
       }
       key = static_cast<double>(j) - 0.5;  // just before the first it cannot pass
     }
-    keys.emplace_back(key, static_cast<uint32_t>(i));
+    keys.push_back({key, key == static_cast<double>(i) ? 0.0f : t.zlo, static_cast<uint32_t>(i)});
   }
-  std::sort(keys.begin(), keys.end());  // the original order among equal places
+  std::sort(keys.begin(), keys.end());
   order.clear();
-  for (const auto& k : keys) order.push_back(k.second);
+  for (const DrawKey& k : keys) order.push_back(k.index);
 }
 
 // Rows of the frame drawn together: the frame's rows of a band and the band's depths (8
@@ -544,8 +596,10 @@ int BandRows(int width) { return std::max(8, (192 * 1024) / (std::max(width, 1) 
 // in their order, and finds which dots show. `bands` is scratch space kept between frames;
 // `depth` holds BandRows(width) rows.
 void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triangles, const std::vector<uint32_t>& order,
-               std::vector<std::vector<uint32_t>>& bands, Rgba8 background, std::vector<ParticleDot>& dots) {
+               std::vector<std::vector<uint32_t>>& bands, std::vector<RowCover>& cover, Rgba8 background,
+               std::vector<ParticleDot>& dots) {
   const int rows = BandRows(frame.width);
+  cover.resize(static_cast<size_t>(rows));
   const int count = (frame.height + rows - 1) / rows;
   if (bands.size() < static_cast<size_t>(count)) bands.resize(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) bands[static_cast<size_t>(k)].clear();
@@ -557,6 +611,7 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
     FrameView band{frame.At(0, y0), frame.width, y1 - y0};
     Clear(band, background);
     std::fill(depth, depth + static_cast<size_t>(y1 - y0) * width, 0.0f);
+    std::fill(cover.begin(), cover.end(), RowCover{});
     // The next band's lines are asked for from memory while this one is drawn, a share
     // after each triangle, so its clear finds them in the cache.
     const uint8_t* next = k + 1 < count ? frame.At(0, y1) : nullptr;
@@ -565,7 +620,7 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
     const size_t share = (nextBytes / 64 + list.size()) / (list.size() + 1) * 64;
     size_t asked = 0;
     for (uint32_t i : list) {
-      DrawTriangleRows(frame, depth, triangles[i], y0, y1);
+      DrawTriangleRows(frame, depth, cover.data(), triangles[i], y0, y1);
       for (const size_t until = std::min(nextBytes, asked + share); asked < until; asked += 64)
         __builtin_prefetch(next + asked, 1, 3);
     }
@@ -583,8 +638,9 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
 struct Renderer::Triangles {
   std::vector<Raster> list;
   std::vector<uint32_t> order;
-  std::vector<std::pair<double, uint32_t>> keys;
+  std::vector<DrawKey> keys;
   std::vector<std::vector<uint32_t>> bands;
+  std::vector<RowCover> cover;
   std::vector<ParticleDot> dots;
 };
 
@@ -719,7 +775,7 @@ bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
   for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
     if (p->gameObject().activeInHierarchy()) AddDots(frame, view, *p, dots);
   DrawingOrder(frame, triangles, triangles_->order, triangles_->keys);
-  DrawBands(frame, depth_.data(), triangles, triangles_->order, triangles_->bands, background, dots);
+  DrawBands(frame, depth_.data(), triangles, triangles_->order, triangles_->bands, triangles_->cover, background, dots);
   // Dots after every band: a dot reaches into the bands around its centre.
   const ClipRect clip = ClipRect::Full(frame);
   for (const ParticleDot& d : dots)

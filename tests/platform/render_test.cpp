@@ -181,13 +181,15 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
                        : (pick == 1 ? NAN : (pick == 4 ? -1.0f : (pick == 5 ? 2.0f : unit())));
     }
     const uint32_t packed = next();
+    // Every third run begun past its start (the part before it hidden).
+    const int from = round % 3 == 2 ? static_cast<int>(next() % static_cast<uint32_t>(n + 1)) : 0;
     for (const bool avx2 : {true, false}) {
       std::copy(o, o + n, oa), std::copy(o, o + n, ob);
       std::copy(d, d + n, da), std::copy(d, d + n, db);
       sf::SetRenderAvx2Allowed(avx2);
-      sf::FlatRun(oa, da, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
+      sf::FlatRun(oa, da, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
       sf::SetRenderAvx2Allowed(true);
-      sf::FlatRunPortable(ob, db, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
+      sf::FlatRunPortable(ob, db, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
       ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round << (avx2 ? "" : " without AVX2");
       ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;
     }
