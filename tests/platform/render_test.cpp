@@ -412,6 +412,65 @@ TEST_F(FrameTest, ABackdropStaysBehindAndWhatBlendsOverItStillSeesIt) {
   EXPECT_EQ(at({-2, 0, 0}), (sf::Rgba8{expected[0], expected[1], expected[2], 255}));
 }
 
+// Layers of large flat quads, the game's backdrop, floor and table among them, listed back
+// to front and front to back: each pixel shows the nearest layer either way (the farther are
+// drawn after the nearer and leave the pixels the nearer hold), and of two quads at the same
+// depth the one listed first keeps their overlap.
+TEST_F(FrameTest, LayersShowTheNearestInEitherOrderAndTheFirstOfTwoAtOneDepth) {
+  struct Layer {
+    const char* name;
+    const char* shape;
+    sf::Vec3 at;
+    sf::Color color;
+  };
+  const Layer backdrop{"Backdrop", "quad 40 60", {0, 0, 6}, {1, 0, 0, 1}},
+      floor{"Floor", "quad 40 10", {0, -6, 4}, {0.5f, 0.5f, 0.5f, 1}},
+      table{"Table", "quad 4 12", {0, -3, 2}, {0.6f, 0.4f, 0.2f, 1}},
+      left{"Left", "quad 6 5", {-3, 6, 5}, {0, 1, 0, 1}}, right{"Right", "quad 6 5", {1, 6, 5}, {0, 0, 1, 1}},
+      // A see-through pane keeps the backdrop listed before it first; a small badge after it
+      // is nearer than what the backdrop left in its rows.
+      glass{"Glass", "quad 1 1", {3, 0, 1}, {1, 1, 1, 0.5f}}, badge{"Badge", "quad 1 1", {-3, 1.5f, 0}, {0, 1, 1, 1}};
+  auto draw = [&](std::vector<Layer> layers) {
+    BootWith([&](sf::Scene& s) {
+      sf::Camera* cam = s.CreateObject("Camera")->AddComponent<sf::Camera>();
+      cam->gameObject().SetLocalPosition({0, 0, -10});
+      cam->backgroundColor = {1, 1, 0, 1};
+      for (const Layer& l : layers) {
+        sf::MeshDisplay* d = s.CreateObject(l.name)->AddComponent<sf::MeshDisplay>();
+        d->mesh = l.shape;
+        d->gameObject().SetLocalPosition(l.at);
+        auto m = std::make_shared<sf::Material>();
+        m->color = l.color;
+        d->materials = {m};
+      }
+    });
+    sf::Renderer r(assets);
+    return Draw(r);
+  };
+  const sf::Texture backToFront = draw({backdrop, glass, badge, left, right, floor, table});
+  const sf::Texture frontToBack = draw({table, floor, left, right, badge, backdrop, glass});
+  EXPECT_EQ(backToFront, frontToBack);
+  auto at = [&](sf::Vec3 p) {
+    sf::Vec3 s = sf::Camera::Main(scene())->WorldToScreenPoint(p);
+    return Px(backToFront, static_cast<int>(s.x), 960 - static_cast<int>(s.y));
+  };
+  auto hue = [](sf::Rgba8 c) { return sf::Rgba8{c.r ? uint8_t{1} : uint8_t{0}, c.g ? uint8_t{1} : uint8_t{0}, c.b ? uint8_t{1} : uint8_t{0}, 1}; };
+  EXPECT_EQ(hue(at({-4, 0, 6})), (sf::Rgba8{1, 0, 0, 1})) << "the backdrop";
+  const sf::Rgba8 grey = at({-3.5f, -6, 4});
+  EXPECT_TRUE(grey.r == grey.g && grey.g == grey.b && grey.r > 0) << "the floor";
+  EXPECT_EQ(hue(at({0, -3, 2})), (sf::Rgba8{1, 1, 1, 1})) << "the table, over floor and backdrop";
+  EXPECT_NE(at({0, -3, 2}), grey);
+  EXPECT_EQ(hue(at({-4, 6, 5})), (sf::Rgba8{0, 1, 0, 1}));
+  EXPECT_EQ(hue(at({3, 6, 5})), (sf::Rgba8{0, 0, 1, 1}));
+  EXPECT_EQ(hue(at({-1, 6, 5})), (sf::Rgba8{0, 1, 0, 1})) << "the first listed of two at one depth";
+  EXPECT_EQ(hue(at({-3, 1.5f, 0})), (sf::Rgba8{0, 1, 1, 1})) << "the badge";
+  const sf::Rgba8 red = at({-4, 0, 6}), pane = at({3, 0, 1});
+  EXPECT_TRUE(pane.r == red.r && pane.g > 0 && pane.g == pane.b && pane.r > pane.g) << "the pane over the backdrop";
+  for (size_t i = 0; i < backToFront.size_bytes(); i += 4)
+    ASSERT_FALSE(backToFront.data()[i] > 200 && backToFront.data()[i + 1] > 200 && backToFront.data()[i + 2] < 50)
+        << "the background shows at pixel " << i / 4;
+}
+
 TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton) {
   sf::Button *under = nullptr, *top = nullptr;
   sf::GameObject* caption = nullptr;
