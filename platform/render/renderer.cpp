@@ -374,7 +374,7 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
     float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
     if (!surface.lit && affine) {
       // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
-      // texel steps by the same amount every pixel (the same float additions as ever).
+      // texel moves by the same step every pixel.
       const float r = 1 / q;
       PictureSteps(frame.At(xs, y), zrow + xs, xe - xs, z, dz, uq * r * tw, du * r * tw, vq * r * th, dv * r * th, *pic,
                    surface.tint, writeDepth);
