@@ -406,22 +406,6 @@ struct PictureKernel {
   }
 };
 
-void PictureRunSse2(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
-                    const Texture& picture, Rgba8 tint, bool plain, bool writeDepth) {
-  PictureKernel kernel(picture, tint, plain, writeDepth);
-  if (n >= 4) {
-    const __m128 v0 = _mm_set1_ps(v[0]);
-    __m128 same = _mm_cmpeq_ps(_mm_loadu_ps(v + n - 4), v0);
-    for (int k = 0; k + 4 <= n; k += 4) same = _mm_and_ps(same, _mm_cmpeq_ps(_mm_loadu_ps(v + k), v0));
-    if (_mm_movemask_ps(same) == 0xF) kernel.OneRow(v[0]);
-  }
-  int k = 0;
-  for (; k + 4 <= n; k += 4)
-    kernel.Four(out + static_cast<size_t>(k) * 4, depth + k, _mm_loadu_ps(z + k), _mm_loadu_ps(u + k),
-                _mm_loadu_ps(v + k));
-  for (; k < n; ++k) PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
-}
-
 // Pixels [k, n) of a stepped run; pixel k's point is (z, u, v) + k (dz, du, dv), each
 // coordinate one multiply and one add, as the portable path works it out.
 void PictureStepsSse2(uint8_t* out, float* depth, int k, int n, float z, float dz, float u, float du, float v, float dv,
@@ -609,14 +593,6 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
 
 }  // namespace
 
-void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
-                        const Texture& picture, Rgba8 tint, bool writeDepth) {
-  if (picture.empty()) return;
-  const bool plain = tint == Rgba8{255, 255, 255, 255};
-  for (int k = 0; k < n; ++k)
-    PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z[k], u[k], v[k], picture, tint, plain, writeDepth);
-}
-
 void FlatRunPortable(uint32_t* out, float* depth, int from, int n, float z, float dz, uint32_t packed,
                      bool writeDepth) {
   // Without branches and with each pixel's depth computed on its own.
@@ -790,14 +766,5 @@ void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u,
 #endif
 }
 
-void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
-                const Texture& picture, Rgba8 tint, bool writeDepth) {
-#if defined(SF_RENDER_SSE2)
-  if (picture.empty()) return;
-  PictureRunSse2(out, depth, z, u, v, n, picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
-#else
-  PictureRunPortable(out, depth, z, u, v, n, picture, tint, writeDepth);
-#endif
-}
 
 }  // namespace sf

@@ -90,18 +90,14 @@ inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
           static_cast<uint8_t>(v >> 24)};
 }
 
-// A run of pixels of a picture facing the camera (no perspective to correct): pixel k of
-// `out` shows the picture at texel point (u[k], v[k]), times `tint`, over what is there,
-// where z[k] is nearer (larger) than depth[k]; an opaque pixel then takes z[k] as its depth
-// when `writeDepth`. Four pixels a step with SSE2 (the web build through WebAssembly SIMD);
-// the portable path gives the same bytes and is what the vector path is tested against.
-void PictureRun(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
-                const Texture& picture, Rgba8 tint, bool writeDepth);
-void PictureRunPortable(uint8_t* out, float* depth, const float* z, const float* u, const float* v, int n,
-                        const Texture& picture, Rgba8 tint, bool writeDepth);
-// The same run with its points stepped along: pixel k's depth and texel point are
-// (z, u, v) + k (dz, du, dv), one multiply and one add each (no chain of additions from pixel
-// to pixel, so vector lanes work out their pixels side by side).
+// A run of pixels of a picture facing the camera (no perspective to correct), its points
+// stepped along: pixel k of `out` shows the picture at texel point (u, v) + k (du, dv), times
+// `tint`, over what is there, where z + k dz is nearer (larger) than depth[k]; an opaque
+// pixel then takes that depth when `writeDepth`. Each coordinate is one multiply and one add
+// (no chain of additions from pixel to pixel, so vector lanes work out their pixels side by
+// side). Eight pixels a step along one texel row with AVX2 where the CPU has it, else four
+// with SSE2 (the web build through WebAssembly SIMD); the portable path gives the same bytes
+// and is what the vector paths are tested against.
 void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
                   const Texture& picture, Rgba8 tint, bool writeDepth);
 void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,

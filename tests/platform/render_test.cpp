@@ -88,42 +88,32 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     sf::Texture pic(side[0], side[1]);
     noise(pic, round % 2 == 1);
     constexpr int n = 37;
-    float z[n], u[n], v[n], depth[n];
-    for (int k = 0; k < n; ++k) {
-      z[k] = unit();
-      depth[k] = k % 5 == 0 ? 2.0f : unit() * 0.5f;
-      u[k] = (unit() * 1.4f - 0.2f) * static_cast<float>(side[0]);
-      v[k] = (unit() * 1.4f - 0.2f) * static_cast<float>(side[1]);
-    }
-    u[3] = NAN, v[4] = NAN, u[5] = 1e30f, v[6] = -1e30f, u[7] = static_cast<float>(side[0]) - 0.5f;
-    sf::Texture a(n, 1), b(n, 1);
-    noise(a, false);
-    b = a;
-    float da[n], db[n];
-    std::copy(depth, depth + n, da);
-    std::copy(depth, depth + n, db);
+    float depth[n];
+    for (int k = 0; k < n; ++k) depth[k] = k % 5 == 0 ? 2.0f : unit() * 0.5f;
+    const float z = unit();
+    const float u = (unit() * 1.4f - 0.2f) * static_cast<float>(side[0]);
+    const float v = (unit() * 1.4f - 0.2f) * static_cast<float>(side[1]);
+    sf::Texture before(n, 1);
+    noise(before, false);
     const sf::Rgba8 tint = tints[(round / 2) % 4];
-    sf::PictureRun(a.data(), da, z, u, v, n, pic, tint, round % 3 != 0);
-    sf::PictureRunPortable(b.data(), db, z, u, v, n, pic, tint, round % 3 != 0);
-    ASSERT_EQ(a, b) << "picture run, round " << round;
-    ASSERT_TRUE(std::equal(da, da + n, db)) << "depths, round " << round;
     // Stepped points: along one texel row (dv 0) and across rows, steps both ways, the
     // picture drawn larger than it is (under a texel a pixel: several pixels share texels),
-    // about as large and smaller, past the edges, and a NaN start; with and without AVX2.
+    // about as large and smaller; with and without AVX2.
     const float dz = round % 5 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
     const float stretch[] = {0.6f, 2.5f, 30.0f};
     const float du = (unit() - 0.5f) * stretch[(round / 5) % 3] * (side[0] > 8 ? 1.0f : 0.1f * static_cast<float>(side[0]));
     const float dv = round % 2 == 0 ? (round % 4 == 0 ? -0.0f : 0.0f) : (unit() * 0.2f - 0.1f) * static_cast<float>(side[1]);
-    const float v0 = round == 9 ? NAN : v[8];
-    const float u0 = round == 11 ? NAN : (round % 7 == 0 ? static_cast<float>(side[0]) - 1.2f : u[0]);
-    sf::Texture before = a;
+    // Far past the edges and NaN starts, across rows (odd rounds) and along one.
+    const float v0 = round == 9 ? NAN : (round == 15 ? -1e30f : v);
+    const float u0 = round == 11 ? NAN : (round == 13 ? 1e30f : (round % 7 == 0 ? static_cast<float>(side[0]) - 1.2f : u));
     for (const bool avx2 : {true, false}) {
       sf::SetRenderAvx2Allowed(avx2);
-      a = before, b = before;
+      sf::Texture a = before, b = before;
+      float da[n], db[n];
       std::copy(depth, depth + n, da);
       std::copy(depth, depth + n, db);
-      sf::PictureSteps(a.data(), da, n, z[0], dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
-      sf::PictureStepsPortable(b.data(), db, n, z[0], dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
+      sf::PictureSteps(a.data(), da, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
+      sf::PictureStepsPortable(b.data(), db, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
       sf::SetRenderAvx2Allowed(true);
       ASSERT_EQ(a, b) << "picture steps, round " << round << (avx2 ? "" : " without AVX2");
       ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
