@@ -685,7 +685,7 @@ std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string&
   return meshes_.emplace(shape, std::move(mesh)).first->second;
 }
 
-void Renderer::Render(Engine& engine, Texture& frame) {
+const FrameDamage& Renderer::Render(Engine& engine, Texture& frame) {
   const Engine::ScreenSize screen = engine.screen();
   if (frame.width() != screen.width || frame.height() != screen.height) frame = Texture(screen.width, screen.height);
   FrameView view = FrameView::Of(frame);
@@ -693,11 +693,15 @@ void Renderer::Render(Engine& engine, Texture& frame) {
   const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
   const Rgba8 background = ToRgba8(camera ? camera->backgroundColor : kNoCameraBackground);
   // With a camera the world clears the frame band by band as it draws.
+  damage_.rects.assign(1, ClipRect::Full(view));
+  damage_.pixels = static_cast<int64_t>(view.width) * view.height;
+  damage_.full = true;
   if (!scene || !DrawWorld(engine, view, background)) Clear(view, background);
-  if (!scene) return;
+  if (!scene) return damage_;
   DrawInterface(engine, view);
   // An advert on show covers the game, interface included.
   if (const AdOverlay* ad = ShownAdOverlay(*scene)) DrawAdOverlay(view, TheFont(engine), *ad);
+  return damage_;
 }
 
 bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {

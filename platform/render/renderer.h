@@ -4,6 +4,7 @@
 // show the same bytes. First the main camera's view (meshes lit by one fixed light, the
 // painted sheets with their live textures, sprite pictures), then the interface on top.
 // Without a camera the frame is the default background with the interface.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,15 @@ struct UiItem {
   float scale = 1;    // frame pixels per reference pixel, times the objects' scales
 };
 
+// What one call of Render drew: the frame's rectangles that were redrawn, not overlapping;
+// none when the frame is as it was (a front end then has nothing to present).
+struct FrameDamage {
+  std::vector<ClipRect> rects;
+  int64_t pixels = 0;  // pixels redrawn, the rectangles' areas added up
+  bool full = false;   // the whole frame was redrawn
+  bool empty() const { return rects.empty(); }
+};
+
 class Renderer {
  public:
   // The interface's font, content-relative.
@@ -46,9 +56,13 @@ class Renderer {
   ~Renderer();
 
   // Draws the engine's active scene; `frame` is resized to the engine's screen when needed.
-  // Faults of content met while drawing (a mesh that cannot be read, a missing picture or
-  // font) go to the engine's log once each, and the rest is drawn.
-  void Render(Engine& engine, Texture& frame);
+  // Only what changed since the last call is redrawn, so `frame` must hold what the last
+  // call left in it (a frame of another size or another buffer is drawn whole). Faults of
+  // content met while drawing (a mesh that cannot be read, a missing picture or font) go to
+  // the engine's log once each, and the rest is drawn.
+  const FrameDamage& Render(Engine& engine, Texture& frame);
+  // Every frame drawn whole: the yardstick a frame drawn by regions must equal.
+  void SetAlwaysFull(bool always) { alwaysFull_ = always; }
 
   // The interface objects of the active scene that are shown, in drawing order.
   std::vector<UiItem> Layout(const Engine& engine) const;
@@ -70,6 +84,8 @@ class Renderer {
   void Report(Engine& engine, const std::string& line);
 
   RenderAssets assets_;
+  bool alwaysFull_ = false;
+  FrameDamage damage_;
   std::map<std::string, std::shared_ptr<const Mesh>> meshes_;  // null: failed, reported
   std::map<std::string, std::shared_ptr<const Texture>> pictures_;
   std::unique_ptr<Font> font_;
