@@ -156,6 +156,7 @@ void Engine::Frame() {
     pendingLoad_ = -1;
     LoadNow(index);
   }
+  if (afterFrame_) afterFrame_(*this);
 }
 
 void Engine::RunFrames(int n) {

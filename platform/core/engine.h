@@ -127,6 +127,9 @@ class Engine {
   // Fills the input at the start of every frame (a scripted or device source); none by default,
   // in which case the input keeps whatever was last set on it.
   void SetInputSource(std::function<void(Input&)> source) { inputSource_ = std::move(source); }
+  // Called at the very end of every frame, after a requested scene load took effect: what a
+  // screen shows of the frame is what the scene holds then (tests draw each frame here).
+  void SetAfterFrame(std::function<void(Engine&)> after) { afterFrame_ = std::move(after); }
 
   // Diagnostic lines ("PaintTrue", refused loads, ...), kept for the runner's dumps: the
   // newest kLogCapacity of them, so a long session cannot grow the record without bound.
@@ -155,6 +158,7 @@ class Engine {
   ScreenSize screen_;
   MainQueue queue_;
   std::function<void(Input&)> inputSource_;
+  std::function<void(Engine&)> afterFrame_;
   std::vector<SceneEntry> buildList_;
   std::unique_ptr<Scene> scene_;
   int pendingLoad_ = -1;

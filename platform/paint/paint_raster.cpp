@@ -36,18 +36,6 @@ Rgba8 ToRgba8(PaintColor color) {
   return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
 }
 
-void PixelRect::Include(const PixelRect& other) {
-  if (other.empty()) return;
-  if (empty()) {
-    *this = other;
-    return;
-  }
-  x0 = std::min(x0, other.x0);
-  y0 = std::min(y0, other.y0);
-  x1 = std::max(x1, other.x1);
-  y1 = std::max(y1, other.y1);
-}
-
 // ---------------------------------------------------------------------------------------
 // Scalar kernels. The vector kernels in paint_raster_simd.cpp repeat exactly this
 // arithmetic, operation for operation, so their bytes match.
@@ -356,18 +344,22 @@ void MaskValues(const uint8_t* texels, int count, MaskChannel channel, uint8_t* 
 // The surface.
 
 PaintSurface::PaintSurface(Texture texture)
-    : texture_(std::move(texture)), path_(BestRasterPath()) {}
+    : texture_(std::move(texture)), path_(BestRasterPath()) {
+  changes_.MarkAll();
+}
 
 void PaintSurface::SetTexture(Texture texture) {
   const bool sameSize =
       texture.width() == texture_.width() && texture.height() == texture_.height();
   texture_ = std::move(texture);
+  changes_.MarkAll();
   if (!sameSize) mask_.clear();
   for (Counted& c : counted_) c.matches = CountAll(c);
 }
 
 void PaintSurface::Fill(Rgba8 colour) {
   texture_.Fill(colour);
+  changes_.MarkAll();
   for (Counted& c : counted_) c.matches = CountAll(c);
 }
 
@@ -622,6 +614,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   RunDab(path_, job);
 
   for (size_t i = 0; i < counted_.size(); ++i) counted_[i].matches += deltas[i];
+  changes_.Mark(rect);
   return rect;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/paint/change_log.h"
 #include "platform/paint/texture.h"
 
 namespace sf {
@@ -26,14 +27,6 @@ enum class MaskChannel : uint8_t {
   kLuminance,
   kRed,
   kAlpha,
-};
-
-// Half-open pixel rectangle [x0, x1) x [y0, y1).
-struct PixelRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  void Include(const PixelRect& other);
-  friend bool operator==(const PixelRect& a, const PixelRect& b) = default;
 };
 
 // What a paint sphere hands to the raster, in pixels.
@@ -81,6 +74,8 @@ class PaintSurface {
   explicit PaintSurface(Texture texture = {});
 
   const Texture& texture() const { return texture_; }
+  // Which of the texture's pixels changed, for those that show it.
+  const ChangeLog& changes() const { return changes_; }
   // Replaces the pixels and recounts every counted colour. A mask of another size is dropped.
   void SetTexture(Texture texture);
   void Fill(Rgba8 colour);
@@ -152,6 +147,7 @@ class PaintSurface {
   int64_t CountAll(const Counted& counted) const;
 
   Texture texture_;
+  ChangeLog changes_;
   std::vector<uint8_t> mask_;  // one byte per sheet pixel + tail padding; empty: no mask
   std::vector<Counted> counted_;
   int nextCountedId_ = 1;

@@ -60,6 +60,20 @@ void Clear(FrameView& f, Rgba8 c) {
   for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
 }
 
+void ClearRect(FrameView& f, const ClipRect& r, Rgba8 c) {
+  const ClipRect in = r.Intersect(ClipRect::Full(f));
+  if (in.empty()) return;
+  if (in.x0 == 0 && in.x1 == f.width) {
+    FrameView rows{f.At(0, in.y0), f.width, in.y1 - in.y0};
+    Clear(rows, c);
+    return;
+  }
+  for (int y = in.y0; y < in.y1; ++y) {
+    FrameView row{f.At(in.x0, y), in.x1 - in.x0, 1};
+    Clear(row, c);
+  }
+}
+
 void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip) {
   int x0, x1, y0, y1;
   Span(r.x0, r.x1, clip.x0, clip.x1, x0, x1);
@@ -460,11 +474,11 @@ SF_RENDER_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t 
 // own; then each pixel takes one step across. Each four-pixel half of a step that reaches at
 // most three texels past its first (a picture drawn at least about as large as it is) takes
 // its texels from one 16-byte load, picked out by a byte shuffle.
-SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, float z, float dz, float u, float du,
-                                         const PictureKernel& kernel) {
-  const int steps8 = n & ~7;
+SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u,
+                                         float du, const PictureKernel& kernel) {
+  const int steps8 = from + ((n - from) & ~7);
   // Finite points run one way along the row, so the ends give the texels it reaches.
-  if (steps8 == 0 || !(u - u == 0) || !(du - du == 0)) return 0;
+  if (steps8 == from || !(u - u == 0) || !(du - du == 0)) return from;
   const __m256i zero = _mm256_setzero_si256();
   const __m256 vu = _mm256_set1_ps(u), vdu = _mm256_set1_ps(du);
   const __m256 lim = _mm256_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
@@ -493,11 +507,11 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
   int first = 0;
   {
     __m256i x, ax;
-    texel(_mm256_setr_ps(0, static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0), x, ax);
+    texel(_mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0), x, ax);
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
     first = a < b ? a : b;
     const int count = ((a < b ? b : a) - first + 4 + 7) & ~7;
-    if (count > kMixedTexels) return 0;
+    if (count > kMixedTexels) return from;
     if (kernel.rowBottom != kernel.rowTop) {
       const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
       const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
@@ -532,8 +546,8 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int n, floa
   const __m256i two = _mm256_set1_epi32(2);
   const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
   // Pixel numbers as floats (exact: far below 2^24).
-  __m256 at = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-  int k = 0;
+  __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+  int k = from;
   for (; k < steps8; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8))) {
     uint8_t* p = out + static_cast<size_t>(k) * 4;
     const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, at));
@@ -738,31 +752,33 @@ void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light,
   for (; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, colour, writeDepth);
 }
 
-void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
-                          const Texture& picture, Rgba8 tint, bool writeDepth) {
+void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
+                          float dv, const Texture& picture, Rgba8 tint, bool writeDepth) {
   if (picture.empty()) return;
   const bool plain = tint == Rgba8{255, 255, 255, 255};
-  for (int k = 0; k < n; ++k) {
+  for (int k = std::max(from, 0); k < n; ++k) {
     const float kf = static_cast<float>(k);
     PicturePixel(out + static_cast<size_t>(k) * 4, depth + k, z + dz * kf, u + du * kf, v + dv * kf, picture, tint,
                  plain, writeDepth);
   }
 }
 
-void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
-                  const Texture& picture, Rgba8 tint, bool writeDepth) {
+void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
+                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth) {
+  from = std::max(from, 0);
+  if (from >= n) return;
 #if defined(SF_RENDER_SSE2)
   if (picture.empty()) return;
   PictureKernel kernel(picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
   // v + 0 k is v (or +0 for -0, which samples the same): the whole run on one texel row.
   if (dv == 0) kernel.OneRow(v);
-  int k = 0;
+  int k = from;
 #if defined(SF_RENDER_AVX2)
-  if (kernel.oneRow && RenderUsesAvx2()) k = PictureRowAvx2(out, depth, n, z, dz, u, du, kernel);
+  if (kernel.oneRow && RenderUsesAvx2()) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
 #endif
   PictureStepsSse2(out, depth, k, n, z, dz, u, du, v, dv, kernel, picture, tint);
 #else
-  PictureStepsPortable(out, depth, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
+  PictureStepsPortable(out, depth, from, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
 #endif
 }
 

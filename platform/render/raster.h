@@ -44,6 +44,8 @@ inline void BlendOver(uint8_t* dst, Rgba8 src, uint32_t coverage) {
 }
 
 void Clear(FrameView& f, Rgba8 c);
+// Pixels [r.x0, r.x1) x [r.y0, r.y1) (inside the frame) set to `c`, opaque, as Clear does.
+void ClearRect(FrameView& f, const ClipRect& r, Rgba8 c);
 void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip);
 // A rectangle with round corners of `radius`, edges smoothed over one pixel.
 void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip);
@@ -98,10 +100,20 @@ inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
 // side). Eight pixels a step along one texel row with AVX2 where the CPU has it, else four
 // with SSE2 (the web build through WebAssembly SIMD); the portable path gives the same bytes
 // and is what the vector paths are tested against.
-void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
-                  const Texture& picture, Rgba8 tint, bool writeDepth);
-void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
-                          const Texture& picture, Rgba8 tint, bool writeDepth);
+// Pixels [from, n) of the run only, each exactly as the whole run draws it (a frame redrawn
+// by regions draws the part of a run inside its region).
+void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
+                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth);
+void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
+                          float dv, const Texture& picture, Rgba8 tint, bool writeDepth);
+inline void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,
+                         const Texture& picture, Rgba8 tint, bool writeDepth) {
+  PictureSteps(out, depth, 0, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
+}
+inline void PictureStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v,
+                                 float dv, const Texture& picture, Rgba8 tint, bool writeDepth) {
+  PictureStepsPortable(out, depth, 0, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
+}
 
 // A run of one opaque colour (`packed`, RGBA8 in memory order) with depth: pixel k of
 // [from, n) takes the colour where z + dz * k is nearer (larger) than depth[k], and that

@@ -44,6 +44,7 @@ struct ScreenVertex {
 // What a triangle's pixels show.
 struct Surface {
   const Texture* picture = nullptr;  // sampled at (u, v) when set
+  const PaintSurface* live = nullptr;  // the sheet whose texture `picture` is: its pixels change
   Rgba8 tint{255, 255, 255, 255};
   bool lit = false;        // multiply by the interpolated light
   bool writeDepth = true;  // opaque things hide what is behind them
@@ -243,9 +244,12 @@ bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, Scr
   return true;
 }
 
-// Rows [yFrom, yTo) of a prepared triangle; `depth` holds the depths of those rows and
-// `cover` what is known of them.
-void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Raster& t, int yFrom, int yTo) {
+// Rows [yFrom, yTo) of a prepared triangle, pixels [cx0, cx1) of each; `depth` holds the
+// depths of those rows and `cover` what is known of them. Each pixel is worked out from the
+// run it belongs to, not from where the columns begin, so a region draws the bytes the whole
+// frame has there.
+void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Raster& t, int yFrom, int yTo, int cx0,
+                      int cx1) {
   constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
   const ScreenVertex &a = t.a, &b = t.b, &c = t.c;
   const Edge* edges = t.edges;
@@ -258,7 +262,7 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
   const int x0 = t.x0, x1 = t.x1;
   const int64_t half = sub / 2;
   const int yBegin = std::max(yFrom, t.y0), yEnd = std::min(yTo, t.y1);
-  if (yBegin >= yEnd) return;
+  if (yBegin >= yEnd || std::max(cx0, x0) >= std::min(cx1, x1)) return;
   // The row's span is where every edge function is at least its least value: for an edge
   // rising along the row, from the first pixel at which it is (a division rounded up); for
   // a falling one, up to the last (rounded down). The divisions are made for the first row
@@ -326,6 +330,9 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
     }
     if (kFirst >= kEnd) continue;
     const int xs = x0 + static_cast<int>(kFirst), xe = x0 + static_cast<int>(kEnd);
+    // The part of the run inside the columns drawn: pixels [from, to) of it.
+    const int from = std::max(cx0, xs) - xs, to = std::min(cx1, xe) - xs;
+    if (from >= to) continue;
     // The edge functions at the span's first pixel.
     const float b0 = static_cast<float>(l[0] + bounds[0].step * kFirst) * inv,
                 b1 = static_cast<float>(l[1] + bounds[1].step * kFirst) * inv,
@@ -349,24 +356,28 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
       // Behind what the row already holds: the part under it is hidden (each of its depth
       // tests would fail). The rest keeps the whole run's depths.
       if (known.from < xe && known.to > xs && known.depth > nearest) {
-        const int hiddenFrom = std::max(known.from, xs) - xs, hiddenTo = std::min(known.to, xe) - xs;
-        FlatRun(out, zrow + xs, 0, hiddenFrom, z, dz, packed, writeDepth);
-        FlatRun(out, zrow + xs, hiddenTo, n, z, dz, packed, writeDepth);
+        const int hiddenFrom = std::clamp(std::max(known.from, xs) - xs, from, to);
+        const int hiddenTo = std::clamp(std::min(known.to, xe) - xs, from, to);
+        FlatRun(out, zrow + xs, from, hiddenFrom, z, dz, packed, writeDepth);
+        FlatRun(out, zrow + xs, hiddenTo, to, z, dz, packed, writeDepth);
       } else {
-        FlatRun(out, zrow + xs, 0, n, z, dz, packed, writeDepth);
+        FlatRun(out, zrow + xs, from, to, z, dz, packed, writeDepth);
       }
-      if (writeDepth && farthest == farthest && nearest == nearest) Widen(known, xs, xe, farthest);
+      if (writeDepth && farthest == farthest && nearest == nearest) Widen(known, xs + from, xs + to, farthest);
       continue;
     }
     if (flat) {
       for (int x = xs; x < xe; ++x, p += 4, z += dz)
-        if (z > zrow[x]) Put(p, flatColor);
+        if (x - xs >= from && x - xs < to && z > zrow[x]) Put(p, flatColor);
       continue;
     }
     float light = b0 * a.light + b1 * b.light + b2 * c.light;
     if (!pic) {
-      // A mesh lit per vertex (the spray can).
-      LitSteps(p, zrow + xs, xe - xs, z, dz, light, dl, surface.tint, writeDepth);
+      // A mesh lit per vertex (the spray can). Its steps are additions, one pixel after
+      // another: the same additions bring them to the first pixel drawn.
+      for (int k = 0; k < from; ++k) z += dz, light += dl;
+      LitSteps(p + static_cast<size_t>(from) * 4, zrow + xs + from, to - from, z, dz, light, dl, surface.tint,
+               writeDepth);
       continue;
     }
     float q = b0 * wa + b1 * wb + b2 * wc;
@@ -376,12 +387,12 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
       // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
       // texel moves by the same step every pixel.
       const float r = 1 / q;
-      PictureSteps(frame.At(xs, y), zrow + xs, xe - xs, z, dz, uq * r * tw, du * r * tw, vq * r * th, dv * r * th, *pic,
-                   surface.tint, writeDepth);
+      PictureSteps(frame.At(xs, y), zrow + xs, from, to, z, dz, uq * r * tw, du * r * tw, vq * r * th, dv * r * th,
+                   *pic, surface.tint, writeDepth);
       continue;
     }
     for (int x = xs; x < xe; ++x, p += 4, z += dz, light += dl, q += dq, uq += du, vq += dv) {
-      if (!(z > zrow[x])) continue;
+      if (x - xs < from || x - xs >= to || !(z > zrow[x])) continue;
       const float r = 1 / q;
       Rgba8 col = Modulate(SampleBilinear(*pic, uq * r * tw, vq * r * th), surface.tint);
       if (surface.lit) col = Light(col, light);
@@ -592,43 +603,126 @@ void DrawingOrder(const FrameView& frame, const std::vector<Raster>& triangles, 
 // band's depths exist at a time, so the depth buffer never leaves the cache.
 int BandRows(int width) { return std::max(8, (192 * 1024) / (std::max(width, 1) * 8)); }
 
-// Clears each band to the background and nothing drawn, then draws the triangles over it
-// in their order, and finds which dots show. `bands` is scratch space kept between frames;
-// `depth` holds BandRows(width) rows.
+// Clears each band of `region` (rows of the frame drawn together) to the background and
+// nothing drawn, then draws the triangles over it in their order, and finds which dots
+// centred in it show. `bands` is scratch space kept between frames; `depth` holds
+// BandRows(width) rows of the frame's width.
 void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triangles, const std::vector<uint32_t>& order,
-               std::vector<std::vector<uint32_t>>& bands, std::vector<RowCover>& cover, Rgba8 background,
-               std::vector<ParticleDot>& dots) {
+               const ClipRect& region, std::vector<std::vector<uint32_t>>& bands, std::vector<RowCover>& cover,
+               Rgba8 background, std::vector<ParticleDot>& dots) {
+  if (region.empty()) return;
   const int rows = BandRows(frame.width);
   cover.resize(static_cast<size_t>(rows));
-  const int count = (frame.height + rows - 1) / rows;
+  const int count = (region.y1 - region.y0 + rows - 1) / rows;
   if (bands.size() < static_cast<size_t>(count)) bands.resize(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) bands[static_cast<size_t>(k)].clear();
-  for (uint32_t i : order)
-    for (int k = triangles[i].y0 / rows; k <= (triangles[i].y1 - 1) / rows; ++k) bands[static_cast<size_t>(k)].push_back(i);
+  for (uint32_t i : order) {
+    const Raster& t = triangles[i];
+    if (t.x1 <= region.x0 || t.x0 >= region.x1 || t.y1 <= region.y0 || t.y0 >= region.y1) continue;
+    const int first = (std::max(t.y0, region.y0) - region.y0) / rows;
+    const int last = (std::min(t.y1, region.y1) - 1 - region.y0) / rows;
+    for (int k = first; k <= last; ++k) bands[static_cast<size_t>(k)].push_back(i);
+  }
   const size_t width = static_cast<size_t>(frame.width);
+  const size_t columns = static_cast<size_t>(region.x1 - region.x0);
+  const bool wholeRows = region.x0 == 0 && region.x1 == frame.width;
   for (int k = 0; k < count; ++k) {
-    const int y0 = k * rows, y1 = std::min(frame.height, y0 + rows);
-    FrameView band{frame.At(0, y0), frame.width, y1 - y0};
-    Clear(band, background);
-    std::fill(depth, depth + static_cast<size_t>(y1 - y0) * width, 0.0f);
+    const int y0 = region.y0 + k * rows, y1 = std::min(region.y1, y0 + rows);
+    ClearRect(frame, {region.x0, y0, region.x1, y1}, background);
+    for (int y = y0; y < y1; ++y) {
+      float* row = depth + static_cast<size_t>(y - y0) * width + static_cast<size_t>(region.x0);
+      std::fill(row, row + columns, 0.0f);
+    }
     std::fill(cover.begin(), cover.end(), RowCover{});
     // The next band's lines are asked for from memory while this one is drawn, a share
     // after each triangle, so its clear finds them in the cache.
-    const uint8_t* next = k + 1 < count ? frame.At(0, y1) : nullptr;
-    const size_t nextBytes = next ? static_cast<size_t>(std::min(frame.height, y1 + rows) - y1) * width * 4 : 0;
+    const uint8_t* next = wholeRows && k + 1 < count ? frame.At(0, y1) : nullptr;
+    const size_t nextBytes = next ? static_cast<size_t>(std::min(region.y1, y1 + rows) - y1) * width * 4 : 0;
     const std::vector<uint32_t>& list = bands[static_cast<size_t>(k)];
     const size_t share = (nextBytes / 64 + list.size()) / (list.size() + 1) * 64;
     size_t asked = 0;
     for (uint32_t i : list) {
-      DrawTriangleRows(frame, depth, cover.data(), triangles[i], y0, y1);
+      DrawTriangleRows(frame, depth, cover.data(), triangles[i], y0, y1, region.x0, region.x1);
       for (const size_t until = std::min(nextBytes, asked + share); asked < until; asked += 64)
         __builtin_prefetch(next + asked, 1, 3);
     }
     for (; asked < nextBytes; asked += 64) __builtin_prefetch(next + asked, 1, 3);
     for (ParticleDot& d : dots)
-      if (d.cy >= y0 && d.cy < y1)
+      if (d.cy >= y0 && d.cy < y1 && d.cx >= region.x0 && d.cx < region.x1)
         d.shown = !(depth[static_cast<size_t>(d.cy - y0) * width + static_cast<size_t>(d.cx)] > d.depth);
   }
+}
+
+// What a frame's things come to, so two frames can be told apart where they differ: every
+// value that reaches a pixel goes in (floats by their bits), in drawing order.
+struct Hasher {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  void Word(uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  void Float(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    Word(bits);
+  }
+  void Colour(Rgba8 c) {
+    Word(static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
+         static_cast<uint64_t>(c.a) << 24);
+  }
+  void Picture(const Texture* t) {
+    Word(reinterpret_cast<uintptr_t>(t));
+    if (t) Word(static_cast<uint64_t>(t->width()) << 32 | static_cast<uint64_t>(t->height()));
+  }
+  void Vertex(const ScreenVertex& v) {
+    for (float f : {v.sx, v.sy, v.w, v.depth, v.u, v.v, v.light}) Float(f);
+  }
+};
+
+uint64_t HashOf(const Raster& t) {
+  Hasher h;
+  h.Vertex(t.a), h.Vertex(t.b), h.Vertex(t.c);
+  h.Picture(t.surface.picture);
+  h.Colour(t.surface.tint);
+  h.Word(static_cast<uint64_t>(t.surface.lit) | static_cast<uint64_t>(t.surface.writeDepth) << 1);
+  return h.h;
+}
+
+uint64_t HashOf(const ParticleDot& d) {
+  Hasher h;
+  for (float f : {d.sx, d.sy, d.radius, d.depth}) h.Float(f);
+  h.Colour(d.colour);
+  return h.h;
+}
+
+// The pixels a dot may touch.
+ClipRect BoundsOf(const ParticleDot& d) {
+  return {static_cast<int>(std::floor(d.sx - d.radius)) - 2, static_cast<int>(std::floor(d.sy - d.radius)) - 2,
+          static_cast<int>(std::ceil(d.sx + d.radius)) + 2, static_cast<int>(std::ceil(d.sy + d.radius)) + 2};
+}
+
+// The frame pixels that show texels `texels` of a triangle's picture: the texels' corners
+// taken to the frame through the triangle's mapping, widened for the bilinear's reach and
+// for rounding; the whole triangle where the mapping is not a plain one (perspective).
+ClipRect PixelsShowing(const Raster& t, const PixelRect& texels) {
+  const ClipRect whole{t.x0, t.y0, t.x1, t.y1};
+  if (!t.affine || !(t.tw > 0) || !(t.th > 0)) return whole;
+  const double ua = t.a.u * t.tw, va = t.a.v * t.th;
+  const double du1 = t.b.u * t.tw - ua, dv1 = t.b.v * t.th - va, du2 = t.c.u * t.tw - ua, dv2 = t.c.v * t.th - va;
+  const double det = du1 * dv2 - du2 * dv1;
+  if (!(std::fabs(det) > 1e-9)) return whole;
+  const double dx1 = t.b.sx - t.a.sx, dy1 = t.b.sy - t.a.sy, dx2 = t.c.sx - t.a.sx, dy2 = t.c.sy - t.a.sy;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (double U : {texels.x0 - 1.5, texels.x1 + 1.5})
+    for (double V : {texels.y0 - 1.5, texels.y1 + 1.5}) {
+      const double alpha = ((U - ua) * dv2 - du2 * (V - va)) / det, beta = (du1 * (V - va) - (U - ua) * dv1) / det;
+      const double x = t.a.sx + alpha * dx1 + beta * dx2, y = t.a.sy + alpha * dy1 + beta * dy2;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  if (!(x1 - x0 < 1e7) || !(y1 - y0 < 1e7)) return whole;
+  const ClipRect r{static_cast<int>(std::floor(x0)) - 2, static_cast<int>(std::floor(y0)) - 2,
+                   static_cast<int>(std::ceil(x1)) + 2, static_cast<int>(std::ceil(y1)) + 2};
+  return r.Intersect(whole);
 }
 
 }  // namespace
@@ -644,7 +738,88 @@ struct Renderer::Triangles {
   std::vector<ParticleDot> dots;
 };
 
-Renderer::Renderer(RenderAssets assets) : assets_(std::move(assets)), triangles_(std::make_unique<Triangles>()) {}
+// One drawing operation of the interface, kept so the frame's interface can be compared
+// with the last one's and drawn only where the two differ.
+struct Renderer::UiOp {
+  enum class Kind : uint8_t { kRoundRect, kPicture, kText };
+  Kind kind = Kind::kRoundRect;
+  RectF rect;                         // the panel, or the picture's place
+  float radius = 0;                   // a panel's corners
+  Rgba8 colour;                       // a panel's colour, a picture's tint, a text's colour
+  const Texture* picture = nullptr;
+  float fill = 1;                     // the share of a picture shown
+  std::string text;
+  float x = 0, baseline = 0, pixelHeight = 0;  // where and how large a text is
+  ClipRect bounds;                    // every pixel it may touch
+  uint64_t hash = 0;
+};
+
+// What the last frame drew, by tiles of the frame, to find what this one changes.
+struct Renderer::Regions {
+  static constexpr int kTile = 32;
+  int columns = 0, rows = 0;
+  std::vector<uint64_t> now, last;  // per tile: everything drawn over it, in order
+  std::vector<uint8_t> dirty;
+  std::vector<size_t> active, reached;  // scratch of the regions' making
+  // The frame drawn into last, and what it showed.
+  const uint8_t* pixels = nullptr;
+  int width = 0, height = 0;
+  const Scene* scene = nullptr;
+  bool overlay = false;
+  bool drawn = false;
+  // Per sheet shown: how far this renderer has read its changes.
+  std::vector<std::pair<const PaintSurface*, uint64_t>> seen;
+  // This frame's changed texels per sheet (read once a frame).
+  std::vector<std::pair<const PaintSurface*, PixelRect>> changed;
+
+  void Mark(const ClipRect& r, uint64_t hash) {
+    const int c0 = std::max(r.x0, 0) / kTile, r0 = std::max(r.y0, 0) / kTile;
+    const int c1 = std::min((std::max(r.x1, 0) + kTile - 1) / kTile, columns);
+    const int r1 = std::min((std::max(r.y1, 0) + kTile - 1) / kTile, rows);
+    for (int y = r0; y < r1; ++y) {
+      uint64_t* row = now.data() + static_cast<size_t>(y) * static_cast<size_t>(columns);
+      for (int x = c0; x < c1; ++x) row[x] = (row[x] ^ hash) * 0x9E3779B97F4A7C15ull + (row[x] >> 31);
+    }
+  }
+  // Sets the tiles under `r` dirty; answers whether any was not.
+  bool Dirty(const ClipRect& r) {
+    const int c0 = std::max(r.x0, 0) / kTile, r0 = std::max(r.y0, 0) / kTile;
+    const int c1 = std::min((std::max(r.x1, 0) + kTile - 1) / kTile, columns);
+    const int r1 = std::min((std::max(r.y1, 0) + kTile - 1) / kTile, rows);
+    bool grew = false;
+    for (int y = r0; y < r1; ++y)
+      for (int x = c0; x < c1; ++x) {
+        uint8_t& d = dirty[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+        grew |= d == 0;
+        d = 1;
+      }
+    return grew;
+  }
+  bool AnyDirty(const ClipRect& r) const {
+    const int c0 = std::max(r.x0, 0) / kTile, r0 = std::max(r.y0, 0) / kTile;
+    const int c1 = std::min((std::max(r.x1, 0) + kTile - 1) / kTile, columns);
+    const int r1 = std::min((std::max(r.y1, 0) + kTile - 1) / kTile, rows);
+    for (int y = r0; y < r1; ++y)
+      for (int x = c0; x < c1; ++x)
+        if (dirty[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)]) return true;
+    return false;
+  }
+  // This frame's changes of `sheet`'s texels, read from its log once a frame.
+  PixelRect ChangesOf(const PaintSurface& sheet) {
+    for (const auto& [s, r] : changed)
+      if (s == &sheet) return r;
+    uint64_t* at = nullptr;
+    for (auto& [s, v] : seen)
+      if (s == &sheet) at = &v;
+    if (!at) at = &seen.emplace_back(&sheet, 0).second;
+    const PixelRect r = sheet.changes().Since(*at, sheet.texture().width(), sheet.texture().height());
+    changed.emplace_back(&sheet, r);
+    return r;
+  }
+};
+
+Renderer::Renderer(RenderAssets assets)
+    : assets_(std::move(assets)), triangles_(std::make_unique<Triangles>()), regions_(std::make_unique<Regions>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Report(Engine& engine, const std::string& line) {
@@ -692,24 +867,146 @@ const FrameDamage& Renderer::Render(Engine& engine, Texture& frame) {
   const Scene* scene = engine.activeScene();
   const Camera* camera = scene ? Camera::Main(*scene) : nullptr;
   const Rgba8 background = ToRgba8(camera ? camera->backgroundColor : kNoCameraBackground);
-  // With a camera the world clears the frame band by band as it draws.
-  damage_.rects.assign(1, ClipRect::Full(view));
-  damage_.pixels = static_cast<int64_t>(view.width) * view.height;
-  damage_.full = true;
-  if (!scene || !DrawWorld(engine, view, background)) Clear(view, background);
-  if (!scene) return damage_;
-  DrawInterface(engine, view);
-  // An advert on show covers the game, interface included.
-  if (const AdOverlay* ad = ShownAdOverlay(*scene)) DrawAdOverlay(view, TheFont(engine), *ad);
+  // Everything the frame shows, gathered first; then drawn only where it differs from what
+  // the last frame drew.
+  const bool world = scene && GatherWorld(engine, view);
+  if (!world) {
+    triangles_->list.clear(), triangles_->order.clear(), triangles_->dots.clear();
+  }
+  opCount_ = 0;
+  if (scene) GatherInterface(engine, view);
+  const AdOverlay* ad = scene ? ShownAdOverlay(*scene) : nullptr;
+  FindDamage(view, scene, background, world, ad != nullptr);
+  Draw(engine, view, background, world);
+  // An advert on show covers the game, interface included (and is drawn whole).
+  if (ad) DrawAdOverlay(view, TheFont(engine), *ad);
   return damage_;
 }
 
-bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
+void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 background, bool world, bool overlay) {
+  Regions& g = *regions_;
+  Triangles& w = *triangles_;
+  bool full = alwaysFull_ || !g.drawn || frame.pixels != g.pixels || frame.width != g.width ||
+              frame.height != g.height || scene != g.scene || overlay || g.overlay;
+  if (scene != g.scene) g.seen.clear();
+  g.drawn = true, g.pixels = frame.pixels, g.width = frame.width, g.height = frame.height, g.scene = scene;
+  g.overlay = overlay;
+  g.columns = (frame.width + Regions::kTile - 1) / Regions::kTile;
+  g.rows = (frame.height + Regions::kTile - 1) / Regions::kTile;
+  const size_t tiles = static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows);
+  Hasher seed;
+  seed.Colour(background);
+  seed.Word(world);
+  g.now.assign(tiles, seed.h);
+  for (uint32_t i : w.order) {
+    const Raster& t = w.list[i];
+    g.Mark({t.x0, t.y0, t.x1, t.y1}, HashOf(t));
+  }
+  for (const ParticleDot& d : w.dots) g.Mark(BoundsOf(d), HashOf(d));
+  for (size_t i = 0; i < opCount_; ++i) g.Mark(ops_[i].bounds, ops_[i].hash);
+  if (g.last.size() != tiles) full = true;
+  g.dirty.assign(tiles, 0);
+  if (!full)
+    for (size_t i = 0; i < tiles; ++i) g.dirty[i] = g.now[i] != g.last[i];
+  // The sheets' changed texels, read every frame so each change is seen once.
+  g.changed.clear();
+  for (uint32_t i : w.order) {
+    const Raster& t = w.list[i];
+    if (!t.surface.live) continue;
+    const PixelRect texels = g.ChangesOf(*t.surface.live);
+    if (!full && !texels.empty()) g.Dirty(PixelsShowing(t, texels));
+  }
+  // A dot shows or hides by the depth at its centre: drawn anywhere, it is drawn whole, so
+  // its centre is drawn too. Dots over dots may spread this; a few rounds settle it.
+  if (!full) {
+    bool settled = false;
+    for (int round = 0; round < 6 && !settled; ++round) {
+      settled = true;
+      for (const ParticleDot& d : w.dots) {
+        const ClipRect b = BoundsOf(d);
+        if (g.AnyDirty(b) && g.Dirty(b)) settled = false;
+      }
+    }
+    full = !settled;
+  }
+  std::swap(g.now, g.last);
+
+  damage_.rects.clear();
+  damage_.pixels = 0;
+  damage_.full = false;
+  size_t dirtyTiles = 0;
+  for (uint8_t d : g.dirty) dirtyTiles += d;
+  // Most of the frame changed: one pass over it costs less than many regions.
+  if (full || dirtyTiles * 2 > tiles) {
+    damage_.rects.push_back(ClipRect::Full(frame));
+    damage_.pixels = static_cast<int64_t>(frame.width) * frame.height;
+    damage_.full = true;
+    return;
+  }
+  // Runs of dirty tiles along each row of tiles, joined to the rect above when they span the
+  // same columns.
+  const int T = Regions::kTile;
+  std::vector<size_t>& active = g.active;  // rects that reach the row above
+  std::vector<size_t>& reached = g.reached;
+  active.clear();
+  for (int y = 0; y < g.rows; ++y) {
+    reached.clear();
+    const uint8_t* row = g.dirty.data() + static_cast<size_t>(y) * static_cast<size_t>(g.columns);
+    for (int x = 0; x < g.columns;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < g.columns && row[e]) ++e;
+      const ClipRect r{x * T, y * T, std::min(e * T, frame.width), std::min((y + 1) * T, frame.height)};
+      size_t index = damage_.rects.size();
+      for (size_t k : active)
+        if (damage_.rects[k].x0 == r.x0 && damage_.rects[k].x1 == r.x1) index = k;
+      if (index == damage_.rects.size()) damage_.rects.push_back(r);
+      else damage_.rects[index].y1 = r.y1;
+      reached.push_back(index);
+      x = e;
+    }
+    std::swap(active, reached);
+  }
+  for (const ClipRect& r : damage_.rects)
+    damage_.pixels += static_cast<int64_t>(r.x1 - r.x0) * static_cast<int64_t>(r.y1 - r.y0);
+}
+
+void Renderer::Draw(Engine& engine, FrameView& frame, Rgba8 background, bool world) {
+  Triangles& w = *triangles_;
+  // The same per pixel as one pass over the whole frame: the world, then the dots, then the
+  // interface, each only inside the regions (which do not overlap).
+  if (world)
+    depth_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(std::min(frame.height, BandRows(frame.width))));
+  for (const ClipRect& r : damage_.rects) {
+    if (world) DrawBands(frame, depth_.data(), w.list, w.order, r, w.bands, w.cover, background, w.dots);
+    else ClearRect(frame, r, background);
+  }
+  for (const ClipRect& r : damage_.rects)
+    for (const ParticleDot& d : w.dots)
+      if (d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.colour, r);
+  Font* font = opCount_ > 0 ? TheFont(engine) : nullptr;
+  for (const ClipRect& r : damage_.rects)
+    for (size_t i = 0; i < opCount_; ++i) {
+      const UiOp& op = ops_[i];
+      if (op.bounds.Intersect(r).empty()) continue;
+      switch (op.kind) {
+        case UiOp::Kind::kRoundRect: FillRoundRect(frame, op.rect, op.radius, op.colour, r); break;
+        case UiOp::Kind::kPicture: DrawPicture(frame, *op.picture, op.rect, op.colour, op.fill, r); break;
+        case UiOp::Kind::kText:
+          if (font) font->Draw(frame, op.text, op.x, op.baseline, op.pixelHeight, op.colour, r);
+          break;
+      }
+    }
+}
+
+bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
   const Scene& scene = *engine.activeScene();
   const Camera* camera = Camera::Main(scene);
   View view;
   if (!camera || !MakeView(*camera, frame.width, frame.height, view)) return false;
-  depth_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(std::min(frame.height, BandRows(frame.width))));
   std::vector<Raster>& triangles = triangles_->list;
   triangles.clear();
 
@@ -754,6 +1051,7 @@ bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
     for (Vec3& v : quad->positions) v = Vec3::Scale(v, {p->size.x, p->size.y, 1});
     Surface s;
     s.picture = &tex;
+    s.live = &p->surface();
     DrawMesh(frame, triangles, view, Pose::Of(p->gameObject()), *quad, nullptr, s);
   }
 
@@ -779,11 +1077,6 @@ bool Renderer::DrawWorld(Engine& engine, FrameView& frame, Rgba8 background) {
   for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
     if (p->gameObject().activeInHierarchy()) AddDots(frame, view, *p, dots);
   DrawingOrder(frame, triangles, triangles_->order, triangles_->keys);
-  DrawBands(frame, depth_.data(), triangles, triangles_->order, triangles_->bands, triangles_->cover, background, dots);
-  // Dots after every band: a dot reaches into the bands around its centre.
-  const ClipRect clip = ClipRect::Full(frame);
-  for (const ParticleDot& d : dots)
-    if (d.shown) FillDisc(frame, d.sx, d.sy, d.radius, d.colour, clip);
   return true;
 }
 
@@ -826,7 +1119,7 @@ Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
   return nullptr;
 }
 
-void Renderer::DrawInterface(Engine& engine, FrameView& frame) {
+void Renderer::GatherInterface(Engine& engine, const FrameView& frame) {
   const Input& input = engine.input();
   bool held = false;
   Vec2 finger;
@@ -835,10 +1128,53 @@ void Renderer::DrawInterface(Engine& engine, FrameView& frame) {
     held = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
     finger = {t.position.x, static_cast<float>(frame.height) - t.position.y};
   }
-  for (const UiItem& item : Layout(engine)) DrawItem(engine, frame, item, held, finger);
+  for (const UiItem& item : Layout(engine)) GatherItem(engine, frame, item, held, finger);
 }
 
-void Renderer::DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color) {
+Renderer::UiOp& Renderer::AddOp() {
+  if (opCount_ == ops_.size()) ops_.emplace_back();
+  UiOp& op = ops_[opCount_++];
+  op.picture = nullptr;
+  op.text.clear();
+  return op;
+}
+
+// The pixels a panel or picture in `r` may touch (one pixel of smoothing around it).
+static ClipRect Around(RectF r, float grow) {
+  auto lo = [](float v) { return v > -1e9f ? static_cast<int>(std::floor(v)) : -1000000000; };
+  auto hi = [](float v) { return v < 1e9f ? static_cast<int>(std::ceil(v)) : 1000000000; };
+  if (!(r.x0 == r.x0) || !(r.x1 == r.x1) || !(r.y0 == r.y0) || !(r.y1 == r.y1)) return {};
+  return {lo(r.x0 - grow), lo(r.y0 - grow), hi(r.x1 + grow), hi(r.y1 + grow)};
+}
+
+void Renderer::AddPanel(RectF r, float radius, Rgba8 c) {
+  if (!(r.width() > 0) || !(r.height() > 0) || c.a == 0) return;
+  UiOp& op = AddOp();
+  op.kind = UiOp::Kind::kRoundRect;
+  op.rect = r, op.radius = radius, op.colour = c;
+  op.bounds = Around(r, 2);
+  Hasher h;
+  h.Word(0);
+  for (float f : {r.x0, r.y0, r.x1, r.y1, radius}) h.Float(f);
+  h.Colour(c);
+  op.hash = h.h;
+}
+
+void Renderer::AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fill) {
+  if (picture.empty() || !(r.width() > 0) || !(r.height() > 0) || !(fill > 0)) return;
+  UiOp& op = AddOp();
+  op.kind = UiOp::Kind::kPicture;
+  op.rect = r, op.colour = tint, op.picture = &picture, op.fill = fill;
+  op.bounds = Around(r, 2);
+  Hasher h;
+  h.Word(1);
+  for (float f : {r.x0, r.y0, r.x1, r.y1, fill}) h.Float(f);
+  h.Colour(tint);
+  h.Picture(&picture);
+  op.hash = h.h;
+}
+
+void Renderer::GatherText(const FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color) {
   if (!font_ || text.empty() || !(pixelHeight >= 1)) return;
   // Too wide for its box (or the frame): smaller, never cut off.
   const float limit = box.width() > 0 ? box.width() : static_cast<float>(frame.width) * 0.96f;
@@ -850,12 +1186,24 @@ void Renderer::DrawText(FrameView& frame, const std::string& text, RectF box, fl
   }
   const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
   const float baseline = cy + (font_->Ascent(pixelHeight) - font_->Descent(pixelHeight)) / 2;
-  font_->Draw(frame, text, cx - width / 2, baseline, pixelHeight, color, ClipRect::Full(frame));
+  UiOp& op = AddOp();
+  op.kind = UiOp::Kind::kText;
+  op.text = text;
+  op.x = cx - width / 2, op.baseline = baseline, op.pixelHeight = pixelHeight, op.colour = color;
+  // Glyphs may reach past the advance and the font's ascent (accents, a dollar's stroke).
+  const float pad = pixelHeight * 0.5f + 2;
+  op.bounds = Around({op.x, baseline - font_->Ascent(pixelHeight), op.x + width, baseline + font_->Descent(pixelHeight)}, pad);
+  Hasher h;
+  h.Word(2);
+  for (float f : {op.x, baseline, pixelHeight}) h.Float(f);
+  h.Colour(color);
+  for (char ch : text) h.Word(static_cast<uint8_t>(ch));
+  h.Word(text.size());
+  op.hash = h.h;
 }
 
-void Renderer::DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool held, Vec2 finger) {
+void Renderer::GatherItem(Engine& engine, const FrameView& frame, const UiItem& item, bool held, Vec2 finger) {
   const GameObject& o = *item.object;
-  const ClipRect clip = ClipRect::Full(frame);
   const RectF r = item.rect;
   const float radius = std::min(r.width(), r.height()) * 0.3f;
   const Image* image = o.GetComponent<Image>();
@@ -877,23 +1225,24 @@ void Renderer::DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bo
     if (disabled) tint = Multiply(tint, kButtonDisabled);
     tint = Scale(tint, shade);
     if (const Texture* pic = Picture(engine, image->sprite)) {
-      DrawPicture(frame, *pic, r, tint, image->fillAmount, clip);
+      AddPicture(*pic, r, tint, std::min(image->fillAmount, 1.0f));
     } else {
       RectF part = r;
       part.x1 = r.x0 + r.width() * Clamp01(image->fillAmount);
-      FillRoundRect(frame, part, button ? radius : 0, tint, clip);
+      AddPanel(part, button ? radius : 0, tint);
     }
   } else if (button) {
-    FillRoundRect(frame, {r.x0, r.y0 + 6 * item.scale, r.x1, r.y1 + 6 * item.scale}, radius, {0, 0, 0, 60}, clip);
-    FillRoundRect(frame, r, radius, disabled ? kButtonDisabled : Scale(kButton, shade), clip);
+    AddPanel({r.x0, r.y0 + 6 * item.scale, r.x1, r.y1 + 6 * item.scale}, radius, {0, 0, 0, 60});
+    AddPanel(r, radius, disabled ? kButtonDisabled : Scale(kButton, shade));
   }
   if (const Slider* slider = o.GetComponent<Slider>(); slider && slider->enabled()) {
     const float h = r.height() * 0.5f, cy = (r.y0 + r.y1) / 2;
-    FillRoundRect(frame, {r.x0, cy - h / 2, r.x1, cy + h / 2}, h / 2, kTrack, clip);
+    AddPanel({r.x0, cy - h / 2, r.x1, cy + h / 2}, h / 2, kTrack);
     const float at = r.x0 + r.width() * Clamp01(slider->NormalizedValue());
-    if (at > r.x0) FillRoundRect(frame, {r.x0, cy - h / 2, std::max(at, r.x0 + h), cy + h / 2}, h / 2, kFill, clip);
-    FillDisc(frame, at, cy, r.height() * 0.5f + 2 * item.scale, {56, 60, 72, 255}, clip);
-    FillDisc(frame, at, cy, r.height() * 0.5f, kHandle, clip);
+    if (at > r.x0) AddPanel({r.x0, cy - h / 2, std::max(at, r.x0 + h), cy + h / 2}, h / 2, kFill);
+    const float outer = r.height() * 0.5f + 2 * item.scale, inner = r.height() * 0.5f;
+    AddPanel({at - outer, cy - outer, at + outer, cy + outer}, outer, {56, 60, 72, 255});
+    AddPanel({at - inner, cy - inner, at + inner, cy + inner}, inner, kHandle);
   }
   if (const Text* text = o.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
     if (TheFont(engine)) {
@@ -906,7 +1255,7 @@ void Renderer::DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bo
       const GameObject* parent = o.parent();
       const Button* owner = parent ? parent->GetComponent<Button>() : nullptr;
       if (owner && !owner->interactable) color.a = static_cast<uint8_t>(color.a / 2);
-      DrawText(frame, text->text, box, text->fontSize * item.scale, color);
+      GatherText(frame, text->text, box, text->fontSize * item.scale, color);
     }
   }
 }

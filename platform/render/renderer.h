@@ -72,12 +72,22 @@ class Renderer {
 
  private:
   struct Triangles;
-  // Clears the frame to `background` and draws the camera's view; false (nothing drawn,
-  // nothing cleared) without a usable main camera.
-  bool DrawWorld(Engine& engine, FrameView& frame, Rgba8 background);
-  void DrawInterface(Engine& engine, FrameView& frame);
-  void DrawItem(Engine& engine, FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
-  void DrawText(FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
+  struct UiOp;
+  struct Regions;
+  // Prepares the camera's view (its triangles, in drawing order, and the particles' dots);
+  // false without a usable main camera.
+  bool GatherWorld(Engine& engine, const FrameView& frame);
+  // The interface's drawing operations, in order.
+  void GatherInterface(Engine& engine, const FrameView& frame);
+  void GatherItem(Engine& engine, const FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
+  void GatherText(const FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
+  UiOp& AddOp();
+  void AddPanel(RectF r, float radius, Rgba8 c);
+  void AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fill);
+  // Where this frame differs from the last one drawn into the same frame: damage_.
+  void FindDamage(const FrameView& frame, const Scene* scene, Rgba8 background, bool world, bool overlay);
+  // Draws what was gathered inside damage_'s rectangles.
+  void Draw(Engine& engine, FrameView& frame, Rgba8 background, bool world);
   std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& shape, const GameObject& owner);
   const Texture* Picture(Engine& engine, const std::string& path);
   Font* TheFont(Engine& engine);
@@ -93,6 +103,9 @@ class Renderer {
   std::set<std::string> reported_;
   std::vector<float> depth_;  // 1/z per pixel of the band being drawn, 0 = nothing drawn yet
   std::unique_ptr<Triangles> triangles_;
+  std::vector<UiOp> ops_;  // the interface's operations; the first opCount_ are this frame's
+  size_t opCount_ = 0;
+  std::unique_ptr<Regions> regions_;
 };
 
 }  // namespace sf
