@@ -3,9 +3,12 @@
 // paint, the can, particles and the interface. The sweep runs above the walls, outside the
 // step's mask, so the coverage stands still and the step's preview shows over the sheet
 // every other test: the dearest frame to draw (sheet and preview both sampled). At the
-// default 540 x 960 and at 1080 x 1920. Targets: under 2 ms and under 6 ms.
+// default 540 x 960 and at 1080 x 1920. Targets: under 2 ms and under 6 ms. Drawn by regions
+// (what changed since the last frame: the can, the paint under it, the preview's flips) as
+// the game draws, and whole (every pixel, every frame) beside it.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "bench/shipped_frame.h"
@@ -17,11 +20,13 @@ namespace {
 
 enum class Part { kBoth, kLogic, kDrawing };
 
-void BusyFrame(benchmark::State& state, Part part) {
+void BusyFrame(benchmark::State& state, Part part, bool whole) {
   ShippedFrame game(state, sfgolden::kStarted + sfgolden::Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true));
   if (!game.ok()) return;
   Engine& engine = game.engine();
   Renderer& renderer = game.renderer();
+  renderer.SetAlwaysFull(whole);
+  int64_t drawn = 0, rects = 0;
   Texture& frame = game.frame;
   // The finger keeps spraying, back and forth along a row of the sheet, 4 px a frame.
   const float scale = static_cast<float>(state.range(0)) / 540.0f;
@@ -40,15 +45,42 @@ void BusyFrame(benchmark::State& state, Part part) {
     if (part == Part::kDrawing) state.PauseTiming();
     engine.Frame();
     if (part == Part::kDrawing) state.ResumeTiming();
-    if (part != Part::kLogic) renderer.Render(engine, frame);
+    if (part != Part::kLogic) {
+      const FrameDamage& d = renderer.Render(engine, frame);
+      drawn += d.pixels;
+      rects += static_cast<int64_t>(d.rects.size());
+    }
     benchmark::DoNotOptimize(frame.data());
   }
+  // The share of the screen a frame redraws, on average.
+  if (state.iterations() > 0)
+    state.counters["drawn"] = static_cast<double>(drawn) / static_cast<double>(state.iterations()) /
+                              static_cast<double>(state.range(0) * state.range(1));
+  if (state.iterations() > 0) state.counters["regions"] = static_cast<double>(rects) / static_cast<double>(state.iterations());
 }
 
-void BM_BusyFrame(benchmark::State& state) { BusyFrame(state, Part::kBoth); }
+void BM_BusyFrame(benchmark::State& state) { BusyFrame(state, Part::kBoth, false); }
+void BM_BusyFrameWhole(benchmark::State& state) { BusyFrame(state, Part::kBoth, true); }
 // The two halves on their own, to see where a frame's time goes.
-void BM_BusyFrameLogic(benchmark::State& state) { BusyFrame(state, Part::kLogic); }
-void BM_BusyFrameDrawing(benchmark::State& state) { BusyFrame(state, Part::kDrawing); }
+void BM_BusyFrameLogic(benchmark::State& state) { BusyFrame(state, Part::kLogic, false); }
+void BM_BusyFrameDrawing(benchmark::State& state) { BusyFrame(state, Part::kDrawing, false); }
+void BM_BusyFrameDrawingWhole(benchmark::State& state) { BusyFrame(state, Part::kDrawing, true); }
+
+// A level waiting for its start, nothing moving: the frame's logic and a renderer that finds
+// nothing to draw. What an idle screen costs.
+void BM_IdleFrame(benchmark::State& state) {
+  ShippedFrame game(state, "seconds 3\n");
+  if (!game.ok()) return;
+  Engine& engine = game.engine();
+  Renderer& renderer = game.renderer();
+  int64_t drawn = 0;
+  for (auto _ : state) {
+    engine.Frame();
+    drawn += renderer.Render(engine, game.frame).pixels;
+    benchmark::DoNotOptimize(game.frame.data());
+  }
+  state.counters["drawn"] = static_cast<double>(drawn);
+}
 // The sheet's kernel on its own: rows of a 256 x 256 picture drawn 664 pixels wide (the
 // sheet at 1080 x 1920), opaque and in front (the sheet), or shapes on a see-through ground
 // with a half-strength tint over it (the step's preview). Items are pixels.
@@ -83,8 +115,11 @@ void BM_PictureRow(benchmark::State& state) {
 BENCHMARK(BM_PictureRow)->ArgName("preview")->Arg(0)->Arg(1);
 
 BENCHMARK(BM_BusyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrameWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameLogic)->Args({540, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameDrawing)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrameDrawingWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sf

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/kind_of.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/core/registry.h"
@@ -153,7 +154,7 @@ class GameObject {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = KindOf<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -161,7 +162,7 @@ class GameObject {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = KindOf<T>(c.get())) out.push_back(t);
     return out;
   }
   Component* GetComponent(const TypeInfo& type) const;

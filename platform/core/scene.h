@@ -58,7 +58,7 @@ class Scene {
   T* FindComponent() const {
     for (Component* c : components_)
       if (!c->destroyed_ && !c->object_->IsTemplate())
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = KindOf<T>(c)) return t;
     return nullptr;
   }
 
@@ -68,7 +68,7 @@ class Scene {
     std::vector<T*> out;
     for (Component* c : components_)
       if (!c->destroyed_ && !c->object_->IsTemplate())
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = KindOf<T>(c)) out.push_back(t);
     return out;
   }
 
