@@ -6,7 +6,7 @@ SF_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # What each is for: docs/architecture.md. clang builds the content loader's fuzz target.
 SF_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libstb-dev libgtest-dev libgmock-dev
-             libbenchmark-dev libsqlite3-dev libsdl2-dev libtinyobjloader-dev clang git)
+             libbenchmark-dev libsqlite3-dev libpixman-1-dev libsdl2-dev libtinyobjloader-dev clang git)
 # The web build (./play web, ./test) and the browser tests (./test). node and npm are taken
 # from Debian only when the machine has none on its PATH (some images bring a newer node
 # whose package conflicts with Debian's npm).
