@@ -62,6 +62,15 @@ class Scene {
     return nullptr;
   }
 
+  // `f` on every live component of a kind outside templates, in creation order, with no
+  // list made (what runs every frame).
+  template <class T, class F>
+  void ForEachComponent(F&& f) const {
+    for (Component* c : components_)
+      if (!c->destroyed_ && !c->object_->IsTemplate())
+        if (auto* t = KindOf<T>(c)) f(t);
+  }
+
   // Every live component of a kind outside templates, in creation order.
   template <class T>
   std::vector<T*> FindComponents() const {

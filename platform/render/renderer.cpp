@@ -415,10 +415,11 @@ struct Pose {
 };
 
 // Adds a mesh's triangles, in order, to the frame's list of triangles to draw.
-void DrawMesh(const FrameView& frame, std::vector<Raster>& out, const View& view, const Pose& pose, const Mesh& mesh,
-              const std::vector<Vec3>* positions, const Surface& surface) {
+// `cam` is scratch space kept between frames.
+void DrawMesh(const FrameView& frame, std::vector<Raster>& out, std::vector<CamVertex>& cam, const View& view,
+              const Pose& pose, const Mesh& mesh, const std::vector<Vec3>* positions, const Surface& surface) {
   const std::vector<Vec3>& pos = positions ? *positions : mesh.positions;
-  std::vector<CamVertex> cam(pos.size());
+  cam.resize(pos.size());
   for (size_t i = 0; i < pos.size(); ++i) {
     Vec3 d = pose.Point(pos[i]) - view.position;
     cam[i] = {Dot(d, view.right), Dot(d, view.up), Dot(d, view.forward), mesh.uvs[i].x, mesh.uvs[i].y,
@@ -736,6 +737,11 @@ struct Renderer::Triangles {
   std::vector<std::vector<uint32_t>> bands;
   std::vector<RowCover> cover;
   std::vector<ParticleDot> dots;
+  // Scratch of the gathering, kept so a frame allocates nothing.
+  std::vector<CamVertex> cam;
+  std::vector<Vec3> positions;
+  std::vector<std::pair<float, SpriteDisplay*>> sprites;
+  std::vector<UiItem> layout;
 };
 
 // One drawing operation of the interface, kept so the frame's interface can be compared
@@ -1010,6 +1016,7 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
   std::vector<Raster>& triangles = triangles_->list;
   triangles.clear();
 
+  Triangles& w = *triangles_;
   // Opaque first: meshes and the painted sheets, each hiding what lies behind it.
   auto drawRenderer = [&](MeshRenderer& r, const std::string& shape, const BlendShapeMesh* shaped) {
     if (!r.visible() || shape.empty()) return;
@@ -1020,86 +1027,97 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
     s.tint = ToRgba8(r.GetColor(0));
     if (auto m = r.GetMaterial(0)) s.picture = m->texture.get();
     s.writeDepth = s.tint.a == 255;
-    std::vector<Vec3> blended;
+    std::vector<Vec3>* blended = nullptr;
     if (shaped && !shaped->shapes.empty()) {
-      blended = mesh->positions;
+      blended = &w.positions;
+      *blended = mesh->positions;
       for (size_t k = 0; k < shaped->shapes.size(); ++k) {
-        float w = shaped->GetBlendShapeWeight(static_cast<int>(k)) / 100.0f;
-        if (w == 0) continue;
+        float weight = shaped->GetBlendShapeWeight(static_cast<int>(k)) / 100.0f;
+        if (weight == 0) continue;
         std::shared_ptr<const Mesh> target = MeshFor(engine, shaped->shapes[k], r.gameObject());
         if (!target) continue;
-        if (target->positions.size() != blended.size()) {
+        if (target->positions.size() != blended->size()) {
           Report(engine, r.gameObject().Path() + ": blend shape '" + shaped->shapes[k] + "' has " +
                              std::to_string(target->positions.size()) + " vertices, its mesh " +
-                             std::to_string(blended.size()));
+                             std::to_string(blended->size()));
           continue;
         }
-        for (size_t i = 0; i < blended.size(); ++i) blended[i] += (target->positions[i] - mesh->positions[i]) * w;
+        for (size_t i = 0; i < blended->size(); ++i) (*blended)[i] += (target->positions[i] - mesh->positions[i]) * weight;
       }
     }
-    DrawMesh(frame, triangles, view, Pose::Of(r.gameObject()), *mesh, blended.empty() ? nullptr : &blended, s);
+    DrawMesh(frame, triangles, w.cam, view, Pose::Of(r.gameObject()), *mesh, blended, s);
   };
-  for (MeshDisplay* m : scene.FindComponents<MeshDisplay>()) drawRenderer(*m, m->mesh, nullptr);
-  for (BlendShapeMesh* m : scene.FindComponents<BlendShapeMesh>()) drawRenderer(*m, m->mesh, m);
+  scene.ForEachComponent<MeshDisplay>([&](MeshDisplay* m) { drawRenderer(*m, m->mesh, nullptr); });
+  scene.ForEachComponent<BlendShapeMesh>([&](BlendShapeMesh* m) { drawRenderer(*m, m->mesh, m); });
 
+  // A quad of `size`: the unit quad's corners scaled (no mesh made per frame).
+  static const std::shared_ptr<Mesh> unit = MakePrimitive("quad 1 1");
+  auto quadOf = [&](Vec2 size) -> const std::vector<Vec3>* {
+    w.positions.resize(unit->positions.size());
+    for (size_t i = 0; i < unit->positions.size(); ++i) w.positions[i] = Vec3::Scale(unit->positions[i], {size.x, size.y, 1});
+    return &w.positions;
+  };
   // The sheet is sampled where it lies: no copy of its texture per frame.
-  for (Paintable* p : scene.FindComponents<Paintable>()) {
-    if (!p->IsActiveAndEnabled()) continue;
+  scene.ForEachComponent<Paintable>([&](Paintable* p) {
+    if (!p->IsActiveAndEnabled()) return;
     const Texture& tex = p->GetTexture();
-    if (tex.empty()) continue;
-    std::shared_ptr<Mesh> quad = MakePrimitive("quad 1 1");
-    for (Vec3& v : quad->positions) v = Vec3::Scale(v, {p->size.x, p->size.y, 1});
+    if (tex.empty()) return;
     Surface s;
     s.picture = &tex;
     s.live = &p->surface();
-    DrawMesh(frame, triangles, view, Pose::Of(p->gameObject()), *quad, nullptr, s);
-  }
+    DrawMesh(frame, triangles, w.cam, view, Pose::Of(p->gameObject()), *unit, quadOf(p->size), s);
+  });
 
   // Pictures blend over what is behind them, farthest first.
-  std::vector<std::pair<float, SpriteDisplay*>> sprites;
-  for (SpriteDisplay* d : scene.FindComponents<SpriteDisplay>()) {
-    if (!d->visible() || !(d->size.x > 0) || !(d->size.y > 0)) continue;
+  std::vector<std::pair<float, SpriteDisplay*>>& sprites = w.sprites;
+  sprites.clear();
+  scene.ForEachComponent<SpriteDisplay>([&](SpriteDisplay* d) {
+    if (!d->visible() || !(d->size.x > 0) || !(d->size.y > 0)) return;
     sprites.emplace_back(Dot(d->gameObject().position() - view.position, view.forward), d);
-  }
+  });
   std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  static const std::shared_ptr<Mesh> unit = MakePrimitive("quad 1 1");
   for (auto& [distance, d] : sprites) {
-    Mesh quad = *unit;
-    for (Vec3& v : quad.positions) v = Vec3::Scale(v, {d->size.x, d->size.y, 1});
     Surface s;
     s.picture = d->sprite.get();
     s.tint = ToRgba8(d->color);
     s.writeDepth = false;
-    DrawMesh(frame, triangles, view, Pose::Of(d->gameObject()), quad, nullptr, s);
+    DrawMesh(frame, triangles, w.cam, view, Pose::Of(d->gameObject()), *unit, quadOf(d->size), s);
   }
-  std::vector<ParticleDot>& dots = triangles_->dots;
+  std::vector<ParticleDot>& dots = w.dots;
   dots.clear();
-  for (ParticleSystem* p : scene.FindComponents<ParticleSystem>())
+  scene.ForEachComponent<ParticleSystem>([&](ParticleSystem* p) {
     if (p->gameObject().activeInHierarchy()) AddDots(frame, view, *p, dots);
+  });
   DrawingOrder(frame, triangles, triangles_->order, triangles_->keys);
   return true;
 }
 
 std::vector<UiItem> Renderer::Layout(const Engine& engine) const {
   std::vector<UiItem> items;
+  LayoutInto(engine, items);
+  return items;
+}
+
+void Renderer::LayoutInto(const Engine& engine, std::vector<UiItem>& items) const {
+  items.clear();
   const Scene* scene = engine.activeScene();
-  if (!scene) return items;
+  if (!scene) return;
   const Engine::ScreenSize screen = engine.screen();
   LayoutWalk walk;
   walk.frameW = static_cast<float>(screen.width);
   walk.frameH = static_cast<float>(screen.height);
   float refW = 1080, refH = 1920;
-  for (const Canvas* c : scene->FindComponents<Canvas>())
-    if (c->referenceWidth > 0 && c->referenceHeight > 0) {
-      refW = c->referenceWidth, refH = c->referenceHeight;
-      break;
-    }
+  bool found = false;
+  scene->ForEachComponent<Canvas>([&](const Canvas* c) {
+    if (found || !(c->referenceWidth > 0 && c->referenceHeight > 0)) return;
+    refW = c->referenceWidth, refH = c->referenceHeight;
+    found = true;
+  });
   // The reference area fits the screen whole; the other direction gets the extra room.
   walk.pxPerRef = std::min(walk.frameW / refW, walk.frameH / refH);
   walk.root = {0, 0, walk.frameW / walk.pxPerRef, walk.frameH / walk.pxPerRef, 1};
   walk.out = &items;
   for (GameObject* root : scene->roots()) walk.Visit(*root, nullptr, false);
-  return items;
 }
 
 Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
@@ -1128,7 +1146,8 @@ void Renderer::GatherInterface(Engine& engine, const FrameView& frame) {
     held = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
     finger = {t.position.x, static_cast<float>(frame.height) - t.position.y};
   }
-  for (const UiItem& item : Layout(engine)) GatherItem(engine, frame, item, held, finger);
+  LayoutInto(engine, triangles_->layout);
+  for (const UiItem& item : triangles_->layout) GatherItem(engine, frame, item, held, finger);
 }
 
 Renderer::UiOp& Renderer::AddOp() {

@@ -81,6 +81,7 @@ class Renderer {
   void GatherInterface(Engine& engine, const FrameView& frame);
   void GatherItem(Engine& engine, const FrameView& frame, const UiItem& item, bool pressedFinger, Vec2 finger);
   void GatherText(const FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color);
+  void LayoutInto(const Engine& engine, std::vector<UiItem>& items) const;
   UiOp& AddOp();
   void AddPanel(RectF r, float radius, Rgba8 c);
   void AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fill);
