@@ -90,6 +90,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  int32_t kindIndex_ = -1;  // its concrete class's number, for lookups by kind (kind_of.h)
 };
 
 class GameObject {
@@ -154,7 +155,7 @@ class GameObject {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = KindOf<T>(c.get())) return t;
+        if (auto* t = KindOf<T>(c.get(), c->kindIndex_)) return t;
     return nullptr;
   }
   template <class T>
@@ -162,7 +163,7 @@ class GameObject {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = KindOf<T>(c.get())) out.push_back(t);
+        if (auto* t = KindOf<T>(c.get(), c->kindIndex_)) out.push_back(t);
     return out;
   }
   Component* GetComponent(const TypeInfo& type) const;

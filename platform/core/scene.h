@@ -58,7 +58,7 @@ class Scene {
   T* FindComponent() const {
     for (Component* c : components_)
       if (!c->destroyed_ && !c->object_->IsTemplate())
-        if (auto* t = KindOf<T>(c)) return t;
+        if (auto* t = KindOf<T>(c, c->kindIndex_)) return t;
     return nullptr;
   }
 
@@ -68,7 +68,7 @@ class Scene {
   void ForEachComponent(F&& f) const {
     for (Component* c : components_)
       if (!c->destroyed_ && !c->object_->IsTemplate())
-        if (auto* t = KindOf<T>(c)) f(t);
+        if (auto* t = KindOf<T>(c, c->kindIndex_)) f(t);
   }
 
   // Every live component of a kind outside templates, in creation order.
@@ -77,7 +77,7 @@ class Scene {
     std::vector<T*> out;
     for (Component* c : components_)
       if (!c->destroyed_ && !c->object_->IsTemplate())
-        if (auto* t = KindOf<T>(c)) out.push_back(t);
+        if (auto* t = KindOf<T>(c, c->kindIndex_)) out.push_back(t);
     return out;
   }
 
