@@ -42,16 +42,27 @@ int32_t SprayLayer::CountCells() {
 
 bool SprayLayer::IsFill(float currentPixel) {
   int32_t tenths = ShareTenths(currentPixel);
+  // The painted share moves the preview too: a fast stroke clears no cells and a small part
+  // barely moves the sheet's tenths.
+  bool paintMoved = false;
+  if (paintedShare) {
+    const int32_t hundredths = ShareTenths(*paintedShare * 10.0f);
+    paintMoved = hundredths != keepPainted;
+    keepPainted = hundredths;
+  }
+  const bool looksPainted = !paintedShare || *paintedShare >= kPaintedToEnd;
   if (useRatio) {
-    isPainting = tenths != keepRatio;
+    isPainting = tenths != keepRatio || paintMoved;
     keepRatio = tenths;
-    return currentPixel >= ratio;  // a share that is not a number is never full
+    return currentPixel >= ratio && looksPainted;  // a share that is not a number is never full
   }
   CountCells();
-  isPainting = counter != keepCounter || tenths != keepRatio;
+  isPainting = counter != keepCounter || tenths != keepRatio || paintMoved;
   keepCounter = counter;
   keepRatio = tenths;
-  return counter <= offset;
+  // A negative offset keeps the step open for its authored lists to end.
+  if (offset < 0) return false;
+  return paintedShare ? looksPainted : counter <= offset;
 }
 
 bool SprayLayer::IsFillDedector(float) { return CountCells() <= offset; }

@@ -249,6 +249,8 @@ struct PaperRig {
     engine.Frame();
     engine.input().SetTouches({});
   }
+  // Paints the whole sheet in one colour, as a player covering every part would.
+  void PaintAll(Color c) { sheet->surface().Fill(ToRgba8(PaintColor{c.r, c.g, c.b, c.a})); }
   PaintTool* Active() const { return paper->levelObjects.activeTool.Get(); }
   SprayLayer* OpenSpray() const { return dynamic_cast<SprayLayer*>(paper->textureLayer()); }
   float Target() const { return ui->sliderController.targetValue(); }
@@ -314,8 +316,12 @@ TEST(Paper, RecipeWalksThroughEveryKindAndCompletesOnce) {
   rig.Press(TouchPhase::Began);
   EXPECT_FALSE(rig.PreviewShown());
 
-  // Spray the area down to the one cell the offset allows; the next tick ends the step.
+  // The cells alone no longer end it: the part must look painted. Once it does, the next
+  // tick ends the step.
   for (int c = 0; c < 3; ++c) rig.OpenSpray()->SetCells(0, c, false);
+  rig.engine.RunSeconds(3.0);
+  EXPECT_EQ(rig.paper->currentStep, 0) << "cleared cells over an unpainted part";
+  rig.PaintAll(kRed);
   EXPECT_EQ(rig.paper->currentStep, 0) << "only the periodic test ends a spray step";
   EXPECT_LE(rig.RunUntilStepChanges(2.0), 1.5);
   EXPECT_FALSE(rig.PaintLines().empty());
@@ -455,6 +461,7 @@ TEST(Paper, TicksKeepTheirPhaseAcrossOpenings) {
   // The ticks count from the first opening, so a full spray step opened 1 s later ends
   // half a second after it opens.
   PaperRig rig(Recipe({HandStep("h0"), GridSpray("s1", 0), HandStep("h2")}));
+  rig.PaintAll(kRed);
   rig.StartGame();
   rig.engine.RunSeconds(1.0);
   rig.paper->NextStep();
@@ -478,6 +485,7 @@ TEST(Paper, TicksNeverEndOtherKinds) {
 
 TEST(Paper, TicksGoOnAfterTheLastSprayStepAndCompleteOnce) {
   PaperRig rig(Recipe({HandStep("h0"), GridSpray("s1", 0)}));
+  rig.PaintAll(kRed);
   rig.StartGame();
   rig.paper->NextStep();
   rig.engine.RunSeconds(1.75);  // the ticks count from the frame after the start
@@ -495,6 +503,7 @@ TEST(Paper, ClearingSymbolsOpensTheNextStepOneSecondLater) {
   rig.bowlSymbols->OpenBowlSymbol(nullptr);
   rig.stencilSymbols->OpenBowlSymbol(nullptr);
   rig.stencilSymbols->OpenBowlSymbol(nullptr);
+  rig.PaintAll(kRed);
   rig.StartGame();
 
   double clearedAt = -1;
@@ -529,6 +538,7 @@ TEST(Paper, OneStepRecipeFillsAtOnceOrAfterTheClear) {
   };
   for (Row r : {Row{false, 0.0}, Row{true, 1.0}}) {
     PaperRig rig(Recipe({ShareSpray("s0", 0.0f, kRed, r.removeAllSymbol)}));
+    rig.PaintAll(kRed);
     rig.StartGame();
     EXPECT_EQ(rig.Target(), 0);
     double endedAt = -1, filledAt = -1;
@@ -631,8 +641,7 @@ TEST(Paper, NextStepWithPressTimeOnlyEndsAFullStep) {
   rig.StartGame();
   rig.paper->NextStep(0.3f);
   EXPECT_EQ(rig.paper->currentStep, 0);
-  rig.OpenSpray()->SetCells(0, 0, false);
-  rig.OpenSpray()->SetCells(0, 1, false);
+  rig.PaintAll(kRed);
   rig.paper->NextStep(0.3f);
   EXPECT_EQ(rig.paper->currentStep, 1);
   rig.paper->NextStep(0.3f);
