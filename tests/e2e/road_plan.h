@@ -70,6 +70,38 @@ inline std::string Stroke(const std::vector<std::pair<float, float>>& points, in
   return s.str();
 }
 
+// One touch that zig-zags over the whole sheet, rows 0.2 units apart from the top down,
+// `framesPerRow` frames to cross it: every point lies within a third of the spray's radius
+// of a row, so the sweep covers every part, however fast.
+inline std::vector<std::pair<float, float>> SweepPoints() {
+  std::vector<std::pair<float, float>> points;
+  bool right = true;
+  for (int row = 0; row < 20; ++row, right = !right) {
+    const float y = 1.9f - 0.2f * static_cast<float>(row);
+    points.emplace_back(right ? -1.9f : 1.9f, y);
+    points.emplace_back(right ? 1.9f : -1.9f, y);
+  }
+  return points;
+}
+inline std::string Sweep(int framesPerRow, bool hold = false) {
+  std::vector<std::pair<float, float>> points = SweepPoints();
+  std::ostringstream s;
+  Px p = OnSheet(points[0].first, points[0].second);
+  s << "touch began " << p.x << " " << p.y << "\nframes 2\n";
+  for (size_t i = 1; i < points.size(); ++i) {
+    // The step down to the next row takes one frame.
+    const int frames = i % 2 == 1 ? framesPerRow : 1;
+    Px a = OnSheet(points[i - 1].first, points[i - 1].second), b = OnSheet(points[i].first, points[i].second);
+    for (int k = 1; k <= frames; ++k)
+      s << "touch moved " << a.x + (b.x - a.x) * k / frames << " " << a.y + (b.y - a.y) * k / frames << "\nframes 1\n";
+  }
+  if (!hold) {
+    Px e = OnSheet(points.back().first, points.back().second);
+    s << "touch ended " << e.x << " " << e.y << "\nframes 1\n";
+  }
+  return s.str();
+}
+
 // Down, a quiet frame, `dx, dy` pixels within one frame, up: carries a one-way tool.
 inline std::string Flick(int dx, int dy) {
   std::ostringstream s;
@@ -112,16 +144,11 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     // The sheet tests a spray step every 1.5 s; a step that clears the symbols opens the next
     // one a second later. Short enough that a stencil after it has not finished yet.
     const std::string sprayWait = layer.value("removeAllSymbol", false) ? "seconds 2.7\n" : "seconds 1.6\n";
-    if (type == "SprayTable" && !layer.value("useRatio", false)) {
-      // Cover the sheet row by row as a player follows the preview; the detector's contacts
-      // over the passes add up past each cell's 0.1 s.
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
-      s += sprayWait;
-      plan.kinds.push_back("grid");
-    } else if (type == "SprayTable") {
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
-      s += sprayWait;
-      plan.kinds.push_back("share");
+    if (type == "SprayTable") {
+      // Cover the sheet as a player follows the preview; the step ends once its part looks
+      // painted.
+      s += Sweep(8) + sprayWait;
+      plan.kinds.push_back(layer.value("useRatio", false) ? "share" : "grid");
     } else if (type == "StencilTable") {
       s += "seconds 2.5\n";
       plan.kinds.push_back("stencil");
@@ -130,7 +157,8 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
                                : type == "NewsPaperTable" ? "NewsPaper" : "Bowl";
       const Json& toolObject = ObjectIn(objects, "Tools/" + tool);
       const Json& drag = FieldsOf(toolObject, tool == "Bowl" ? "BowlDrag" : "PaperDrag");
-      s += Flick(drag.at("lockDirection").at("directionEnum").get<std::string>()) + "seconds 1.5\n";
+      // The tool answers once it has come into view.
+      s += "seconds 0.35\n" + Flick(drag.at("lockDirection").at("directionEnum").get<std::string>()) + "seconds 1.5\n";
       plan.kinds.push_back(tool);
     }
     s += afterStep;
