@@ -38,7 +38,12 @@ SF_COMPONENT(Paper, Component) {
   t.StateOf("endedParts", [](const Paper& p) {
     Json parts = Json::array();
     for (const Paper::EndedPart& e : p.endedParts())
-      parts.push_back({{"step", e.step}, {"atEnd", e.atEnd}, {"now", p.ShareNow(e)}});
+      parts.push_back({{"step", e.step},
+                       {"endedAt", e.endedAt},
+                       {"atEnd", e.atEnd},
+                       {"filledAt", e.filledAt ? Json(*e.filledAt) : Json(nullptr)},
+                       {"afterFill", e.afterFill},
+                       {"now", p.ShareNow(e)}});
     return parts;
   });
   t.StateOf("filling", [](const Paper& p) { return p.filling(); });
@@ -156,9 +161,21 @@ void Paper::FinishPart() {
   partEnded_ = true;
   Paintable* sheet = Sheet();
   if (!sheet) return;
-  endedParts_.push_back({currentStep, PaintedShare().value_or(0.0f), *openPart_, openColour_});
+  EndedPart ended;
+  ended.step = currentStep;
+  ended.endedAt = engine().time();
+  ended.atEnd = PaintedShare().value_or(0.0f);
+  ended.part = *openPart_;
+  ended.colour = openColour_;
+  endedParts_.push_back(std::move(ended));
   FillIn fill(sheet->surface(), openAllowance_, openColour_, Tolerance(), kFillDuration);
-  if (!fill.done()) fills_.push_back({sheet, std::move(fill)});
+  if (fill.done()) Filled(endedParts_.back());
+  else fills_.push_back({sheet, std::move(fill), endedParts_.size() - 1});
+}
+
+void Paper::Filled(EndedPart& part) {
+  part.filledAt = engine().time();
+  part.afterFill = ShareNow(part);
 }
 
 void Paper::ShowRemaining(SpriteDisplay& preview) {
@@ -175,7 +192,10 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
 void Paper::Update() {
   const float dt = engine().deltaTime();
   for (Fill& f : fills_)
-    if (Paintable* sheet = f.sheet.Get()) f.fill.Advance(sheet->surface(), dt);
+    if (Paintable* sheet = f.sheet.Get()) {
+      f.fill.Advance(sheet->surface(), dt);
+      if (f.fill.done()) Filled(endedParts_[f.part]);
+    }
   fills_.erase(std::remove_if(fills_.begin(), fills_.end(), [](const Fill& f) { return !f.sheet.Live() || f.fill.done(); }),
                fills_.end());
 }

@@ -73,10 +73,14 @@ class Paper : public Component, public Singleton<Paper> {
   // The open spray step's part as the sheet sees it: the share that shows the step's colour;
   // none when no spray step with a mask is open on a sheet.
   std::optional<float> PaintedShare() const;
-  // Every spray part ended so far: its step, its painted share when it ended and now.
+  // Every spray part ended so far: its step, its painted share when it ended, when its fill
+  // was done and now.
   struct EndedPart {
     int32_t step = 0;
+    double endedAt = 0;  // game time
     float atEnd = 0;
+    std::optional<double> filledAt;  // none while its fill runs
+    float afterFill = 0;
     PartCoverage part;
     Rgba8 colour;
   };
@@ -94,7 +98,9 @@ class Paper : public Component, public Singleton<Paper> {
   struct Fill {
     Ref<Paintable> sheet;
     FillIn fill;
+    size_t part;  // index in endedParts_
   };
+  void Filled(EndedPart& part);
   Paintable* Sheet() const;
   int Tolerance() const;
   // Where the open spray step's part lies, from its mask; nothing for other kinds.

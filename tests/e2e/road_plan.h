@@ -122,11 +122,15 @@ struct LevelPlan {
   std::string script;  // from the start button to the last step's end
   std::vector<std::string> kinds;
   std::vector<std::string> steps;  // the script in pieces: the start button with step 0, then each step
+  std::vector<std::string> directions;  // a one-way tool's lock direction, "" for other kinds
+  std::vector<bool> removesSymbols;     // the step's end clears the symbols first
   bool bonus = false;
 };
 
-// `afterStep` goes after each step's end (a dump, for tests).
-inline LevelPlan Plan(const std::filesystem::path& content, const std::string& scenePath, const std::string& afterStep) {
+// `afterStep` goes after each step's end (a dump, for tests); a spray step's sweep takes
+// `sweepFrames` frames a row and is followed by `afterSweep`.
+inline LevelPlan Plan(const std::filesystem::path& content, const std::string& scenePath, const std::string& afterStep,
+                      int sweepFrames = 8, const std::string& afterSweep = "") {
   const Json scene = ReadContent(content, scenePath);
   const Json& objects = scene.at("objects");
   LevelPlan plan;
@@ -144,10 +148,12 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     // The sheet tests a spray step every 1.5 s; a step that clears the symbols opens the next
     // one a second later. Short enough that a stencil after it has not finished yet.
     const std::string sprayWait = layer.value("removeAllSymbol", false) ? "seconds 2.7\n" : "seconds 1.6\n";
+    plan.removesSymbols.push_back(layer.value("removeAllSymbol", false));
+    std::string direction;
     if (type == "SprayTable") {
       // Cover the sheet as a player follows the preview; the step ends once its part looks
       // painted.
-      s += Sweep(8) + sprayWait;
+      s += Sweep(sweepFrames) + afterSweep + sprayWait;
       plan.kinds.push_back(layer.value("useRatio", false) ? "share" : "grid");
     } else if (type == "StencilTable") {
       s += "seconds 2.5\n";
@@ -157,23 +163,26 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
                                : type == "NewsPaperTable" ? "NewsPaper" : "Bowl";
       const Json& toolObject = ObjectIn(objects, "Tools/" + tool);
       const Json& drag = FieldsOf(toolObject, tool == "Bowl" ? "BowlDrag" : "PaperDrag");
+      direction = drag.at("lockDirection").at("directionEnum").get<std::string>();
       // The tool answers once it has come into view.
-      s += "seconds 0.35\n" + Flick(drag.at("lockDirection").at("directionEnum").get<std::string>()) + "seconds 1.5\n";
+      s += "seconds 0.35\n" + Flick(direction) + "seconds 1.5\n";
       plan.kinds.push_back(tool);
     }
     s += afterStep;
+    plan.directions.push_back(direction);
     plan.steps.push_back(s.substr(stepBegins));
   }
   return plan;
 }
 
 // The level plans of the build list, in build order.
-inline std::vector<LevelPlan> Plans(const std::filesystem::path& content, const std::string& afterStep = "") {
+inline std::vector<LevelPlan> Plans(const std::filesystem::path& content, const std::string& afterStep = "",
+                                    int sweepFrames = 8, const std::string& afterSweep = "") {
   std::vector<LevelPlan> levels;
   const Json build = ReadContent(content, "build.json");
   for (const Json& scene : build.at("scenes")) {
     const std::string path = scene;
-    if (path.find("scenes/Level") == 0) levels.push_back(Plan(content, path, afterStep));
+    if (path.find("scenes/Level") == 0) levels.push_back(Plan(content, path, afterStep, sweepFrames, afterSweep));
   }
   return levels;
 }
