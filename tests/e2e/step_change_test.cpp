@@ -145,15 +145,16 @@ TEST_F(StepChange, FlicksInTheFirstMomentOfAOneWayToolLeaveItsStepOpen) {
       SCOPED_TRACE(l.name + " step " + std::to_string(k) + " " + kind);
       const std::string open = k == 0 ? "click Canvas/Intro/Start\n" : UpTo(l, k) + "call Sheet Paper.NextStep\n";
       const std::string flick = sfroad::Flick(l.directions[k]);
-      Played r = Play(StartOf(l.name) + open + "dump\n" + flick + flick + flick + "dump Sheet " + ToolPath(kind) + "\n" +
-                      "seconds 0.35\n" + flick + "seconds 1.5\ndump " + ToolPath(kind) + "\n");
+      // Long enough after them for a carry they had started to arrive.
+      Played r = Play(StartOf(l.name) + open + "dump\n" + flick + flick + flick + "dump\nseconds 1.5\ndump Sheet " +
+                      ToolPath(kind) + "\n" + flick + "seconds 1.5\ndump " + ToolPath(kind) + "\n");
       ASSERT_EQ(r.status, 0) << r.err;
-      ASSERT_EQ(r.dumps.size(), 3u);
+      ASSERT_EQ(r.dumps.size(), 4u);
       EXPECT_LT(r.dumps[1].at("time").get<double>() - r.dumps[0].at("time").get<double>(), 0.3)
           << "the flicks fit in the entrance";
-      EXPECT_EQ(StepOf(r.dumps[1]), static_cast<int>(k));
-      EXPECT_FALSE(DragOf(r.dumps[1], kind).at("isFinishMove").get<bool>());
-      EXPECT_TRUE(DragOf(r.dumps[2], kind).at("isFinishMove").get<bool>()) << "once in view it answers";
+      EXPECT_EQ(StepOf(r.dumps[2]), static_cast<int>(k));
+      EXPECT_FALSE(DragOf(r.dumps[2], kind).at("isFinishMove").get<bool>());
+      EXPECT_TRUE(DragOf(r.dumps[3], kind).at("isFinishMove").get<bool>()) << "once in view it answers";
     }
   }
 }
