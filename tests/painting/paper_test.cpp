@@ -446,6 +446,54 @@ TEST(Paper, SprayTicksLogAndToggleThePreviewByTheLastChange) {
   EXPECT_EQ(rig.paper->currentStep, 0);
 }
 
+// Paints the first `rows` rows of the sheet red, as strokes across it would.
+void PaintRows(PaperRig& rig, int rows) {
+  Texture t = rig.sheet->GetTexture();
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kSheetSide; ++x) t.Set(x, y, Rgba8{255, 0, 0, 255});
+  rig.sheet->surface().SetTexture(std::move(t));
+}
+
+TEST(Paper, ThePreviewComesBackWithOnlyWhatIsLeftToPaint) {
+  PaperRig rig(Recipe({GridSpray("s0", 6), HandStep("h1")}));
+  rig.StartGame();
+  rig.engine.Frame();
+  rig.Press(TouchPhase::Began);
+  PaintRows(rig, 8);
+  // Each tick shows what the test before it saw: the first saw the paint move, the second
+  // saw it stand still.
+  rig.engine.RunSeconds(3.0);
+  EXPECT_FALSE(rig.PreviewShown());
+  EXPECT_FLOAT_EQ(DumpState(*rig.paper)["paintedShare"].get<float>(), 0.5f);
+  rig.engine.RunSeconds(1.5);  // it stood still since: the preview is back
+  ASSERT_TRUE(rig.PreviewShown());
+  const Texture* left = rig.preview->sprite.get();
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->At(3, 2), Rgba8{}) << "painted: nothing shown";
+  EXPECT_EQ(left->At(3, 12), (Rgba8{255, 255, 255, 255})) << "still to paint: the preview";
+  EXPECT_EQ(rig.preview->sprite.path, "previews/s0.png");
+}
+
+TEST(Paper, AnEndedSprayPartFillsInWithinAFewFrames) {
+  PaperRig rig(Recipe({GridSpray("s0", 6), HandStep("h1")}));
+  rig.StartGame();
+  // 250 of the 256 texels: past the share that looks painted, not the whole part.
+  Texture t = rig.sheet->GetTexture();
+  for (int i = 0; i < 250; ++i) t.Set(i % kSheetSide, i / kSheetSide, Rgba8{255, 0, 0, 255});
+  rig.sheet->surface().SetTexture(std::move(t));
+  rig.RunUntilStepChanges(2.0);
+  ASSERT_EQ(rig.paper->currentStep, 1);
+  const double endedAt = rig.engine.time();
+  EXPECT_NE(rig.sheet->GetTexture().At(15, 15), (Rgba8{255, 0, 0, 255}));
+  while (DumpState(*rig.paper)["filling"].get<bool>() && rig.engine.time() - endedAt < 1) rig.engine.Frame();
+  EXPECT_LE(rig.engine.time() - endedAt, Paper::kFillDuration + 1e-6);
+  EXPECT_EQ(rig.sheet->GetTexture().At(15, 15), (Rgba8{255, 0, 0, 255}));
+  const Json parts = DumpState(*rig.paper)["endedParts"];
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_FLOAT_EQ(parts[0]["atEnd"].get<float>(), 250.0f / 256.0f);
+  EXPECT_EQ(parts[0]["afterFill"], 1.0);
+}
+
 TEST(Paper, ShareModeSprayEndsAtTheTickAfterTheShareIsReached) {
   PaperRig rig(Recipe({ShareSpray("s0", 0.5f, kRed), HandStep("h1")}));
   rig.StartGame();
