@@ -219,10 +219,10 @@ TEST(Coverage, APaintedShareThatMovesIsPaintingInBothModes) {
     l.ratio = 1;
     l.paintedShare = 0.0f;
     l.IsFill(0.0f);
-    l.paintedShare = 0.042f;  // a small part: the sheet's tenths stay, the cells stay
+    l.paintedShare = 0.04f;  // a small part: the sheet's tenths stay, the cells stay
     l.IsFill(0.0f);
     EXPECT_TRUE(l.IsPainting()) << useRatio;
-    l.paintedShare = 0.047f;
+    l.paintedShare = 0.045f;
     l.IsFill(0.0f);
     EXPECT_FALSE(l.IsPainting()) << "the same hundredths";
     l.paintedShare.reset();
