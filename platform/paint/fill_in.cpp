@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace sf {
 
@@ -56,6 +57,7 @@ FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowanc
     if (ShowsColour(p, colour, tolerance)) continue;
     Texel t;
     t.index = static_cast<uint32_t>(i);
+    t.from = 0;
     std::copy(p, p + 4, t.start);
     t.weight = static_cast<uint8_t>(FillWeight(allowance[i]));
     texels_.push_back(t);
@@ -63,10 +65,10 @@ FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowanc
 }
 
 void FillIn::ValueAt(const Texel& t, uint32_t share, uint8_t out[4]) const {
-  const int64_t den = int64_t{255} * kWhole;
+  const int64_t den = int64_t{255} * (kWhole - t.from), run = share - t.from;
   for (int c = 0; c < 4; ++c) {
     const int64_t gap = int64_t{target_[c]} - t.start[c];
-    out[c] = static_cast<uint8_t>(t.start[c] + DivRound(gap * t.weight * share, den));
+    out[c] = static_cast<uint8_t>(t.start[c] + DivRound(gap * t.weight * run, den));
   }
 }
 
@@ -89,12 +91,19 @@ PixelRect FillIn::Advance(PaintSurface& surface, float seconds) {
   bool any = false;
   size_t kept = 0;
   for (size_t k = 0; k < texels_.size(); ++k) {
-    const Texel& t = texels_[k];
+    Texel t = texels_[k];
     uint8_t* p = pixels + static_cast<size_t>(t.index) * 4;
     uint8_t was[4], now[4];
     ValueAt(t, share_, was);
-    // Something else painted here since the last step: its paint stays.
-    if (!std::equal(was, was + 4, p)) continue;
+    if (!std::equal(was, was + 4, p)) {
+      // Painted since the last step: nearer the colour on every channel, it sets out again
+      // from there; other paint stays.
+      bool nearer = true;
+      for (int c = 0; c < 4; ++c) nearer = nearer && std::abs(p[c] - target_[c]) <= std::abs(was[c] - target_[c]);
+      if (!nearer) continue;
+      t.from = share_;
+      std::copy(p, p + 4, t.start);
+    }
     ValueAt(t, share, now);
     for (PaintSurface::Counted& c : counted)
       c.matches += static_cast<int>(ShowsColour(now, c.color, c.tolerance)) - static_cast<int>(ShowsColour(p, c.color, c.tolerance));

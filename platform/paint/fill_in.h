@@ -37,8 +37,10 @@ inline bool ShowsColour(const uint8_t* pixel, Rgba8 colour, int tolerance) {
 // A texel with allowance m that started as s ends as s + (colour - s) * FillWeight(m) / 255
 // (alpha toward 255, as paint makes the sheet opaque); at a share a of the duration it
 // stands at a of that way, rounded to nearest. Texels already showing the colour are left
-// alone, and so is a texel that anything else paints while the fill runs: the newer paint
-// wins. Everything is integer arithmetic on the elapsed share, so a run is repeatable.
+// alone. A texel painted by something else while the fill runs goes on from where that
+// paint left it when it came nearer the colour (the same spray still at work), and is left
+// to the newer paint otherwise. Everything is integer arithmetic on the elapsed share, so a
+// run is repeatable.
 class FillIn {
  public:
   FillIn() = default;
@@ -58,7 +60,8 @@ class FillIn {
  private:
   struct Texel {
     uint32_t index;    // pixel index on the sheet
-    uint8_t start[4];  // r, g, b, a when the fill began
+    uint32_t from;     // the share of the way at which it set out, in 1/65536
+    uint8_t start[4];  // r, g, b, a when it set out
     uint8_t weight;    // FillWeight of its allowance
   };
   // The texel at `share` (0 to 65536) of its way.

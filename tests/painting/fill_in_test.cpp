@@ -101,20 +101,26 @@ TEST(FillIn, FillsWhatIsLeftWithinItsTimeAndKeepsTheCountsRight) {
   EXPECT_EQ(PartCoverage(allowance, 8, 4).Share(s.texture(), kRed, 8), 1.0f);
 }
 
-TEST(FillIn, NewerPaintWinsAndAnotherSheetEndsIt) {
+TEST(FillIn, OtherPaintWinsTheSameColourGoesOnAndAnotherSheetEndsIt) {
   PaintSurface s(Texture(8, 4, kPaper));
   const std::vector<uint8_t> allowance = MaskAllowance(RimMask(), 8, 4);
-  FillIn fill(s, allowance, kRed, 8, 0.25f);
-  fill.Advance(s, 0.1f);
-  // A dab of blue over the whole sheet while the fill runs.
-  PaintBrush blue;
-  blue.color = {0, 0, 1, 1};
-  blue.radius = 100;
-  blue.hardness = 1;
-  s.StampDab(4, 2, blue);
-  fill.Advance(s, 0.2f);
-  EXPECT_TRUE(fill.done());
-  EXPECT_EQ(At(s, 5, 1), (Rgba8{0, 0, 255, 255}));
+  // A faint dab over the whole sheet while the fill runs: blue stays, a touch of red (the
+  // same spray still at work) is carried on to the colour.
+  for (Rgba8 other : {Rgba8{0, 0, 255, 255}, kRed}) {
+    s.SetTexture(Texture(8, 4, kPaper));
+    FillIn fill(s, allowance, kRed, 8, 0.25f);
+    fill.Advance(s, 0.1f);
+    PaintBrush brush;
+    brush.color = {other.r / 255.0f, other.g / 255.0f, other.b / 255.0f, 1};
+    brush.radius = 100;
+    brush.hardness = 1;
+    brush.opacity = 0.2f;
+    s.StampDab(4, 2, brush);
+    const Rgba8 dabbed = At(s, 5, 1);
+    fill.Advance(s, 0.2f);
+    EXPECT_TRUE(fill.done());
+    EXPECT_EQ(At(s, 5, 1), other == kRed ? kRed : dabbed);
+  }
 
   FillIn other(s, allowance, kRed, 8, 0.25f);
   ASSERT_FALSE(other.done());
