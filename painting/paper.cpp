@@ -131,6 +131,8 @@ void Paper::SeePart(const TextureLayer& layer) {
   openPart_.reset();
   openAllowance_.clear();
   partEnded_ = false;
+  remaining_.reset();
+  remainingFor_.reset();
   Paintable* sheet = Sheet();
   const Texture* mask = layer.Texture().get();
   if (!layer.isSpray() || !sheet || !mask || mask->empty()) return;
@@ -184,9 +186,13 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   if (!openPart_ || partEnded_ || !sheet || !layer) return;
   const TextureRef& picture = layer->VirtualPicture();
   if (!picture) return;
-  auto left = std::make_shared<const Texture>(
+  // Cut again only when the paint moved since the last cut.
+  const std::optional<float> share = PaintedShare();
+  if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
+  remaining_ = std::make_shared<const Texture>(
       openPart_->Remaining(*picture.get(), sheet->GetTexture(), openColour_, Tolerance()));
-  preview.SetSprite(TextureRef{picture.path, std::move(left)});
+  remainingFor_ = share;
+  preview.SetSprite(TextureRef{picture.path, remaining_});
 }
 
 void Paper::Update() {
@@ -203,7 +209,9 @@ void Paper::Update() {
 bool Paper::isFill() {
   TextureLayer* layer = textureLayer();
   if (!layer) return false;
-  if (auto* spray = dynamic_cast<SprayLayer*>(layer)) spray->paintedShare = partEnded_ ? std::optional<float>(1.0f) : PaintedShare();
+  // An ended part is whole once its fill is done; later tests of the layer see it so.
+  if (auto* spray = dynamic_cast<SprayLayer*>(layer))
+    spray->paintedShare = partEnded_ ? std::optional<float>(1.0f) : PaintedShare();
   CountedColor* counted = levelObjects.colorLayer.Get();
   return layer->IsFill(counted ? counted->ratio() : 0.0f);
 }
