@@ -19,7 +19,7 @@ uint8_t Allowance(const uint8_t* t, MaskChannel channel) {
   return 0;
 }
 
-// a * b / c rounded to nearest, halves away from zero; c > 0.
+// num / den rounded to nearest, halves away from zero; den > 0.
 int64_t DivRound(int64_t num, int64_t den) { return num >= 0 ? (num + den / 2) / den : -((-num + den / 2) / den); }
 
 constexpr uint32_t kWhole = 65536;
