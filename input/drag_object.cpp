@@ -21,6 +21,7 @@ SF_COMPONENT(DragObject, Component) {
   t.Op("ResetPressTime", &DragObject::ResetPressTime);
   t.StateOf("myPressTime", [](const DragObject& d) { return d.myPressTime; });
   t.State("isBeganTouch", &DragObject::isBeganTouch);
+  t.State("ignoresHeldTouch", &DragObject::ignoresHeldTouch);
 }
 
 void DragObject::OnCreate() { ClaimInstance(this); }
@@ -34,7 +35,15 @@ void DragObject::Start() {
   touch->touchEvents.onEndTouchEvent.AddListener(this, "OnEndTouch", [this](float t) { OnEndTouch(t); });
 }
 
+void DragObject::IgnoreHeldTouch() {
+  TouchController* touch = TouchController::Instance();
+  if (!touch || !touch->isTouch()) return;
+  ignoreHeld_ = true;
+  isBeganTouch_ = false;
+}
+
 bool DragObject::isDragAvaible() {
+  if (ignoreHeld_) return false;
   if (myPressTime > waitPressTime) {
     isBeganTouch_ = false;
     return true;

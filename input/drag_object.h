@@ -33,13 +33,24 @@ class DragObject : public Component, public Singleton<DragObject> {
   float waitPressTime = 1;
   float myPressTime = 0;  // hold time counted by the drag itself; the spray resets it
 
-  void OnBeganTouch() { isBeganTouch_ = true; }
+  void OnBeganTouch() {
+    isBeganTouch_ = true;
+    ignoreHeld_ = false;
+  }
   void MoveTouchPosition(float pressTime);
-  void OnEndTouch(float) { isBeganTouch_ = false; }
+  void OnEndTouch(float) {
+    isBeganTouch_ = false;
+    ignoreHeld_ = false;
+  }
 
   // Available from the began frame of a touch the drag saw begin, or once myPressTime has
-  // passed waitPressTime (which forgets the began touch).
+  // passed waitPressTime (which forgets the began touch); never for a touch it was told to
+  // ignore.
   bool isDragAvaible();
+  // The finger down now, if any, moves nothing until it lifts: a tool shown in the middle of
+  // a touch waits for a touch of its own.
+  void IgnoreHeldTouch();
+  bool ignoresHeldTouch() const { return ignoreHeld_; }
   bool CanDragged(Vec3 touchPos, const std::string& tag);
   // The latest hit point plus the offset; casts no new ray.
   Vec3 newPosition() const { return raycastHit_.point + offset; }
@@ -59,6 +70,7 @@ class DragObject : public Component, public Singleton<DragObject> {
   Ray ray_;
   RaycastHit raycastHit_;
   bool isBeganTouch_ = false;
+  bool ignoreHeld_ = false;
 };
 
 }  // namespace sf

@@ -1,5 +1,7 @@
 #include "input/drag_one_way.h"
 
+#include <algorithm>
+
 #include "input/touch_controller.h"
 #include "painting/paper.h"
 #include "platform/core/engine.h"
@@ -31,6 +33,7 @@ SF_COMPONENT(DragOneWay, Component) {
   t.State("canDrag", &DragOneWay::canDrag);
   t.State("blockTouch", &DragOneWay::blockTouch);
   t.State("isFinishMove", &DragOneWay::isFinishMove);
+  t.State("entranceLeft", &DragOneWay::entranceLeft);
 }
 SF_COMPONENT(BowlDrag, DragOneWay) {}
 SF_COMPONENT(PaperDrag, DragOneWay) {}
@@ -54,6 +57,8 @@ bool LockDirection::Allowed(Vec3 d) const {
 }
 
 void DragOneWay::InvokeBeganMove() {
+  // A touch that begins before the tool is in view is not the player's answer to it.
+  if (entranceLeft_ > 0) return;
   onBeganMove.Invoke();
   canDrag_ = true;
   blockTouch_ = false;
@@ -81,12 +86,14 @@ void DragOneWay::OnEnable() {
   blockTouch_ = true;
   isFinishMove_ = false;
   canDrag_ = false;
+  entranceLeft_ = kEntrance;
   if (GameObject* moving = moveTransform.Get()) moving->SetLocalPosition({0, 0, 0});
 }
 
 void DragOneWay::Start() { lockDirection.Start(); }
 
 void DragOneWay::Update() {
+  if (entranceLeft_ > 0) entranceLeft_ = std::max(0.0f, entranceLeft_ - engine().deltaTime());
   TouchController* touch = TouchController::Instance();
   bool can = touch && touch->isTouch() && touch->pressTime() > engine().deltaTime() && !blockTouch_;
   if (can) {

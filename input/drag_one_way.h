@@ -28,6 +28,10 @@ struct LockDirection {
 
 class DragOneWay : public Component {
  public:
+  // After each enable the tool comes into view and its hint shows; until then touches are
+  // not taken, so strokes in the rhythm of the step before never end this one unseen.
+  static constexpr float kEntrance = 0.3f;
+
   LockDirection lockDirection;
   Ref<Animator> dragAnim;
   Ref<GameObject> moveTransform;
@@ -47,6 +51,7 @@ class DragOneWay : public Component {
   bool blockTouch() const { return blockTouch_; }
   bool isFinishMove() const { return isFinishMove_; }
   Vec3 swap() const { return swap_; }
+  float entranceLeft() const { return entranceLeft_; }
 
   void OnEnable() override;
   void Start() override;
@@ -60,6 +65,7 @@ class DragOneWay : public Component {
   bool isFinishMove_ = false;
   bool canDrag_ = false;
   bool blockTouch_ = true;
+  float entranceLeft_ = 0;  // seconds of the entrance still to run
 };
 
 // The bowl's and the sheets' one-way drags: the same behaviour under their own names.

@@ -1,5 +1,6 @@
 #include "painting/paper.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/game_manager.h"
@@ -28,6 +29,24 @@ SF_COMPONENT(Paper, Component) {
   t.StateOf("currentLayer", [](const Paper& p) { return DescribeLayer(p.textureLayer()); });
   t.StateOf("lengthStep", [](const Paper& p) { return p.lengthStep; });
   t.StateOf("currentStep", [](const Paper& p) { return p.currentStep; });
+  // The open spray part's painted share (null without one), and every ended part's share
+  // when its step ended and now, for whole-game tests.
+  t.StateOf("paintedShare", [](const Paper& p) {
+    std::optional<float> share = p.PaintedShare();
+    return share ? Json(*share) : Json(nullptr);
+  });
+  t.StateOf("endedParts", [](const Paper& p) {
+    Json parts = Json::array();
+    for (const Paper::EndedPart& e : p.endedParts())
+      parts.push_back({{"step", e.step},
+                       {"endedAt", e.endedAt},
+                       {"atEnd", e.atEnd},
+                       {"filledAt", e.filledAt ? Json(*e.filledAt) : Json(nullptr)},
+                       {"afterFill", e.afterFill},
+                       {"now", p.ShareNow(e)}});
+    return parts;
+  });
+  t.StateOf("filling", [](const Paper& p) { return p.filling(); });
   t.Op("OpenStep", &Paper::OpenStep);
   t.Op("NextStep", static_cast<void (Paper::*)()>(&Paper::NextStep));
   t.Op("NextStep", static_cast<void (Paper::*)(float)>(&Paper::NextStep));
@@ -59,6 +78,7 @@ Json DescribeLayer(const TextureLayer* layer) {
     out["counter"] = spray->counter;
     out["keepCounter"] = spray->keepCounter;
     out["keepRatio"] = spray->keepRatio;
+    out["paintedShare"] = spray->paintedShare ? Json(*spray->paintedShare) : Json(nullptr);
   }
   return out;
 }
@@ -95,9 +115,103 @@ void Paper::Start() {
   StartRoutine(CheckNextStep());
 }
 
+Paintable* Paper::Sheet() const {
+  if (PaintMask* mask = levelObjects.vyrMask.Get())
+    if (Paintable* sheet = mask->target()) return sheet;
+  if (ColorCounter* counter = levelObjects.colorCounter.Get()) return counter->target();
+  return nullptr;
+}
+
+int Paper::Tolerance() const {
+  const CountedColor* counted = levelObjects.colorLayer.Get();
+  return counted ? counted->tolerance : kDefaultColorTolerance;
+}
+
+void Paper::SeePart(const TextureLayer& layer) {
+  openPart_.reset();
+  openAllowance_.clear();
+  partEnded_ = false;
+  remaining_.reset();
+  remainingFor_.reset();
+  Paintable* sheet = Sheet();
+  const Texture* mask = layer.Texture().get();
+  if (!layer.isSpray() || !sheet || !mask || mask->empty()) return;
+  const Texture& tex = sheet->GetTexture();
+  openAllowance_ = MaskAllowance(*mask, tex.width(), tex.height());
+  if (openAllowance_.empty()) return;
+  openPart_.emplace(openAllowance_, tex.width(), tex.height());
+  const Color c = layer.Color();
+  openColour_ = ToRgba8(PaintColor{c.r, c.g, c.b, c.a});
+}
+
+std::optional<float> Paper::PaintedShare() const {
+  Paintable* sheet = Sheet();
+  if (!openPart_ || !sheet) return std::nullopt;
+  const Texture& tex = sheet->GetTexture();
+  // A sheet rebuilt at another size no longer matches the part: the cells decide.
+  if (tex.width() != openPart_->width() || tex.height() != openPart_->height()) return std::nullopt;
+  return openPart_->Share(tex, openColour_, Tolerance());
+}
+
+float Paper::ShareNow(const EndedPart& ended) const {
+  Paintable* sheet = Sheet();
+  return sheet ? ended.part.Share(sheet->GetTexture(), ended.colour, Tolerance()) : 0.0f;
+}
+
+void Paper::FinishPart() {
+  if (!openPart_ || partEnded_) return;
+  partEnded_ = true;
+  Paintable* sheet = Sheet();
+  if (!sheet) return;
+  EndedPart ended;
+  ended.step = currentStep;
+  ended.endedAt = engine().time();
+  ended.atEnd = PaintedShare().value_or(0.0f);
+  ended.part = *openPart_;
+  ended.colour = openColour_;
+  endedParts_.push_back(std::move(ended));
+  FillIn fill(sheet->surface(), openAllowance_, openColour_, Tolerance(), kFillDuration);
+  if (fill.done()) Filled(endedParts_.back());
+  else fills_.push_back({sheet, std::move(fill), endedParts_.size() - 1});
+}
+
+void Paper::Filled(EndedPart& part) {
+  part.filledAt = engine().time();
+  part.afterFill = ShareNow(part);
+}
+
+void Paper::ShowRemaining(SpriteDisplay& preview) {
+  Paintable* sheet = Sheet();
+  const TextureLayer* layer = textureLayer();
+  if (!openPart_ || partEnded_ || !sheet || !layer) return;
+  const TextureRef& picture = layer->VirtualPicture();
+  if (!picture) return;
+  // Cut again only when the paint moved since the last cut.
+  const std::optional<float> share = PaintedShare();
+  if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
+  remaining_ = std::make_shared<const Texture>(
+      openPart_->Remaining(*picture.get(), sheet->GetTexture(), openColour_, Tolerance()));
+  remainingFor_ = share;
+  preview.SetSprite(TextureRef{picture.path, remaining_});
+}
+
+void Paper::Update() {
+  const float dt = engine().deltaTime();
+  for (Fill& f : fills_)
+    if (Paintable* sheet = f.sheet.Get()) {
+      f.fill.Advance(sheet->surface(), dt);
+      if (f.fill.done()) Filled(endedParts_[f.part]);
+    }
+  fills_.erase(std::remove_if(fills_.begin(), fills_.end(), [](const Fill& f) { return !f.sheet.Live() || f.fill.done(); }),
+               fills_.end());
+}
+
 bool Paper::isFill() {
   TextureLayer* layer = textureLayer();
   if (!layer) return false;
+  // An ended part is whole once its fill is done; later tests of the layer see it so.
+  if (auto* spray = dynamic_cast<SprayLayer*>(layer))
+    spray->paintedShare = partEnded_ ? std::optional<float>(1.0f) : PaintedShare();
   CountedColor* counted = levelObjects.colorLayer.Get();
   return layer->IsFill(counted ? counted->ratio() : 0.0f);
 }
@@ -114,6 +228,7 @@ void Paper::OpenStep(int32_t stepId) {
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
   levelObjects.ActiveNextTool(layer).UpdateValues(layer);
+  SeePart(layer);
   if (currentStep != 0)
     if (UIManager* ui = UIManager::Instance()) ui->SliderUp();
 }
@@ -124,6 +239,7 @@ void Paper::NextStep() {
   if (IsInvoking("OpenNextStep") || IsInvoking("SliderFull")) return;
   const bool last = static_cast<int64_t>(currentStep) + 1 >= lengthStep;
   const bool remove = layer->RemoveAllSymbol();
+  FinishPart();
   if (remove) {
     if (SymbolController* bowl = symbolBowl.Get()) bowl->ClearAll();
     if (SymbolController* stencil = symbolStencil.Get()) stencil->ClearAll();
@@ -163,7 +279,11 @@ Routine Paper::CheckNextStep() {
     // The value of the previous test: the preview shows while the coverage stands still.
     PaperManager* manager = PaperManager::Instance();
     const LevelObjects& objects = manager ? manager->levelObjects : levelObjects;
-    if (SpriteDisplay* preview = objects.virtualTexture.Get()) preview->gameObject().SetActive(!painting);
+    if (SpriteDisplay* preview = objects.virtualTexture.Get()) {
+      // Back in view, it shows only what is still to paint.
+      if (!painting) ShowRemaining(*preview);
+      preview->gameObject().SetActive(!painting);
+    }
     if (isFill()) NextStep();
   }
 }

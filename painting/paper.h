@@ -4,16 +4,22 @@
 // preview and points the counted colour at the step's colour. A spray step ends by the
 // sheet's own coverage test every 1.5 s; the other kinds are ended from outside (drags, the
 // stencil, authored lists) through NextStep. After the last step the step slider fills.
+// When a spray step ends, what is left of its part fills in over kFillDuration, so no
+// finished picture keeps a strip of the preview's colour.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "painting/level_objects.h"
+#include "painting/part_coverage.h"
 #include "painting/symbol_controller.h"
 #include "platform/ui/animation.h"
 #include "platform/core/events.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/core/singleton.h"
+#include "platform/paint/fill_in.h"
 
 namespace sf {
 
@@ -29,6 +35,7 @@ class Paper : public Component, public Singleton<Paper> {
  public:
   static constexpr float kTestInterval = 1.5f;  // seconds between coverage tests
   static constexpr float kClearDelay = 1.0f;    // symbols' destroy animations before going on
+  static constexpr float kFillDuration = 0.25f; // an ended spray part's rest fades in
 
   LevelObjects levelObjects;  // copied from the PaperManager on the first frame
   Ref<SymbolController> symbolBowl;
@@ -63,13 +70,56 @@ class Paper : public Component, public Singleton<Paper> {
   // The periodic coverage test, from the first frame for the life of the sheet.
   Routine CheckNextStep();
 
+  // The open spray step's part as the sheet sees it: the share that shows the step's colour;
+  // none when no spray step with a mask is open on a sheet.
+  std::optional<float> PaintedShare() const;
+  // Every spray part ended so far: its step, its painted share when it ended, when its fill
+  // was done and now.
+  struct EndedPart {
+    int32_t step = 0;
+    double endedAt = 0;  // game time
+    float atEnd = 0;
+    std::optional<double> filledAt;  // none while its fill runs
+    float afterFill = 0;
+    PartCoverage part;
+    Rgba8 colour;
+  };
+  const std::vector<EndedPart>& endedParts() const { return endedParts_; }
+  float ShareNow(const EndedPart& ended) const;
+  bool filling() const { return !fills_.empty(); }
+
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
+  void Update() override;
 
  private:
+  struct Fill {
+    Ref<Paintable> sheet;
+    FillIn fill;
+    size_t part;  // index in endedParts_
+  };
+  void Filled(EndedPart& part);
+  Paintable* Sheet() const;
+  int Tolerance() const;
+  // Where the open spray step's part lies, from its mask; nothing for other kinds.
+  void SeePart(const TextureLayer& layer);
+  // The open spray part ends: its share is kept and its rest starts filling in.
+  void FinishPart();
+  // The preview cut down to what is still to paint of the open part.
+  void ShowRemaining(SpriteDisplay& preview);
+
   std::shared_ptr<TextureLayer> textureLayer_;  // shares ownership with its table
+  // The open spray step's part, while the sheet can see it; ended once its step ended.
+  std::optional<PartCoverage> openPart_;
+  std::vector<uint8_t> openAllowance_;
+  Rgba8 openColour_;
+  bool partEnded_ = false;
+  std::shared_ptr<const Texture> remaining_;  // the preview as last cut, and the share it was cut at
+  std::optional<float> remainingFor_;
+  std::vector<EndedPart> endedParts_;
+  std::vector<Fill> fills_;
   Ref<TouchController> touchListened_;
   Ref<GameManager> gameListened_;
 };

@@ -18,14 +18,20 @@ SF_LAYER_RECORD_(SprayLayer, TextureLayer, false) {
   t.Field("useRatio", &SprayLayer::useRatio);
 }
 
-int32_t SprayLayer::ShareTenths(float share) {
-  float t = share * 10.0f;
+namespace {
+
+// A scaled share truncated toward zero; not a number counts as 0 and huge values are held
+// within the integer range (converting a float outside it is undefined).
+int32_t Truncated(float t) {
   if (std::isnan(t)) return 0;
-  // Converting a float outside the integer range is undefined; shares never get there.
   if (t >= 2147483520.0f) return 2147483520;
   if (t <= -2147483520.0f) return -2147483520;
   return static_cast<int32_t>(t);
 }
+
+}  // namespace
+
+int32_t SprayLayer::ShareTenths(float share) { return Truncated(share * 10.0f); }
 
 SprayLayer& SprayLayer::Start() {
   cells_ = CellArray::FromGrid(paintArea);
@@ -42,16 +48,27 @@ int32_t SprayLayer::CountCells() {
 
 bool SprayLayer::IsFill(float currentPixel) {
   int32_t tenths = ShareTenths(currentPixel);
+  // The painted share moves the preview too: a fast stroke clears no cells and a small part
+  // barely moves the sheet's tenths.
+  bool paintMoved = false;
+  if (paintedShare) {
+    const int32_t hundredths = Truncated(*paintedShare * 100.0f);
+    paintMoved = hundredths != keepPainted;
+    keepPainted = hundredths;
+  }
+  const bool looksPainted = !paintedShare || *paintedShare >= kPaintedToEnd;
   if (useRatio) {
-    isPainting = tenths != keepRatio;
+    isPainting = tenths != keepRatio || paintMoved;
     keepRatio = tenths;
-    return currentPixel >= ratio;  // a share that is not a number is never full
+    return currentPixel >= ratio && looksPainted;  // a share that is not a number is never full
   }
   CountCells();
-  isPainting = counter != keepCounter || tenths != keepRatio;
+  isPainting = counter != keepCounter || tenths != keepRatio || paintMoved;
   keepCounter = counter;
   keepRatio = tenths;
-  return counter <= offset;
+  // A negative offset keeps the step open for its authored lists to end.
+  if (offset < 0) return false;
+  return paintedShare ? looksPainted : counter <= offset;
 }
 
 bool SprayLayer::IsFillDedector(float) { return CountCells() <= offset; }

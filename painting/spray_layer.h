@@ -1,9 +1,13 @@
 #pragma once
-// The layer of a spray step and its coverage test. Grid mode (the default) counts the cells
-// of the step's area that the paint cells have not cleared yet; share mode compares the
-// counted colour's share of the sheet with an authored threshold. Every test also says
-// whether the coverage moved since the test before, which the sheet uses to show or hide the
-// step's preview.
+// The layer of a spray step and its coverage test. A step whose part the sheet can see ends
+// when the part looks painted (kPaintedToEnd of it shows the step's colour), whatever the
+// speed of the strokes; share mode also waits for the counted colour's share of the sheet to
+// reach its authored threshold. Without a part to look at, grid mode (the default) counts
+// the cells of the step's area that the paint cells have not cleared yet. Every test also
+// says whether the coverage moved since the test before, which the sheet uses to show or
+// hide the step's preview.
+#include <optional>
+
 #include "painting/texture_layer.h"
 
 namespace sf {
@@ -27,6 +31,13 @@ class SprayLayer : public TextureLayer {
   int32_t counter = 0;      // true cells found by the latest count
   int32_t keepCounter = 0;  // counter as of the previous grid-mode test
   int32_t keepRatio = 0;    // tenths of the share as of the previous test
+  // Share of the step's part that shows its colour, counted by the sheet before each test;
+  // none when the sheet cannot see the part (no sheet, no mask), and then the cells decide.
+  std::optional<float> paintedShare;
+  int32_t keepPainted = 0;  // hundredths of paintedShare as of the previous test that had one
+
+  // A part this much painted looks painted: the test ends the step, and the rest fills in.
+  static constexpr float kPaintedToEnd = 0.97f;
 
   TypeOfTool Tool() const override { return TypeOfTool::spray; }
   sf::Color Color() const override { return color; }

@@ -62,7 +62,11 @@ Spray& Spray::SetParticleColor(Color color) {
 Spray& Spray::ActiveSelf(bool active) {
   if (active) {
     PaintTool::ActiveSelf(true);
-    if (DragObject* drag = DragObject::Instance()) drag->SetTarget(&gameObject()).SetOffset(offset).ResetPressTime();
+    if (DragObject* drag = DragObject::Instance()) {
+      drag->SetTarget(&gameObject()).SetOffset(offset).ResetPressTime();
+      // A stroke of the step before does not paint this one.
+      drag->IgnoreHeldTouch();
+    }
     return *this;
   }
   if (SprayAnimation* anim = sprayAnimation.Get()) anim->StopAllRoutines();

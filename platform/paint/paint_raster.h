@@ -121,6 +121,7 @@ class PaintSurface {
   RasterPath raster_path() const { return path_; }
 
  private:
+  friend class FillIn;  // blends into pixels and keeps counted_ right (fill_in.cpp)
   struct Counted {
     int id = 0;
     Rgba8 color;

@@ -1,6 +1,6 @@
 // Whole-game scenarios of the first spray steps (content/scenes/Level1.json, Level2.json)
 // played by the real executable through the headless runner with a scripted finger: the can
-// follows the finger and its jet paints, the paint cells under its detector clear the grid,
+// follows the finger and its jet paints, the fruit ends its step once it looks painted,
 // the share step stays open while the strokes miss its mask. Every level's whole road is
 // played in road_test.cpp.
 #include "tests/e2e/play_fixture.h"
@@ -46,11 +46,8 @@ const std::string kStart = StartOf("Level1");
 
 TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
   const std::string spray = " Tools/Spray Tools/Spray/Nozzle Tools/Spray/Hiss Tools/Spray/Detector";
-  // Grid step: the finger lingers over each of the four cells in turn.
-  std::string gridStrokes =
-      Stroke({{-1, 1}, {-1.2f, 0.8f}, {-0.8f, 1.2f}, {1, 1}, {1.2f, 0.8f}, {0.8f, 1.2f},
-              {1, -1}, {1.2f, -0.8f}, {0.8f, -1.2f}, {-1, -1}, {-1.2f, -0.8f}, {-0.8f, -1.2f}},
-             6);
+  // Grid step: the finger sweeps the sheet until the fruit looks painted.
+  std::string gridStrokes = sfroad::Sweep(8);
   std::string shareStrokes;
   for (float y : {1.4f, 0.9f, 0.45f, 0.0f, -0.45f, -0.9f, -1.4f}) shareStrokes += Stroke({{-1.7f, y}, {1.7f, y}}, 20);
   Played r = Play(kStart +
@@ -64,7 +61,7 @@ TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
                   "frames 1\n"
                   "dump" + spray + " Drag\n"  // 3: lifted: all stopped
                   + gridStrokes + "seconds 2\n"
-                  "dump Sheet Canvas/Steps/Caption Tools/Scrapper\n");  // 4: the grid is clear: scraper step
+                  "dump Sheet Canvas/Steps/Caption Tools/Scrapper\n");  // 4: the fruit is painted: scraper step
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 5u);
   const std::vector<Json>& d = r.dumps;
@@ -98,7 +95,7 @@ TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
   EXPECT_FALSE(Component(d[3], "Tools/Spray/Hiss", "SoundSource").at("isPlaying").get<bool>());
   EXPECT_EQ(Component(d[3], "Drag", "DragObject").at("myPressTime"), 0.0);
 
-  // The cells cleared, the step ended by itself at the sheet's next test.
+  // The fruit painted, the step ended by itself at the sheet's next test.
   EXPECT_EQ(StepOf(d[4]), 1);
   EXPECT_EQ(Caption(d[4]), "1/3");
   EXPECT_TRUE(Shown(d[4], "Tools/Scrapper"));

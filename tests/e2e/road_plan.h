@@ -70,6 +70,38 @@ inline std::string Stroke(const std::vector<std::pair<float, float>>& points, in
   return s.str();
 }
 
+// One touch that zig-zags over the whole sheet, rows 0.2 units apart from the top down,
+// `framesPerRow` frames to cross it: every point lies within a third of the spray's radius
+// of a row, so the sweep covers every part, however fast.
+inline std::vector<std::pair<float, float>> SweepPoints() {
+  std::vector<std::pair<float, float>> points;
+  bool right = true;
+  for (int row = 0; row < 20; ++row, right = !right) {
+    const float y = 1.9f - 0.2f * static_cast<float>(row);
+    points.emplace_back(right ? -1.9f : 1.9f, y);
+    points.emplace_back(right ? 1.9f : -1.9f, y);
+  }
+  return points;
+}
+inline std::string Sweep(int framesPerRow, bool hold = false) {
+  std::vector<std::pair<float, float>> points = SweepPoints();
+  std::ostringstream s;
+  Px p = OnSheet(points[0].first, points[0].second);
+  s << "touch began " << p.x << " " << p.y << "\nframes 2\n";
+  for (size_t i = 1; i < points.size(); ++i) {
+    // The step down to the next row takes one frame.
+    const int frames = i % 2 == 1 ? framesPerRow : 1;
+    Px a = OnSheet(points[i - 1].first, points[i - 1].second), b = OnSheet(points[i].first, points[i].second);
+    for (int k = 1; k <= frames; ++k)
+      s << "touch moved " << a.x + (b.x - a.x) * k / frames << " " << a.y + (b.y - a.y) * k / frames << "\nframes 1\n";
+  }
+  if (!hold) {
+    Px e = OnSheet(points.back().first, points.back().second);
+    s << "touch ended " << e.x << " " << e.y << "\nframes 1\n";
+  }
+  return s.str();
+}
+
 // Down, a quiet frame, `dx, dy` pixels within one frame, up: carries a one-way tool.
 inline std::string Flick(int dx, int dy) {
   std::ostringstream s;
@@ -90,11 +122,15 @@ struct LevelPlan {
   std::string script;  // from the start button to the last step's end
   std::vector<std::string> kinds;
   std::vector<std::string> steps;  // the script in pieces: the start button with step 0, then each step
+  std::vector<std::string> directions;  // a one-way tool's lock direction, "" for other kinds
+  std::vector<bool> removesSymbols;     // the step's end clears the symbols first
   bool bonus = false;
 };
 
-// `afterStep` goes after each step's end (a dump, for tests).
-inline LevelPlan Plan(const std::filesystem::path& content, const std::string& scenePath, const std::string& afterStep) {
+// `afterStep` goes after each step's end (a dump, for tests); a spray step's sweep takes
+// `sweepFrames` frames a row and is followed by `afterSweep`.
+inline LevelPlan Plan(const std::filesystem::path& content, const std::string& scenePath, const std::string& afterStep,
+                      int sweepFrames = 8, const std::string& afterSweep = "") {
   const Json scene = ReadContent(content, scenePath);
   const Json& objects = scene.at("objects");
   LevelPlan plan;
@@ -112,16 +148,13 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     // The sheet tests a spray step every 1.5 s; a step that clears the symbols opens the next
     // one a second later. Short enough that a stencil after it has not finished yet.
     const std::string sprayWait = layer.value("removeAllSymbol", false) ? "seconds 2.7\n" : "seconds 1.6\n";
-    if (type == "SprayTable" && !layer.value("useRatio", false)) {
-      // Cover the sheet row by row as a player follows the preview; the detector's contacts
-      // over the passes add up past each cell's 0.1 s.
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
-      s += sprayWait;
-      plan.kinds.push_back("grid");
-    } else if (type == "SprayTable") {
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
-      s += sprayWait;
-      plan.kinds.push_back("share");
+    plan.removesSymbols.push_back(layer.value("removeAllSymbol", false));
+    std::string direction;
+    if (type == "SprayTable") {
+      // Cover the sheet as a player follows the preview; the step ends once its part looks
+      // painted.
+      s += Sweep(sweepFrames) + afterSweep + sprayWait;
+      plan.kinds.push_back(layer.value("useRatio", false) ? "share" : "grid");
     } else if (type == "StencilTable") {
       s += "seconds 2.5\n";
       plan.kinds.push_back("stencil");
@@ -130,22 +163,26 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
                                : type == "NewsPaperTable" ? "NewsPaper" : "Bowl";
       const Json& toolObject = ObjectIn(objects, "Tools/" + tool);
       const Json& drag = FieldsOf(toolObject, tool == "Bowl" ? "BowlDrag" : "PaperDrag");
-      s += Flick(drag.at("lockDirection").at("directionEnum").get<std::string>()) + "seconds 1.5\n";
+      direction = drag.at("lockDirection").at("directionEnum").get<std::string>();
+      // The tool answers once it has come into view.
+      s += "seconds 0.35\n" + Flick(direction) + "seconds 1.5\n";
       plan.kinds.push_back(tool);
     }
     s += afterStep;
+    plan.directions.push_back(direction);
     plan.steps.push_back(s.substr(stepBegins));
   }
   return plan;
 }
 
 // The level plans of the build list, in build order.
-inline std::vector<LevelPlan> Plans(const std::filesystem::path& content, const std::string& afterStep = "") {
+inline std::vector<LevelPlan> Plans(const std::filesystem::path& content, const std::string& afterStep = "",
+                                    int sweepFrames = 8, const std::string& afterSweep = "") {
   std::vector<LevelPlan> levels;
   const Json build = ReadContent(content, "build.json");
   for (const Json& scene : build.at("scenes")) {
     const std::string path = scene;
-    if (path.find("scenes/Level") == 0) levels.push_back(Plan(content, path, afterStep));
+    if (path.find("scenes/Level") == 0) levels.push_back(Plan(content, path, afterStep, sweepFrames, afterSweep));
   }
   return levels;
 }

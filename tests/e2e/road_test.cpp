@@ -1,7 +1,7 @@
 // The road of the shipped game: from a fresh store a scripted player plays every level of the
-// build list to its win by touch, the way each step's kind ends (a spray covers the sheet row
-// by row until its grid or its share is done, the flat tools and the bowl are flicked their
-// way, the stencil is waited for), sells the picture on the bidding screen, collects the
+// build list to its win by touch, the way each step's kind ends (a spray sweeps the sheet
+// until its part looks painted, the flat tools and the bowl are flicked their way once they
+// are in view, the stencil is waited for), sells the picture on the bidding screen, collects the
 // money and goes on with the win panel's button. The script is read off the content itself
 // (scenes and recipes, tests/e2e/road_plan.h), so a new level is played too.
 #include "tests/e2e/play_fixture.h"

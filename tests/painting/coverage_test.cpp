@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "painting/tool_table.h"
 
@@ -171,6 +172,63 @@ TEST(Coverage, ReplacedCellsAreCountedOnlyWhereTheyExist) {
   l.ReplaceCells(std::nullopt);
   EXPECT_TRUE(l.IsFill(0.0f));
   EXPECT_EQ(l.counter, 0);
+}
+
+}  // namespace
+}  // namespace sf
+
+namespace sf {
+namespace {
+
+// With a part the sheet can see, the part's painted share decides, not the cells: a fast
+// stroke clears no cell, a slow one clears them long before the part is covered.
+TEST(Coverage, ASeenPartEndsItsStepWhenItLooksPaintedWhateverTheCells) {
+  struct Row {
+    bool useRatio;
+    float ratio;       // share mode's authored threshold
+    int trueCells;     // grid mode: cells still to clear
+    int32_t offset;
+    float sheetShare;  // the counted colour's share of the sheet
+    std::optional<float> painted;
+    bool full;
+  };
+  for (const Row& r : std::initializer_list<Row>{
+           {false, 0, 12, 1, 0.0f, 0.97f, true},     // no cell cleared, the part painted
+           {false, 0, 0, 1, 0.0f, 0.96f, false},     // every cell cleared, the part not yet
+           {false, 0, 12, 1, 0.0f, 1.0f, true},
+           {false, 0, 12, -1, 0.0f, 1.0f, false},    // a negative offset keeps it open
+           {false, 0, 1, 1, 0.0f, std::nullopt, true},   // nothing seen: the cells decide
+           {false, 0, 2, 1, 0.0f, std::nullopt, false},
+           {true, 0.3f, 12, 1, 0.3f, 0.97f, true},
+           {true, 0.3f, 12, 1, 0.3f, 0.9f, false},   // the sheet's ratio reached, the part not
+           {true, 0.3f, 12, 1, 0.29f, 1.0f, false},  // the part painted, the ratio not reached
+           {true, 0.3f, 12, 1, 0.3f, std::nullopt, true}}) {
+    SprayLayer l = GridLayer(r.trueCells, r.offset);
+    l.useRatio = r.useRatio;
+    l.ratio = r.ratio;
+    l.paintedShare = r.painted;
+    EXPECT_EQ(l.IsFill(r.sheetShare), r.full) << "share mode " << r.useRatio << ", cells " << r.trueCells << ", painted "
+                                              << (r.painted ? *r.painted : -1.0f);
+  }
+}
+
+TEST(Coverage, APaintedShareThatMovesIsPaintingInBothModes) {
+  for (bool useRatio : {false, true}) {
+    SprayLayer l = GridLayer(4);
+    l.useRatio = useRatio;
+    l.ratio = 1;
+    l.paintedShare = 0.0f;
+    l.IsFill(0.0f);
+    l.paintedShare = 0.04f;  // a small part: the sheet's tenths stay, the cells stay
+    l.IsFill(0.0f);
+    EXPECT_TRUE(l.IsPainting()) << useRatio;
+    l.paintedShare = 0.045f;
+    l.IsFill(0.0f);
+    EXPECT_FALSE(l.IsPainting()) << "the same hundredths";
+    l.paintedShare.reset();
+    l.IsFill(0.0f);
+    EXPECT_FALSE(l.IsPainting()) << "nothing seen moves nothing";
+  }
 }
 
 }  // namespace

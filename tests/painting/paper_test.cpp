@@ -249,6 +249,8 @@ struct PaperRig {
     engine.Frame();
     engine.input().SetTouches({});
   }
+  // Paints the whole sheet in one colour, as a player covering every part would.
+  void PaintAll(Color c) { sheet->surface().Fill(ToRgba8(PaintColor{c.r, c.g, c.b, c.a})); }
   PaintTool* Active() const { return paper->levelObjects.activeTool.Get(); }
   SprayLayer* OpenSpray() const { return dynamic_cast<SprayLayer*>(paper->textureLayer()); }
   float Target() const { return ui->sliderController.targetValue(); }
@@ -314,8 +316,12 @@ TEST(Paper, RecipeWalksThroughEveryKindAndCompletesOnce) {
   rig.Press(TouchPhase::Began);
   EXPECT_FALSE(rig.PreviewShown());
 
-  // Spray the area down to the one cell the offset allows; the next tick ends the step.
+  // The cells alone no longer end it: the part must look painted. Once it does, the next
+  // tick ends the step.
   for (int c = 0; c < 3; ++c) rig.OpenSpray()->SetCells(0, c, false);
+  rig.engine.RunSeconds(3.0);
+  EXPECT_EQ(rig.paper->currentStep, 0) << "cleared cells over an unpainted part";
+  rig.PaintAll(kRed);
   EXPECT_EQ(rig.paper->currentStep, 0) << "only the periodic test ends a spray step";
   EXPECT_LE(rig.RunUntilStepChanges(2.0), 1.5);
   EXPECT_FALSE(rig.PaintLines().empty());
@@ -440,6 +446,54 @@ TEST(Paper, SprayTicksLogAndToggleThePreviewByTheLastChange) {
   EXPECT_EQ(rig.paper->currentStep, 0);
 }
 
+// Paints the first `rows` rows of the sheet red, as strokes across it would.
+void PaintRows(PaperRig& rig, int rows) {
+  Texture t = rig.sheet->GetTexture();
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kSheetSide; ++x) t.Set(x, y, Rgba8{255, 0, 0, 255});
+  rig.sheet->surface().SetTexture(std::move(t));
+}
+
+TEST(Paper, ThePreviewComesBackWithOnlyWhatIsLeftToPaint) {
+  PaperRig rig(Recipe({GridSpray("s0", 6), HandStep("h1")}));
+  rig.StartGame();
+  rig.engine.Frame();
+  rig.Press(TouchPhase::Began);
+  PaintRows(rig, 8);
+  // Each tick shows what the test before it saw: the first saw the paint move, the second
+  // saw it stand still.
+  rig.engine.RunSeconds(3.0);
+  EXPECT_FALSE(rig.PreviewShown());
+  EXPECT_FLOAT_EQ(DumpState(*rig.paper)["paintedShare"].get<float>(), 0.5f);
+  rig.engine.RunSeconds(1.5);  // it stood still since: the preview is back
+  ASSERT_TRUE(rig.PreviewShown());
+  const Texture* left = rig.preview->sprite.get();
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->At(3, 2), Rgba8{}) << "painted: nothing shown";
+  EXPECT_EQ(left->At(3, 12), (Rgba8{255, 255, 255, 255})) << "still to paint: the preview";
+  EXPECT_EQ(rig.preview->sprite.path, "previews/s0.png");
+}
+
+TEST(Paper, AnEndedSprayPartFillsInWithinAFewFrames) {
+  PaperRig rig(Recipe({GridSpray("s0", 6), HandStep("h1")}));
+  rig.StartGame();
+  // 250 of the 256 texels: past the share that looks painted, not the whole part.
+  Texture t = rig.sheet->GetTexture();
+  for (int i = 0; i < 250; ++i) t.Set(i % kSheetSide, i / kSheetSide, Rgba8{255, 0, 0, 255});
+  rig.sheet->surface().SetTexture(std::move(t));
+  rig.RunUntilStepChanges(2.0);
+  ASSERT_EQ(rig.paper->currentStep, 1);
+  const double endedAt = rig.engine.time();
+  EXPECT_NE(rig.sheet->GetTexture().At(15, 15), (Rgba8{255, 0, 0, 255}));
+  while (DumpState(*rig.paper)["filling"].get<bool>() && rig.engine.time() - endedAt < 1) rig.engine.Frame();
+  EXPECT_LE(rig.engine.time() - endedAt, Paper::kFillDuration + 1e-6);
+  EXPECT_EQ(rig.sheet->GetTexture().At(15, 15), (Rgba8{255, 0, 0, 255}));
+  const Json parts = DumpState(*rig.paper)["endedParts"];
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_FLOAT_EQ(parts[0]["atEnd"].get<float>(), 250.0f / 256.0f);
+  EXPECT_EQ(parts[0]["afterFill"], 1.0);
+}
+
 TEST(Paper, ShareModeSprayEndsAtTheTickAfterTheShareIsReached) {
   PaperRig rig(Recipe({ShareSpray("s0", 0.5f, kRed), HandStep("h1")}));
   rig.StartGame();
@@ -455,6 +509,7 @@ TEST(Paper, TicksKeepTheirPhaseAcrossOpenings) {
   // The ticks count from the first opening, so a full spray step opened 1 s later ends
   // half a second after it opens.
   PaperRig rig(Recipe({HandStep("h0"), GridSpray("s1", 0), HandStep("h2")}));
+  rig.PaintAll(kRed);
   rig.StartGame();
   rig.engine.RunSeconds(1.0);
   rig.paper->NextStep();
@@ -478,6 +533,7 @@ TEST(Paper, TicksNeverEndOtherKinds) {
 
 TEST(Paper, TicksGoOnAfterTheLastSprayStepAndCompleteOnce) {
   PaperRig rig(Recipe({HandStep("h0"), GridSpray("s1", 0)}));
+  rig.PaintAll(kRed);
   rig.StartGame();
   rig.paper->NextStep();
   rig.engine.RunSeconds(1.75);  // the ticks count from the frame after the start
@@ -495,6 +551,7 @@ TEST(Paper, ClearingSymbolsOpensTheNextStepOneSecondLater) {
   rig.bowlSymbols->OpenBowlSymbol(nullptr);
   rig.stencilSymbols->OpenBowlSymbol(nullptr);
   rig.stencilSymbols->OpenBowlSymbol(nullptr);
+  rig.PaintAll(kRed);
   rig.StartGame();
 
   double clearedAt = -1;
@@ -529,6 +586,7 @@ TEST(Paper, OneStepRecipeFillsAtOnceOrAfterTheClear) {
   };
   for (Row r : {Row{false, 0.0}, Row{true, 1.0}}) {
     PaperRig rig(Recipe({ShareSpray("s0", 0.0f, kRed, r.removeAllSymbol)}));
+    rig.PaintAll(kRed);
     rig.StartGame();
     EXPECT_EQ(rig.Target(), 0);
     double endedAt = -1, filledAt = -1;
@@ -631,8 +689,7 @@ TEST(Paper, NextStepWithPressTimeOnlyEndsAFullStep) {
   rig.StartGame();
   rig.paper->NextStep(0.3f);
   EXPECT_EQ(rig.paper->currentStep, 0);
-  rig.OpenSpray()->SetCells(0, 0, false);
-  rig.OpenSpray()->SetCells(0, 1, false);
+  rig.PaintAll(kRed);
   rig.paper->NextStep(0.3f);
   EXPECT_EQ(rig.paper->currentStep, 1);
   rig.paper->NextStep(0.3f);
