@@ -116,6 +116,7 @@ PixelRect FillIn::Advance(PaintSurface& surface, float seconds) {
   }
   texels_.resize(kept);
   share_ = share;
+  surface.changes_.Mark(changed);  // those who show the sheet redraw what changed
   return changed;
 }
 
