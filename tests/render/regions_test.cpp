@@ -14,6 +14,7 @@
 #include "platform/content/content.h"
 #include "platform/content/render_assets.h"
 #include "platform/core/scene.h"
+#include "platform/paint/fill_in.h"
 #include "platform/paint/painting.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
@@ -106,7 +107,7 @@ TEST(RegionFrames, SceneEditsDrawTheSameAsAWholeFrame) {
   sf::MemoryStore store;
   sf::RunnerOptions o = Options(store, two);
   sf::Engine* engine = nullptr;
-  std::vector<std::string> log;
+  std::vector<sf::FillIn> fills;
   auto edit = [&](int step) {
     sf::Scene* scene = engine ? engine->activeScene() : nullptr;
     if (!scene) return;
@@ -139,8 +140,20 @@ TEST(RegionFrames, SceneEditsDrawTheSameAsAWholeFrame) {
         }
         break;
       case 4:
-        if (step % 12 == 4)
+        if (step % 12 == 4) {
           for (sf::Paintable* p : scene->FindComponents<sf::Paintable>()) p->surface().Fill({240, 230, 200, 255});
+        } else {
+          // A part of the sheet filled in over a few frames, as a step's end does.
+          for (sf::Paintable* p : scene->FindComponents<sf::Paintable>()) {
+            sf::PaintSurface& sheet = p->surface();
+            sf::Texture disc(64, 64);
+            for (int y = 0; y < 64; ++y)
+              for (int x = 0; x < 64; ++x)
+                if ((x - 32) * (x - 32) + (y - 20 - step % 20) * (y - 20 - step % 20) < 300) disc.Set(x, y, {255, 255, 255, 255});
+            fills.emplace_back(sheet, sf::MaskAllowance(disc, sheet.texture().width(), sheet.texture().height()),
+                               sf::Rgba8{20, 90, 200, 255}, 8, 0.1f);
+          }
+        }
         break;
       case 5:
         if (auto* s = g->GetComponent<sf::Slider>()) s->value = static_cast<float>(step % 10) / 10;
@@ -154,6 +167,8 @@ TEST(RegionFrames, SceneEditsDrawTheSameAsAWholeFrame) {
     e.SetAfterFrame([&](sf::Engine& en) {
       two.Draw(en);
       edit(step++);
+      for (sf::FillIn& f : fills)
+        for (sf::Paintable* p : en.activeScene()->FindComponents<sf::Paintable>()) f.Advance(p->surface(), 1.0f / 60);
     });
   };
   const sfroad::LevelPlan first = sfroad::Plans(sfe2e::kContent).at(0);
