@@ -105,12 +105,15 @@ void BidController::Start() {
 
   Engine& e = engine();
   doubleAdvertisement = std::make_unique<RewardedAdvertisement>(e);
-  doubleAdvertisement->onUserEarnedReward().AddListener(this, "SetDoubleOffer",
-                                                        [this](const AdReward&) { SetDoubleOffer(); });
+  // A reward that arrives once the screen has closed (the money already taken) pays nothing.
+  doubleAdvertisement->onUserEarnedReward().AddListener(this, "SetDoubleOffer", [this](const AdReward&) {
+    if (!closed_) SetDoubleOffer();
+  });
   doubleAdvertisement->Request();
   bestAdvertisement = std::make_unique<RewardedAdvertisement>(e);
-  bestAdvertisement->onUserEarnedReward().AddListener(this, "SetHighestOffer",
-                                                      [this](const AdReward&) { SetHighestOffer(); });
+  bestAdvertisement->onUserEarnedReward().AddListener(this, "SetHighestOffer", [this](const AdReward&) {
+    if (!closed_) SetHighestOffer();
+  });
   bestAdvertisement->Request();
   claimAdvertisement = std::make_unique<InterstitialAdvertisement>(e);
   claimAdvertisement->Request();
@@ -181,6 +184,7 @@ void BidController::Earn() {
 }
 
 void BidController::Close() {
+  closed_ = true;
   if (UIManager* hub = UIManager::Instance()) hub->isEarn = true;
   gameObject().SetActive(false);
 }

@@ -78,6 +78,7 @@ class BidController : public Component {
   void DoubleBtnProgress() {}
 
  private:
+  bool closed_ = false;  // the money was taken: late advert rewards pay nothing
   void WriteCounter(int32_t shown);
   void WriteOffer();
 };

@@ -206,6 +206,30 @@ TEST(Bidding, DoublingCreditsTwiceTheBestOfferStoresTheNextLevelAndWins) {
   EXPECT_EQ(rig.store.GetInt(keys::coin), 2 * best);
 }
 
+// The player takes the best offer while the doubling advert still plays; its reward comes
+// after the screen closed and pays nothing more.
+TEST(Bidding, ARewardAfterTheScreenClosedPaysNothing) {
+  BidRig rig;
+  rig.Open();
+  rig.screen.bid->SetHighestOffer();
+  const int32_t best = rig.screen.bid->activeOffer;
+  rig.screen.bid->ShowDoubleAds();
+  while (rig.ads().LoadNext(true).empty()) {
+  }
+  rig.engine.Frame();
+  ASSERT_NE(rig.ads().showing(), nullptr);
+  rig.screen.finalyAccept->Press();
+  rig.screen.bid->Earn();
+  rig.screen.bid->Close();
+  rig.engine.Frame();
+  ASSERT_TRUE(rig.Closed());
+  ASSERT_EQ(rig.store.GetInt(keys::coin), best);
+  (void)rig.ads().GrantReward();  // late: the show routine ended with the screen
+  rig.engine.RunFrames(3);
+  EXPECT_EQ(rig.store.GetInt(keys::coin), best);
+  EXPECT_EQ(rig.level.ui->earnMoneyValue, best);
+}
+
 TEST(Bidding, AcceptingShowsTheInterstitialOnlyWhenItHasLoaded) {
   for (bool loaded : {false, true}) {
     BidRig rig;
