@@ -1173,16 +1173,16 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
     // A wide metal blade across the way, its wooden handle trailing and rising off the sheet.
     char box[48];
     std::snprintf(box, sizeof box, "box 0.32 %.2f 0.03", static_cast<double>(std::max(span, 0.8f)));
-    made["children"].push_back(display("Blade", {0.02f, 0, -0.05f}, nullptr, box, "assets/materials/Metal.json"));
-    made["children"].push_back(display("Ferrule", {-0.17f, 0, -0.07f}, nullptr, "box 0.06 0.5 0.06", "assets/materials/Blade.json"));
-    made["children"].push_back(display("Handle", {-0.2f, 0, -0.08f}, {0, -28, 0}, "scraper_handle", "assets/materials/Table.json"));
+    made["children"].push_back(display("Blade", {0.12f, 0, -0.05f}, nullptr, box, "assets/materials/Metal.json"));
+    made["children"].push_back(display("Ferrule", {-0.07f, 0, -0.07f}, nullptr, "box 0.06 0.5 0.06", "assets/materials/Blade.json"));
+    made["children"].push_back(display("Handle", {-0.1f, 0, -0.08f}, {0, -28, 0}, "scraper_handle", "assets/materials/Table.json"));
   } else {
     // A page of newsprint lying on the sheet, its leading edge at the row.
     const float along = 1.5f, wide = std::max(span + 0.2f, 1.6f);
     char quad[48], folded[48];
     std::snprintf(quad, sizeof quad, "quad %.2f %.2f", static_cast<double>(along), static_cast<double>(wide));
     std::snprintf(folded, sizeof folded, "quad %.2f 0.4", static_cast<double>(along));
-    Json page = {{"name", "Sheet"}, {"position", Rounded({-along / 2 + 0.2f, 0, -0.03f})}};
+    Json page = {{"name", "Sheet"}, {"position", Rounded({-along / 2 + kBrush + 0.05f, 0, -0.03f})}};
     Json shaped = holder;  // the template's page: its blend shape and the open animation's link
     for (Json& c : shaped["components"])
       if (c["type"] == "BlendShapeMesh") {

@@ -52,6 +52,31 @@ inline Px OnSheet(float wx, float wy) {
   return {static_cast<int>(std::lround((wx / halfW + 1) * 270)), static_cast<int>(std::lround((wy / halfH + 1) * 480))};
 }
 
+// Where the spray's paint lands, seen from the finger's point on the sheet: the can is held
+// beside the finger, so the drag's offset is followed along the nozzle's jet to the sheet.
+struct Spot {
+  float x = 0, y = 0;
+};
+inline Spot SpotFromFinger(const Json& objects) {
+  const Json& can = ObjectIn(objects, "Tools/Spray");
+  const Json& offset = FieldsOf(can, "Spray").at("offset");
+  const Json nozzle = ObjectIn(objects, "Tools/Spray/Nozzle");
+  const Json turn = nozzle.value("rotation", Json::array({0, 0, 0}));
+  const float pitch = turn[0].get<float>() * 3.14159265f / 180, yaw = turn[1].get<float>() * 3.14159265f / 180;
+  const float dx = std::cos(pitch) * std::sin(yaw), dy = -std::sin(pitch), dz = std::cos(pitch) * std::cos(yaw);
+  const float reach = -offset[2].get<float>() / dz;
+  return {offset[0].get<float>() + dx * reach, offset[1].get<float>() + dy * reach};
+}
+inline Spot SpotFromFinger(const std::filesystem::path& content, const std::string& scenePath) {
+  return SpotFromFinger(ReadContent(content, scenePath).at("objects"));
+}
+// The finger's points that paint along `points`.
+inline std::vector<std::pair<float, float>> FingerFor(const std::vector<std::pair<float, float>>& points, Spot spot) {
+  std::vector<std::pair<float, float>> out;
+  for (const auto& [x, y] : points) out.push_back({x - spot.x, y - spot.y});
+  return out;
+}
+
 // Down at the first point, a frame per step along the points; up at the end unless `hold`.
 inline std::string Stroke(const std::vector<std::pair<float, float>>& points, int framesPerPoint, bool hold = false) {
   std::ostringstream s;
@@ -91,6 +116,7 @@ struct LevelPlan {
   std::vector<std::string> kinds;
   std::vector<std::string> steps;  // the script in pieces: the start button with step 0, then each step
   bool bonus = false;
+  Spot spot;  // where the spray's paint lands from the finger
 };
 
 // `afterStep` goes after each step's end (a dump, for tests).
@@ -102,6 +128,7 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
   const Json recipe = ReadContent(content, FieldsOf(ObjectIn(objects, "Painting"), "PaperManager")
                                       .at("levelObjects").at("paperTable").get<std::string>());
   for (const Json& child : ObjectIn(objects, "Sheet").at("children")) plan.bonus = plan.bonus || child.at("name") == "Bonus";
+  const Spot spot = plan.spot = SpotFromFinger(objects);
   std::string& s = plan.script;
   s += "click Canvas/Intro/Start\nframes 1\n";
   for (const Json& tablePath : recipe.at("fields").at("toolTables")) {
@@ -115,11 +142,11 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     if (type == "SprayTable" && !layer.value("useRatio", false)) {
       // Cover the sheet row by row as a player follows the preview; the detector's contacts
       // over the passes add up past each cell's 0.1 s.
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
+      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke(FingerFor({{-1.9f, y}, {1.9f, y}}, spot), 16);
       s += sprayWait;
       plan.kinds.push_back("grid");
     } else if (type == "SprayTable") {
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
+      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke(FingerFor({{-1.9f, y}, {1.9f, y}}, spot), 16);
       s += sprayWait;
       plan.kinds.push_back("share");
     } else if (type == "StencilTable") {

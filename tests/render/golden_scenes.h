@@ -39,8 +39,9 @@ inline std::vector<Moment> Moments() {
   const sfroad::LevelPlan& house = levels.at(2);
   std::vector<Moment> moments = {
       {"level_start", kOpened},
-      // The can held on the sheet halfway along a stroke: jet, paint, interface.
-      {"spray_stroke", kStarted + Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true)},
+      // The can held on the sheet halfway along a stroke: the mist from its nozzle, paint,
+      // interface.
+      {"spray_stroke", kStarted + Stroke(sfroad::FingerFor({{-1.4f, 1}, {0.2f, 1}}, house.spot), 12, true)},
       // The walls sprayed: the roof's step opens and shows its preview.
       {"step_preview", kOpened + house.steps.at(0) + "seconds 0.5\n"},
       {"win_panel", kOpened + house.script + sfroad::kWinAndGoOn},
