@@ -839,9 +839,10 @@ Area AreaBox(const std::vector<uint8_t>& cover) {
 }
 
 // The stencil: a card round the part, the part cut out of it with a dark lip, the rest of the
-// sheet clear. A quarter of the sheet's resolution is plenty for a card held over it.
+// sheet clear. Half the sheet's resolution is plenty for a card held over it.
 sf::Texture StencilCard(const std::vector<uint8_t>& cover) {
-  const int side = kSide / 4;
+  constexpr int kStep = 2;  // sheet pixels a card pixel across
+  const int side = kSide / kStep;
   const Area a = AreaBox(cover);
   const float m = 0.35f;  // the card's margin round the part, world units
   auto px = [&](float wx) { return (wx + kSheet / 2) / kSheet * static_cast<float>(side); };
@@ -861,17 +862,17 @@ sf::Texture StencilCard(const std::vector<uint8_t>& cover) {
       // The part's share of this pixel, from the 4 x 4 sheet pixels under it, and of the
       // ring just round it for the lip.
       int hole = 0, near = 0;
-      for (int j = -4; j < 8; ++j)
-        for (int i = -4; i < 8; ++i) {
-          const int sx = std::clamp(x * 4 + i, 0, kSide - 1), sy = std::clamp(y * 4 + j, 0, kSide - 1);
+      for (int j = -3 * kStep; j < 4 * kStep; ++j)
+        for (int i = -3 * kStep; i < 4 * kStep; ++i) {
+          const int sx = std::clamp(x * kStep + i, 0, kSide - 1), sy = std::clamp(y * kStep + j, 0, kSide - 1);
           const int c = cover[static_cast<size_t>(sy * kSide + sx)];
-          if (i >= 0 && i < 4 && j >= 0 && j < 4) hole += c;
+          if (i >= 0 && i < kStep && j >= 0 && j < kStep) hole += c;
           near = std::max(near, c);
         }
-      const float open = static_cast<float>(hole) / (16 * 255);
+      const float open = static_cast<float>(hole) / (kStep * kStep * 255);
       const bool lip = near > 0 && open < 1;
       const float edge = std::min({fx - cx0, cx1 - fx, fy - cy0, cy1 - fy});
-      sf::Rgba8 c = lip ? sf::Rgba8{84, 96, 110, 255} : (edge < 2.5f ? sf::Rgba8{120, 134, 145, 255} : sf::Rgba8{176, 190, 197, 255});
+      sf::Rgba8 c = lip ? sf::Rgba8{84, 96, 110, 255} : (edge < 5.0f ? sf::Rgba8{120, 134, 145, 255} : sf::Rgba8{176, 190, 197, 255});
       c.a = static_cast<uint8_t>(std::lround(255 * card * (1 - open) * 0.92f));
       t.Set(x, y, c);
     }
@@ -1316,6 +1317,13 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     if (n == "Spray" || n == "Spray2") DressSpray(o, "Tools/" + n);
     for (const auto& [k, area] : art.flat)
       if (n == ToolObject(k)) DressFlatTool(o, n, area, bonusOpener);
+    if (n == "Bowl") {
+      // The bowl tipped towards the camera, its opening up the way it is carried, as if
+      // pouring: a blue bowl seen from above rather than a white lump from the side.
+      Json& basin = Child(o, "Carry")["children"][0];
+      basin["rotation"] = {-90, 0, -24};
+      Fields(basin, "MeshDisplay")["materials"] = {"assets/materials/Bowl.json"};
+    }
     if (n == "Stencil" && !art.stencilCard.empty()) {
       Json& card = Fields(Child(o, "Shape"), "SpriteDisplay");
       card["sprite"] = art.stencilCard;
