@@ -75,6 +75,11 @@ std::vector<Vec3> ParticleSystem::recordedPositions() const {
   return out;
 }
 
+void ParticleSystem::Grow(Particle& p) const {
+  const float grow = Finite(growth) && growth > 0 ? growth : 1;
+  if (grow != 1) p.size = p.startSize * (1 + (grow - 1) * Clamp01(p.age / p.lifetime));
+}
+
 void ParticleSystem::Emit(int count, float stepSeconds) {
   const GameObject& o = gameObject();
   Vec3 origin = o.position();
@@ -114,6 +119,7 @@ void ParticleSystem::Emit(int count, float stepSeconds) {
     if (stepSeconds > 0 && count > 0) {
       p.age = stepSeconds * static_cast<float>(count - 1 - i) / static_cast<float>(count);
       p.position += p.velocity * p.age;
+      Grow(p);
     }
     particles_.push_back(p);
   }
@@ -121,11 +127,10 @@ void ParticleSystem::Emit(int count, float stepSeconds) {
 
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0) || !Finite(dt)) return;
-  const float grow = Finite(growth) && growth > 0 ? growth : 1;
   for (Particle& p : particles_) {
     p.age += dt;
     p.position += p.velocity * dt;
-    if (grow != 1) p.size = p.startSize * (1 + (grow - 1) * Clamp01(p.age / p.lifetime));
+    Grow(p);
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                   [](const Particle& p) { return p.age >= p.lifetime; }),

@@ -86,6 +86,8 @@ class ParticleSystem : public Component {
   // `count` particles; the k-th of them already `ahead(k)` seconds old, so particles
   // emitted within one step are spread along their way rather than bunched at the emitter.
   void Emit(int count, float stepSeconds = 0);
+  // The particle's size for its age.
+  void Grow(Particle& p) const;
 
   std::vector<Particle> particles_;
   FxRandom random_;
