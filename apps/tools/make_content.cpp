@@ -1,7 +1,7 @@
 // Makes the shipped game's generated content from the level table below: every level's mask
 // textures, preview pictures and symbol pictures, its tool tables and recipe, its scene (from
 // the one level template in apps/tools/content/level_template.json), the interface images,
-// and the build list. After changing a level:
+// the tools' meshes and newsprint, and the build list. After changing a level:
 //
 //   cmake --build --preset release --target content   (or: sf_make_content [CONTENT_DIR])
 //
@@ -1238,8 +1238,8 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     complete.push_back(Call("Game", "GameManager", "InvokeWin", 1.5));
     events["onCompletePaint"] = complete;
   }
-  // The bonus surface opens once no flat tool is left to sweep over it: their brushes reach
-  // past the sheet's edge and would paint it for the player.
+  // The bonus surface opens once no flat tool is left to sweep: a tool's row of brushes may
+  // reach past the sheet's edge and would paint it for the player.
   std::string bonusOpener;
   if (level.bonus) {
     for (const Step& st : level.steps)
