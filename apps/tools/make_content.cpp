@@ -1176,7 +1176,8 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
     std::snprintf(box, sizeof box, "box 0.32 %.2f 0.03", static_cast<double>(std::max(span, 0.8f)));
     made["children"].push_back(display("Blade", {0.12f, 0, -0.05f}, nullptr, box, "assets/materials/Metal.json"));
     made["children"].push_back(display("Ferrule", {-0.07f, 0, -0.07f}, nullptr, "box 0.06 0.5 0.06", "assets/materials/Blade.json"));
-    made["children"].push_back(display("Handle", {-0.1f, 0, -0.08f}, {0, -28, 0}, "scraper_handle", "assets/materials/Table.json"));
+    // The handle slants off to one side, so a narrow part shows behind the blade.
+    made["children"].push_back(display("Handle", {-0.1f, 0, -0.08f}, {0, -28, 35}, "scraper_handle", "assets/materials/Table.json"));
   } else {
     // A page of newsprint lying on the sheet, its leading edge at the row.
     const float along = 1.5f, wide = std::max(span + 0.2f, 1.6f);
