@@ -1140,11 +1140,13 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
       const V3 l = frame.ToLocal(x, y);
       a0 = std::min(a0, l.x), a1 = std::max(a1, l.x), c0 = std::min(c0, l.y), c1 = std::max(c1, l.y);
     }
-  constexpr float kBrush = 0.3f;  // each sphere's radius; neighbours 0.25 apart overlap
+  // Each sphere's radius; neighbours at most 0.4 apart, so every point the row passes comes
+  // within the firm core of one of them.
+  constexpr float kBrush = 0.3f;
   const float lead = kBrush + 0.1f;  // the row waits this far before the part
   const float start = a0 - lead, travel = (a1 - a0) + 2 * lead;
   const float mid = (c0 + c1) / 2, span = (c1 - c0) + 0.2f;
-  const int count = std::max(2, static_cast<int>(std::ceil(span / 0.25f)) + 1);
+  const int count = std::max(2, static_cast<int>(std::ceil(span / 0.4f)) + 1);
 
   Json& carry = Child(o, "Carry");
   Json& holder = carry["children"][0];
