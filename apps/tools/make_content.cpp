@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -462,47 +463,55 @@ ObjMesh Upright(const std::vector<std::pair<float, float>>& profile, int segment
   return Lathe(profile, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, segments);
 }
 // A rounded rod from `a` to `b` of radius r, with half-ball ends.
-ObjMesh Capsule(V3 a, V3 b, float r, int segments = 16) {
+ObjMesh Capsule(V3 a, V3 b, float r, int segments = 12) {
   const V3 axis = Unit(b - a);
   const float len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
   V3 e1 = std::fabs(axis.z) < 0.9f ? V3{axis.y, -axis.x, 0} : V3{0, axis.z, -axis.y};
   e1 = Unit(e1);
   const V3 e2 = Unit(V3{axis.y * e1.z - axis.z * e1.y, axis.z * e1.x - axis.x * e1.z, axis.x * e1.y - axis.y * e1.x});
   std::vector<std::pair<float, float>> profile;
-  for (int i = 0; i <= 6; ++i) {
-    const float t = kPi / 2 * static_cast<float>(i) / 6;
+  for (int i = 0; i <= 4; ++i) {
+    const float t = kPi / 2 * static_cast<float>(i) / 4;
     profile.push_back({r * std::sin(t), -r * std::cos(t)});
   }
-  for (int i = 0; i <= 6; ++i) {
-    const float t = kPi / 2 * static_cast<float>(i) / 6;
+  for (int i = 0; i <= 4; ++i) {
+    const float t = kPi / 2 * static_cast<float>(i) / 4;
     profile.push_back({r * std::cos(t), len + r * std::sin(t)});
   }
   return Lathe(profile, a, axis, e1, e2, segments);
 }
 
+// Positions, normals and texture points are each written once, however many corners share
+// them, and faces index them separately, as OBJ allows.
 void SaveObj(const fs::path& path, const ObjMesh& m, const std::string& about) {
   fs::create_directories(path.parent_path());
-  std::ostringstream o;
-  o << "# " << about << "\n# Made by sf_make_content (apps/tools/make_content.cpp); regenerate, do not edit.\n";
+  std::ostringstream head, faces;
+  head << "# " << about << "\n# Made by sf_make_content (apps/tools/make_content.cpp); regenerate, do not edit.\n";
+  std::ostringstream vs, ns, ts;
+  std::map<std::string, size_t> seen[3];
+  auto index = [&](int kind, const std::string& line, std::ostringstream& list) {
+    auto [it, fresh] = seen[kind].emplace(line, seen[kind].size() + 1);
+    if (fresh) list << line;
+    return it->second;
+  };
   char line[96];
-  for (const V3& q : m.p) {
-    std::snprintf(line, sizeof line, "v %.5f %.5f %.5f\n", static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z));
-    o << line;
-  }
-  for (const V3& q : m.n) {
-    std::snprintf(line, sizeof line, "vn %.4f %.4f %.4f\n", static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z));
-    o << line;
-  }
-  for (const auto& [u, v] : m.uv) {
-    std::snprintf(line, sizeof line, "vt %.4f %.4f\n", static_cast<double>(u), static_cast<double>(v));
-    o << line;
+  std::vector<std::array<size_t, 3>> corner(m.p.size());
+  for (size_t i = 0; i < m.p.size(); ++i) {
+    std::snprintf(line, sizeof line, "v %.5f %.5f %.5f\n", static_cast<double>(m.p[i].x), static_cast<double>(m.p[i].y),
+                  static_cast<double>(m.p[i].z));
+    corner[i][0] = index(0, line, vs);
+    std::snprintf(line, sizeof line, "vt %.4f %.4f\n", static_cast<double>(m.uv[i].first), static_cast<double>(m.uv[i].second));
+    corner[i][1] = index(1, line, ts);
+    std::snprintf(line, sizeof line, "vn %.4f %.4f %.4f\n", static_cast<double>(m.n[i].x), static_cast<double>(m.n[i].y),
+                  static_cast<double>(m.n[i].z));
+    corner[i][2] = index(2, line, ns);
   }
   for (const auto& t : m.f) {
-    o << "f";
-    for (uint32_t i : t) o << ' ' << i + 1 << '/' << i + 1 << '/' << i + 1;
-    o << "\n";
+    faces << "f";
+    for (uint32_t i : t) faces << ' ' << corner[i][0] << '/' << corner[i][1] << '/' << corner[i][2];
+    faces << "\n";
   }
-  std::ofstream(path, std::ios::binary) << o.str();
+  std::ofstream(path, std::ios::binary) << head.str() << vs.str() << ts.str() << ns.str() << faces.str();
 }
 
 // The spray can's shape, in the can's own frame: the axis is +y from the floor, the nozzle
