@@ -1087,7 +1087,7 @@ Json Rounded(V3 v) {
 // The can: its body, label band, metal rims and push button from the generated meshes, its
 // origin (where the drag puts it) at the nozzle's tip, the drag's offset placing that tip so
 // the jet lands on the spot; the jet a fine cone of droplets from the nozzle to the sheet.
-void DressSpray(Json& can, const std::string& path) {
+void DressSpray(Json& can) {
   const V3 d = JetDirection();
   const float reach = kNozzleDepth / d.z;  // from the nozzle to the sheet along the jet
   const V3 offset{kSpotX - d.x * reach, kSpotY - d.y * reach, -kNozzleDepth};
@@ -1127,7 +1127,6 @@ void DressSpray(Json& can, const std::string& path) {
   jet["opacity"] = 0.8;
   jet["lighten"] = 0.55;
   jet["maxParticles"] = 400;
-  (void)path;
 }
 
 // The tool's own frame: the drag carries it along its local +x; the template turns the tool
@@ -1326,7 +1325,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     for (Kind k : {Kind::hand, Kind::scrapper, Kind::newsPaper, Kind::bowl, Kind::stencil})
       keep = keep || (n == ToolObject(k) && Uses(level, k));
     if (!keep) continue;
-    if (n == "Spray" || n == "Spray2") DressSpray(o, "Tools/" + n);
+    if (n == "Spray" || n == "Spray2") DressSpray(o);
     for (const auto& [k, area] : art.flat)
       if (n == ToolObject(k)) DressFlatTool(o, n, area, bonusOpener);
     if (n == "Bowl") {

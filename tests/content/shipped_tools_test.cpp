@@ -95,8 +95,9 @@ TEST_F(ShippedLevel, TheCanSpraysFromItsNozzleOntoASpotTheFingerAndTheCanLeaveIn
   } spots[] = {{0, 0}, {-1.9f, 1.9f}, {1.9f, 1.9f}, {-1.9f, -1.9f}, {1.9f, -1.9f}};
   for (const auto& want : spots) {
     SCOPED_TRACE(testing::Message() << "spot " << want.x << ", " << want.y);
-    // The finger a finger's width below the spot: find it by one try and a correction.
-    Vec2 px = {camera.WorldToScreenPoint({want.x, want.y - 0.9f, 0}).x, camera.WorldToScreenPoint({want.x, want.y - 0.9f, 0}).y};
+    // The finger where the player puts it for that spot: a finger's width below it.
+    const Vec3 at = camera.WorldToScreenPoint({want.x + 0.05f, want.y - 0.9f, 0});
+    const Vec2 px{at.x, at.y};
     touch = {TouchPhase::Began, px, {0, 0}};
     down = true;
     engine.RunFrames(3);
@@ -108,8 +109,8 @@ TEST_F(ShippedLevel, TheCanSpraysFromItsNozzleOntoASpotTheFingerAndTheCanLeaveIn
     // The jet leaves the nozzle (the can's origin) and lands on the sheet.
     EXPECT_NEAR((nozzle->position() - can->position()).Length(), 0, 1e-4);
     EXPECT_NEAR(spot.z, 0, 1e-3);
-    EXPECT_NEAR(spot.x, want.x, 0.06);
-    EXPECT_NEAR(spot.y, want.y, 0.06);
+    EXPECT_NEAR(spot.x, want.x, 0.02);
+    EXPECT_NEAR(spot.y, want.y, 0.02);
     // Above the finger's point by more than a fingertip reaches.
     EXPECT_GT(spot.y - finger.y, 0.75f);
     EXPECT_LT(std::fabs(spot.x - finger.x), 0.2f);
