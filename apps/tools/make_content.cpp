@@ -449,10 +449,14 @@ ObjMesh Lathe(const std::vector<std::pair<float, float>>& profile, V3 base, V3 a
       const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
       auto ring = [&](float a) { return e1 * std::cos(a) + e2 * std::sin(a); };
       const V3 d0 = ring(a0), d1 = ring(a1);
-      const uint32_t q0 = m.Add(base + axis * h0 + d0 * r0, d0 * nr + axis * nh);
-      const uint32_t q1 = m.Add(base + axis * h0 + d1 * r0, d1 * nr + axis * nh);
-      const uint32_t q2 = m.Add(base + axis * h1 + d1 * r1, d1 * nr + axis * nh);
-      const uint32_t q3 = m.Add(base + axis * h1 + d0 * r1, d0 * nr + axis * nh);
+      // A picture wraps once round the axis, its top at the profile's end.
+      const float u0 = static_cast<float>(i) / static_cast<float>(segments), u1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+      const float v0 = 1 - static_cast<float>(k) / static_cast<float>(profile.size() - 1);
+      const float v1 = 1 - static_cast<float>(k + 1) / static_cast<float>(profile.size() - 1);
+      const uint32_t q0 = m.Add(base + axis * h0 + d0 * r0, d0 * nr + axis * nh, u0, v0);
+      const uint32_t q1 = m.Add(base + axis * h0 + d1 * r0, d1 * nr + axis * nh, u1, v0);
+      const uint32_t q2 = m.Add(base + axis * h1 + d1 * r1, d1 * nr + axis * nh, u1, v1);
+      const uint32_t q3 = m.Add(base + axis * h1 + d0 * r1, d0 * nr + axis * nh, u0, v1);
       if (r0 > 0) m.f.push_back({q0, q1, q2});
       if (r1 > 0) m.f.push_back({q0, q2, q3});
     }
@@ -565,6 +569,29 @@ void CanMeshes(const fs::path& meshes) {
   capMesh.Append(Lathe({{0.04f, 0}, {0.04f, kNozzleTip - 0.01f}, {0.025f, kNozzleTip}, {0, kNozzleTip}}, {0, kNozzleY, 0}, {-1, 0, 0},
                        {0, 1, 0}, {0, 0, 1}, 16));
   finish(capMesh, "spray_can_cap.obj", "Spray can push button and nozzle.");
+}
+
+// The can's label, wrapped once round the band: a cream ground between two thin rules, with
+// a bright burst of paint twice round, one of them where the turned can faces the camera.
+void CanLabel(const fs::path& out) {
+  const int w = 256, h = 64;
+  // The share of the way round that faces the camera: the can is turned kCanYaw about its
+  // axis, and the band's picture starts at its +x.
+  const float front = 1 - (90 - kCanYaw) / 360;
+  sf::Texture t(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / w, v = (static_cast<float>(y) + 0.5f) / h;
+      sf::Rgba8 c{244, 240, 228, 255};
+      if (v < 0.08f || v > 0.92f) c = {70, 72, 80, 255};
+      float k = std::fmod(u - front + 2.25f, 0.5f) - 0.25f;  // twice round, 0 at the front
+      const float bx = k * 8, by = (v - 0.5f) * 1.6f;
+      const float r = std::hypot(bx, by), a = std::atan2(by, bx);
+      if (r < 0.3f + 0.1f * std::sin(a * 7)) c = {236, 64, 122, 255};
+      if (r < 0.15f + 0.04f * std::sin(a * 5 + 1)) c = {255, 214, 0, 255};
+      t.Set(x, y, c);
+    }
+  SaveRgb(out / "textures/tools/can_label.png", t);
 }
 
 // A right hand seen from its back, palm down, fingers along +y, about 1.1 units long: the
@@ -1515,6 +1542,7 @@ int main(int argc, char** argv) {
     HandMesh(out / "meshes");
     ScraperMesh(out / "meshes");
     Newsprint(out);
+    CanLabel(out);
     ShopPictures(fs::path(SF_SOURCE_DIR) / "content", out);
     Json scenes = Json::array({"scenes/Loading.json"});
     for (size_t i = 0; i < levels.size(); ++i) {
