@@ -1140,20 +1140,9 @@ void DressSpray(Json& can) {
   Json& nozzle = Child(can, "Nozzle");
   nozzle["position"] = {0, 0, 0};
   nozzle["rotation"] = Facing(d);
-  Json& jet = Fields(nozzle, "ParticleSystem");
-  // Droplets a few pixels across that reach the sheet in about 0.17 s and fade on the way;
-  // about 200 live ones, drawn as dots.
-  jet["emissionRate"] = 1100;
-  jet["lifetime"] = 0.2;
-  jet["speed"] = std::round(reach / 0.17f * 100) / 100;
-  jet["speedVariation"] = 0.2;
-  jet["spread"] = 24;
-  jet["startSize"] = 0.03;
-  jet["sizeVariation"] = 0.4;
-  jet["growth"] = 1.8;
-  jet["opacity"] = 0.8;
-  jet["lighten"] = 0.55;
-  jet["maxParticles"] = 400;
+  // The jet's droplets (authored in the template: about 200 live ones a few pixels across,
+  // fading and spreading) reach the sheet in about 0.17 s, whatever the nozzle's height.
+  Fields(nozzle, "ParticleSystem")["speed"] = std::round(reach / 0.17f * 100) / 100;
 }
 
 // The tool's own frame: the drag carries it along its local +x; the template turns the tool
