@@ -399,7 +399,8 @@ V3 Unit(V3 a) {
   return l > 0 ? a * (1 / l) : V3{0, 1, 0};
 }
 
-// Triangles with a normal per corner, written as OBJ with one vertex per corner.
+// Triangles with a normal and a texture point per corner (SaveObj writes each shared value
+// once).
 struct ObjMesh {
   std::vector<V3> p, n;
   std::vector<std::pair<float, float>> uv;
@@ -426,9 +427,6 @@ struct ObjMesh {
   void Scale(V3 s) {
     Transform([&](V3 q) { return V3{q.x * s.x, q.y * s.y, q.z * s.z}; },
               [&](V3 q) { return V3{q.x / s.x, q.y / s.y, q.z / s.z}; });
-  }
-  void Move(V3 d) {
-    Transform([&](V3 q) { return q + d; }, [](V3 q) { return q; });
   }
 };
 
