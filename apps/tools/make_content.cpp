@@ -1,7 +1,7 @@
 // Makes the shipped game's generated content from the level table below: every level's mask
 // textures, preview pictures and symbol pictures, its tool tables and recipe, its scene (from
 // the one level template in apps/tools/content/level_template.json), the interface images,
-// and the build list. After changing a level:
+// the tools' meshes and newsprint, and the build list. After changing a level:
 //
 //   cmake --build --preset release --target content   (or: sf_make_content [CONTENT_DIR])
 //
@@ -10,26 +10,56 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/core/foreign_code.h"
 #include "platform/paint/texture.h"
+
+#include <zlib.h>
+
+// Deflate at zlib's best for the PNG writer below: its own packs runs of one colour loosely.
+static unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, int quality) {
+  uLongf bound = compressBound(static_cast<uLong>(size));
+  auto* out = static_cast<unsigned char*>(std::malloc(bound));
+  if (!out || compress2(out, &bound, data, static_cast<uLong>(size), quality) != Z_OK) {
+    std::free(out);
+    return nullptr;
+  }
+  *outSize = static_cast<int>(bound);
+  return out;
+}
+
+// The PNG writer compiled into this tool alone, for its grey and three-channel pictures.
+SF_FOREIGN_CODE_BEGIN
+#define STBIW_ZLIB_COMPRESS ZlibCompress
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+SF_FOREIGN_CODE_END
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr int kSide = 256;     // mask, preview and symbol pictures, the sheet's resolution
+// Mask, preview and symbol pictures and the sheet's resolution: the sheet is about 660 pixels
+// wide on a 1080 x 1920 phone, so its pictures stay sharp at any pixel ratio.
+constexpr int kSide = 1024;
 constexpr float kSheet = 4;    // the sheet's side in world units, centred on the origin
 constexpr float kPi = 3.14159265f;
 
@@ -65,17 +95,21 @@ Shape Poly(std::vector<std::pair<float, float>> p) {
     return true;
   };
 }
-// Five points, tip up.
+// Five points, tip up, with straight sides: the ten corners alternate between the outer and
+// the inner radius, tested by crossings since the outline is not convex.
 Shape Star(float cx, float cy, float outer, float inner) {
-  return [=](float u, float v) {
-    const float x = u - cx, y = cy - v, r = std::sqrt(x * x + y * y);
-    if (r < 1e-6f) return true;
-    float a = std::atan2(x, y);
-    if (a < 0) a += 2 * kPi;
-    const float sector = 2 * kPi / 10;
-    float t = std::fmod(a, 2 * sector) / sector;
-    if (t > 1) t = 2 - t;
-    return r <= outer + (inner - outer) * t;
+  std::vector<std::pair<float, float>> p;
+  for (int i = 0; i < 10; ++i) {
+    const float a = static_cast<float>(i) * kPi / 5, r = i % 2 ? inner : outer;
+    p.push_back({cx + r * std::sin(a), cy - r * std::cos(a)});
+  }
+  return [p](float u, float v) {
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+      if ((p[i].second > v) != (p[j].second > v) &&
+          u < (p[j].first - p[i].first) * (v - p[i].second) / (p[j].second - p[i].second) + p[i].first)
+        in = !in;
+    return in;
   };
 }
 Shape Any(std::vector<Shape> parts) {
@@ -205,38 +239,91 @@ sf::Rgba8 Hex(const char* hex) {
   return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 255};
 }
 
-// Pixel centres in picture coordinates, so every picture samples its shapes the same way.
+// Pixel centres in picture coordinates of a `side` x `side` picture.
 template <class F>
-void EachPixel(F&& f) {
-  const float side = static_cast<float>(kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) f(x, y, (static_cast<float>(x) + 0.5f) / side, (static_cast<float>(y) + 0.5f) / side);
+void EachPixel(int side, F&& f) {
+  const float n = static_cast<float>(side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) f(x, y, (static_cast<float>(x) + 0.5f) / n, (static_cast<float>(y) + 0.5f) / n);
 }
 
-float AreaOf(const Shape& s) {
-  int in = 0;
-  EachPixel([&](int, int, float u, float v) { in += s(u, v) ? 1 : 0; });
-  return static_cast<float>(in) / static_cast<float>(kSide * kSide);
+// How much of each pixel of a kSide picture a shape covers, 0 to 255, rows top to bottom:
+// pixels whose corners and centre agree are wholly in or out, the others are sampled 8 x 8,
+// so edges are smooth at little cost.
+std::vector<uint8_t> Coverage(const Shape& s) {
+  const int n = kSide, corners = n + 1;
+  const float side = static_cast<float>(n);
+  std::vector<uint8_t> corner(static_cast<size_t>(corners) * static_cast<size_t>(corners));
+  for (int y = 0; y < corners; ++y)
+    for (int x = 0; x < corners; ++x)
+      corner[static_cast<size_t>(y * corners + x)] = s(static_cast<float>(x) / side, static_cast<float>(y) / side) ? 1 : 0;
+  std::vector<uint8_t> out(static_cast<size_t>(n) * static_cast<size_t>(n));
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      auto at = [&](int cx, int cy) { return corner[static_cast<size_t>(cy * corners + cx)]; };
+      const int sum = at(x, y) + at(x + 1, y) + at(x, y + 1) + at(x + 1, y + 1);
+      const bool centre = s((static_cast<float>(x) + 0.5f) / side, (static_cast<float>(y) + 0.5f) / side);
+      uint8_t& c = out[static_cast<size_t>(y * n + x)];
+      if ((sum == 4 && centre) || (sum == 0 && !centre)) {
+        c = centre ? 255 : 0;
+        continue;
+      }
+      int in = 0;
+      for (int j = 0; j < 8; ++j)
+        for (int i = 0; i < 8; ++i)
+          in += s((static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / 8) / side,
+                  (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / 8) / side)
+                    ? 1
+                    : 0;
+      c = static_cast<uint8_t>((in * 255 + 32) / 64);
+    }
+  return out;
+}
+
+float AreaOf(const std::vector<uint8_t>& cover) {
+  double in = 0;
+  for (uint8_t c : cover) in += c;
+  return static_cast<float>(in / 255.0 / static_cast<double>(cover.size()));
 }
 
 // Whether a grid cell holds enough of the shape to be worth spraying (a fiftieth of it: a
 // step must not end with a visible sliver of its part bare).
-bool CellWanted(const Shape& s, int c, int r, int w, int h) {
-  int in = 0, n = 0;
-  EachPixel([&](int, int, float u, float v) {
-    const float cu = u * static_cast<float>(w), cv = v * static_cast<float>(h), fc = static_cast<float>(c), fr = static_cast<float>(r);
-    if (cu >= fc && cu < fc + 1 && cv >= fr && cv < fr + 1) {
-      ++n;
-      in += s(u, v) ? 1 : 0;
-    }
-  });
-  return n > 0 && in * 50 >= n;
+bool CellWanted(const std::vector<uint8_t>& cover, int c, int r, int w, int h) {
+  const int x0 = c * kSide / w, x1 = (c + 1) * kSide / w, y0 = r * kSide / h, y1 = (r + 1) * kSide / h;
+  int64_t in = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) in += cover[static_cast<size_t>(y * kSide + x)];
+  return n > 0 && in * 50 >= n * 255;
 }
 
 void Save(const fs::path& path, const sf::Texture& t) {
   fs::create_directories(path.parent_path());
   std::string error;
   if (!sf::SavePng(path.string(), t, &error)) throw std::runtime_error(error);
+}
+
+// Grey and opaque pictures written with one and three channels: the level pictures are
+// large and flat, and PNG keeps them small that way.
+void WritePng(const fs::path& path, int w, int h, int channels, const uint8_t* data) {
+  fs::create_directories(path.parent_path());
+  std::vector<uint8_t> encoded;
+  auto append = [](void* context, void* bytes, int size) {
+    auto* o = static_cast<std::vector<uint8_t>*>(context);
+    o->insert(o->end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+  };
+  stbi_write_png_compression_level = 9;
+  if (!stbi_write_png_to_func(append, &encoded, w, h, channels, data, w * channels))
+    throw std::runtime_error(path.string() + ": cannot encode PNG image");
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
+  if (!file) throw std::runtime_error(path.string() + ": cannot write file");
+}
+void SaveGrey(const fs::path& path, const std::vector<uint8_t>& grey, int w, int h) { WritePng(path, w, h, 1, grey.data()); }
+void SaveRgb(const fs::path& path, const sf::Texture& t) {
+  std::vector<uint8_t> rgb(t.pixel_count() * 3);
+  for (size_t i = 0; i < t.pixel_count(); ++i)
+    for (size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = t.data()[i * 4 + c];
+  WritePng(path, t.width(), t.height(), 3, rgb.data());
 }
 
 // The coin, the lock and the panels of the interface, drawn as plain shapes.
@@ -288,15 +375,239 @@ void LookImages(const fs::path& out) {
                               Star(0.55f, 0.6f, 0.06f, 0.024f), Star(0.15f, 0.75f, 0.035f, 0.014f),
                               Star(0.85f, 0.8f, 0.045f, 0.018f), Circle(0.4f, 0.4f, 0.01f), Circle(0.9f, 0.45f, 0.012f),
                               Circle(0.32f, 0.9f, 0.01f)});
-  EachPixel([&](int x, int y, float u, float v) {
+  EachPixel(256, [&](int x, int y, float u, float v) {
     if (twinkles(u, v)) stars.Set(x, y, {255, 255, 255, 255});
   });
   Save(out / "stars.png", stars);
   sf::Texture tiles(128, 128, sf::Rgba8{255, 255, 255, 255});
-  EachPixel([&](int x, int y, float, float) {
+  EachPixel(256, [&](int x, int y, float, float) {
     if (x % 32 < 2 || y % 32 < 2) tiles.Set(x, y, {150, 150, 150, 255});
   });
   Save(out / "tiles.png", tiles);
+}
+
+// ---- Meshes: the spray can, the hand and the scraper's handle, as OBJ files -----------------
+
+struct V3 {
+  float x = 0, y = 0, z = 0;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+V3 Unit(V3 a) {
+  const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+  return l > 0 ? a * (1 / l) : V3{0, 1, 0};
+}
+
+// Triangles with a normal and a texture point per corner (SaveObj writes each shared value
+// once).
+struct ObjMesh {
+  std::vector<V3> p, n;
+  std::vector<std::pair<float, float>> uv;
+  std::vector<std::array<uint32_t, 3>> f;
+  uint32_t Add(V3 pos, V3 nor, float u = 0, float v = 0) {
+    p.push_back(pos);
+    n.push_back(Unit(nor));
+    uv.push_back({u, v});
+    return static_cast<uint32_t>(p.size() - 1);
+  }
+  void Append(const ObjMesh& o) {
+    const uint32_t base = static_cast<uint32_t>(p.size());
+    p.insert(p.end(), o.p.begin(), o.p.end());
+    n.insert(n.end(), o.n.begin(), o.n.end());
+    uv.insert(uv.end(), o.uv.begin(), o.uv.end());
+    for (auto t : o.f) f.push_back({t[0] + base, t[1] + base, t[2] + base});
+  }
+  // Every point and normal through `move` (positions) and `turn` (normals).
+  template <class M, class T>
+  void Transform(M move, T turn) {
+    for (V3& q : p) q = move(q);
+    for (V3& q : n) q = Unit(turn(q));
+  }
+  void Scale(V3 s) {
+    Transform([&](V3 q) { return V3{q.x * s.x, q.y * s.y, q.z * s.z}; },
+              [&](V3 q) { return V3{q.x / s.x, q.y / s.y, q.z / s.z}; });
+  }
+};
+
+// A surface of revolution: `profile` is (radius, height) pairs along the axis `axis` from
+// `base`; each profile edge is its own band, so corners stay sharp and curves are made of
+// short edges. `e1` and `e2` span the plane across the axis.
+ObjMesh Lathe(const std::vector<std::pair<float, float>>& profile, V3 base, V3 axis, V3 e1, V3 e2, int segments = 32) {
+  ObjMesh m;
+  for (size_t k = 0; k + 1 < profile.size(); ++k) {
+    const auto [r0, h0] = profile[k];
+    const auto [r1, h1] = profile[k + 1];
+    // The edge's outward normal in the (radius, height) plane.
+    const float dr = r1 - r0, dh = h1 - h0, l = std::sqrt(dr * dr + dh * dh);
+    if (!(l > 0)) continue;
+    const float nr = dh / l, nh = -dr / l;
+    for (int i = 0; i < segments; ++i) {
+      const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+      const float a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+      auto ring = [&](float a) { return e1 * std::cos(a) + e2 * std::sin(a); };
+      const V3 d0 = ring(a0), d1 = ring(a1);
+      // A picture wraps once round the axis, its top at the profile's end.
+      const float u0 = static_cast<float>(i) / static_cast<float>(segments), u1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+      const float v0 = 1 - static_cast<float>(k) / static_cast<float>(profile.size() - 1);
+      const float v1 = 1 - static_cast<float>(k + 1) / static_cast<float>(profile.size() - 1);
+      const uint32_t q0 = m.Add(base + axis * h0 + d0 * r0, d0 * nr + axis * nh, u0, v0);
+      const uint32_t q1 = m.Add(base + axis * h0 + d1 * r0, d1 * nr + axis * nh, u1, v0);
+      const uint32_t q2 = m.Add(base + axis * h1 + d1 * r1, d1 * nr + axis * nh, u1, v1);
+      const uint32_t q3 = m.Add(base + axis * h1 + d0 * r1, d0 * nr + axis * nh, u0, v1);
+      if (r0 > 0) m.f.push_back({q0, q1, q2});
+      if (r1 > 0) m.f.push_back({q0, q2, q3});
+    }
+  }
+  return m;
+}
+ObjMesh Upright(const std::vector<std::pair<float, float>>& profile, int segments = 32) {
+  return Lathe(profile, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, segments);
+}
+// A rounded rod from `a` to `b` of radius r, with half-ball ends.
+ObjMesh Capsule(V3 a, V3 b, float r, int segments = 12) {
+  const V3 axis = Unit(b - a);
+  const float len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+  V3 e1 = std::fabs(axis.z) < 0.9f ? V3{axis.y, -axis.x, 0} : V3{0, axis.z, -axis.y};
+  e1 = Unit(e1);
+  const V3 e2 = Unit(V3{axis.y * e1.z - axis.z * e1.y, axis.z * e1.x - axis.x * e1.z, axis.x * e1.y - axis.y * e1.x});
+  std::vector<std::pair<float, float>> profile;
+  for (int i = 0; i <= 4; ++i) {
+    const float t = kPi / 2 * static_cast<float>(i) / 4;
+    profile.push_back({r * std::sin(t), -r * std::cos(t)});
+  }
+  for (int i = 0; i <= 4; ++i) {
+    const float t = kPi / 2 * static_cast<float>(i) / 4;
+    profile.push_back({r * std::cos(t), len + r * std::sin(t)});
+  }
+  return Lathe(profile, a, axis, e1, e2, segments);
+}
+
+// Positions, normals and texture points are each written once, however many corners share
+// them, and faces index them separately, as OBJ allows.
+void SaveObj(const fs::path& path, const ObjMesh& m, const std::string& about) {
+  fs::create_directories(path.parent_path());
+  std::ostringstream head, faces;
+  head << "# " << about << "\n# Made by sf_make_content (apps/tools/make_content.cpp); regenerate, do not edit.\n";
+  std::ostringstream vs, ns, ts;
+  std::map<std::string, size_t> seen[3];
+  auto index = [&](int kind, const std::string& line, std::ostringstream& list) {
+    auto [it, fresh] = seen[kind].emplace(line, seen[kind].size() + 1);
+    if (fresh) list << line;
+    return it->second;
+  };
+  char line[96];
+  std::vector<std::array<size_t, 3>> corner(m.p.size());
+  for (size_t i = 0; i < m.p.size(); ++i) {
+    std::snprintf(line, sizeof line, "v %.5f %.5f %.5f\n", static_cast<double>(m.p[i].x), static_cast<double>(m.p[i].y),
+                  static_cast<double>(m.p[i].z));
+    corner[i][0] = index(0, line, vs);
+    std::snprintf(line, sizeof line, "vt %.4f %.4f\n", static_cast<double>(m.uv[i].first), static_cast<double>(m.uv[i].second));
+    corner[i][1] = index(1, line, ts);
+    std::snprintf(line, sizeof line, "vn %.4f %.4f %.4f\n", static_cast<double>(m.n[i].x), static_cast<double>(m.n[i].y),
+                  static_cast<double>(m.n[i].z));
+    corner[i][2] = index(2, line, ns);
+  }
+  for (const auto& t : m.f) {
+    faces << "f";
+    for (uint32_t i : t) faces << ' ' << corner[i][0] << '/' << corner[i][1] << '/' << corner[i][2];
+    faces << "\n";
+  }
+  std::ofstream(path, std::ios::binary) << head.str() << vs.str() << ts.str() << ns.str() << faces.str();
+}
+
+// The spray can's shape, in the can's own frame: the axis is +y from the floor, the nozzle
+// points along -x. Heights and radii in world units.
+constexpr float kCanRadius = 0.28f, kCanSide = 0.92f, kShoulderTop = 1.1f, kNeck = 0.15f;
+constexpr float kCapTop = 1.3f, kCapRadius = 0.13f, kNozzleY = 1.22f, kNozzleTip = 0.2f;
+// The can is turned about its axis so the nozzle points into the sheet as much as to the side.
+constexpr float kCanYaw = 40;
+
+V3 CanToTool(V3 q) {
+  const float a = kCanYaw * kPi / 180, c = std::cos(a), s = std::sin(a);
+  // The nozzle's tip is the can's origin, so the can swings about where the paint leaves it.
+  q = q - V3{-kNozzleTip, kNozzleY, 0};
+  return {q.x * c + q.z * s, q.y, -q.x * s + q.z * c};
+}
+V3 CanTurn(V3 q) {
+  const float a = kCanYaw * kPi / 180, c = std::cos(a), s = std::sin(a);
+  return {q.x * c + q.z * s, q.y, -q.x * s + q.z * c};
+}
+
+// Where the jet leaves the nozzle, its direction, in the can's frame after the turn.
+V3 NozzleDirection() { return CanTurn({-1, 0, 0}); }
+
+void CanMeshes(const fs::path& meshes) {
+  auto finish = [&](ObjMesh m, const char* file, const std::string& about) {
+    m.Transform(CanToTool, CanTurn);
+    SaveObj(meshes / file, m, about);
+  };
+  // Body and shoulder, in the paint's colour: a straight side, a rounded shoulder up to the
+  // neck.
+  std::vector<std::pair<float, float>> shell = {{kCanRadius - 0.02f, 0.06f}, {kCanRadius, 0.09f}, {kCanRadius, kCanSide}};
+  for (int i = 1; i <= 8; ++i) {
+    const float t = kPi / 2 * static_cast<float>(i) / 8;
+    shell.push_back({kNeck + (kCanRadius - kNeck) * std::cos(t), kCanSide + (kShoulderTop - kCanSide) * std::sin(t)});
+  }
+  finish(Upright(shell), "spray_can.obj", "Spray can body and shoulder (the paint's colour); origin at the nozzle's tip.");
+  // The label band round the middle, a little proud of the body.
+  finish(Upright({{kCanRadius + 0.006f, 0.3f}, {kCanRadius + 0.006f, 0.72f}}), "spray_can_band.obj", "Spray can label band.");
+  // Metal: the bottom rim and the valve cup on the neck.
+  ObjMesh metal = Upright({{0, 0}, {kCanRadius - 0.03f, 0}, {kCanRadius + 0.004f, 0.03f}, {kCanRadius + 0.004f, 0.1f}, {kCanRadius - 0.005f, 0.1f}});
+  metal.Append(Upright({{kNeck + 0.01f, kShoulderTop - 0.01f}, {kNeck + 0.01f, kShoulderTop + 0.03f}, {kCapRadius, kShoulderTop + 0.04f}}));
+  finish(metal, "spray_can_metal.obj", "Spray can rim and valve cup.");
+  // The cap: the push button with its nozzle sticking out towards -x.
+  std::vector<std::pair<float, float>> cap = {{0, kShoulderTop + 0.04f}, {kCapRadius, kShoulderTop + 0.04f}, {kCapRadius, kCapTop - 0.04f}};
+  for (int i = 1; i <= 4; ++i) {
+    const float t = kPi / 2 * static_cast<float>(i) / 4;
+    cap.push_back({kCapRadius - 0.04f + 0.04f * std::cos(t), kCapTop - 0.04f + 0.04f * std::sin(t)});
+  }
+  cap.push_back({0, kCapTop});
+  ObjMesh capMesh = Upright(cap);
+  capMesh.Append(Lathe({{0.04f, 0}, {0.04f, kNozzleTip - 0.01f}, {0.025f, kNozzleTip}, {0, kNozzleTip}}, {0, kNozzleY, 0}, {-1, 0, 0},
+                       {0, 1, 0}, {0, 0, 1}, 16));
+  finish(capMesh, "spray_can_cap.obj", "Spray can push button and nozzle.");
+}
+
+// The can's label, wrapped once round the band: a cream ground between two thin rules, with
+// a bright burst of paint twice round, one of them where the turned can faces the camera.
+void CanLabel(const fs::path& out) {
+  const int w = 256, h = 64;
+  // The share of the way round that faces the camera: the can is turned kCanYaw about its
+  // axis, and the band's picture starts at its +x.
+  const float front = 1 - (90 - kCanYaw) / 360;
+  sf::Texture t(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / w, v = (static_cast<float>(y) + 0.5f) / h;
+      sf::Rgba8 c{244, 240, 228, 255};
+      if (v < 0.08f || v > 0.92f) c = {70, 72, 80, 255};
+      float k = std::fmod(u - front + 2.25f, 0.5f) - 0.25f;  // twice round, 0 at the front
+      const float bx = k * 8, by = (v - 0.5f) * 1.6f;
+      const float r = std::hypot(bx, by), a = std::atan2(by, bx);
+      if (r < 0.3f + 0.1f * std::sin(a * 7)) c = {236, 64, 122, 255};
+      if (r < 0.15f + 0.04f * std::sin(a * 5 + 1)) c = {255, 214, 0, 255};
+      t.Set(x, y, c);
+    }
+  SaveRgb(out / "textures/tools/can_label.png", t);
+}
+
+// A right hand seen from its back, palm down, fingers along +y, about 1.1 units long: the
+// flat tools' hand.
+void HandMesh(const fs::path& meshes) {
+  ObjMesh hand = Upright({{0, -0.34f}, {0.22f, -0.3f}, {0.3f, -0.1f}, {0.31f, 0.12f}, {0.28f, 0.26f}, {0, 0.3f}}, 24);
+  hand.Scale({1, 1, 0.38f});
+  const float fingers[4][3] = {{-0.2f, 0.3f, 0.34f}, {-0.07f, 0.33f, 0.42f}, {0.07f, 0.32f, 0.4f}, {0.2f, 0.27f, 0.3f}};
+  for (const auto& g : fingers) hand.Append(Capsule({g[0], g[1] - 0.06f, 0}, {g[0] * 1.12f, g[1] + g[2], 0}, 0.068f));
+  hand.Append(Capsule({-0.22f, -0.12f, 0}, {-0.46f, 0.14f, 0}, 0.08f));
+  SaveObj(meshes / "hand.obj", hand, "A hand, back up, fingers along +y.");
+}
+
+// The scraper's wooden handle and the ferrule that holds the blade, along -x from the blade.
+void ScraperMesh(const fs::path& meshes) {
+  ObjMesh handle = Lathe({{0.1f, 0}, {0.1f, 0.12f}, {0.075f, 0.16f}, {0.09f, 0.6f}, {0.1f, 0.85f}, {0.06f, 0.92f}, {0, 0.93f}},
+                         {0, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 20);
+  SaveObj(meshes / "scraper_handle.obj", handle, "Scraper handle, from the blade along -x.");
 }
 
 void SaveJson(const fs::path& path, const Json& j);
@@ -534,10 +845,108 @@ const char* TypeName(Kind k) {
   return "";
 }
 
+// Where a part lies on the sheet, in world units (x right, y up, the sheet's centre at 0).
+struct Area {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string colour;
+};
+
 struct Written {
   std::string recipe;
   std::vector<std::string> symbols[2];  // bowl, stencil pictures of the level, in step order
+  std::string stencilCard;              // the stencil's card with the part cut out
+  std::vector<std::pair<Kind, Area>> flat;  // the hand, scraper and newspaper steps' parts
 };
+
+// The world rectangle round every pixel a shape touches.
+Area AreaBox(const std::vector<uint8_t>& cover) {
+  int x0 = kSide, y0 = kSide, x1 = -1, y1 = -1;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      if (cover[static_cast<size_t>(y * kSide + x)]) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return {};
+  const float k = kSheet / static_cast<float>(kSide);
+  return {-kSheet / 2 + static_cast<float>(x0) * k, kSheet / 2 - static_cast<float>(y1 + 1) * k,
+          -kSheet / 2 + static_cast<float>(x1 + 1) * k, kSheet / 2 - static_cast<float>(y0) * k, ""};
+}
+
+// The stencil: a card round the part, the part cut out of it with a dark lip, the rest of the
+// sheet clear. Half the sheet's resolution is plenty for a card held over it.
+sf::Texture StencilCard(const std::vector<uint8_t>& cover) {
+  constexpr int kStep = 2;  // sheet pixels a card pixel across
+  const int side = kSide / kStep;
+  const Area a = AreaBox(cover);
+  const float m = 0.35f;  // the card's margin round the part, world units
+  auto px = [&](float wx) { return (wx + kSheet / 2) / kSheet * static_cast<float>(side); };
+  auto py = [&](float wy) { return (kSheet / 2 - wy) / kSheet * static_cast<float>(side); };
+  const float cx0 = px(a.x0 - m), cx1 = px(a.x1 + m), cy0 = py(a.y1 + m), cy1 = py(a.y0 - m);
+  const float round = 0.12f / kSheet * static_cast<float>(side);
+  sf::Texture t(side, side, sf::Rgba8{176, 190, 197, 0});
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      // Distance outside the card's rounded rectangle, in pixels.
+      const float dx = std::max({cx0 + round - fx, fx - (cx1 - round), 0.0f});
+      const float dy = std::max({cy0 + round - fy, fy - (cy1 - round), 0.0f});
+      const float outside = std::hypot(dx, dy) - round;
+      const float card = std::clamp(0.5f - outside, 0.0f, 1.0f);
+      if (card <= 0) continue;
+      // The part's share of this pixel, from the 4 x 4 sheet pixels under it, and of the
+      // ring just round it for the lip.
+      int hole = 0, near = 0;
+      for (int j = -3 * kStep; j < 4 * kStep; ++j)
+        for (int i = -3 * kStep; i < 4 * kStep; ++i) {
+          const int sx = std::clamp(x * kStep + i, 0, kSide - 1), sy = std::clamp(y * kStep + j, 0, kSide - 1);
+          const int c = cover[static_cast<size_t>(sy * kSide + sx)];
+          if (i >= 0 && i < kStep && j >= 0 && j < kStep) hole += c;
+          near = std::max(near, c);
+        }
+      const float open = static_cast<float>(hole) / (kStep * kStep * 255);
+      const bool lip = near > 0 && open < 1;
+      const float edge = std::min({fx - cx0, cx1 - fx, fy - cy0, cy1 - fy});
+      sf::Rgba8 c = lip ? sf::Rgba8{84, 96, 110, 255} : (edge < 5.0f ? sf::Rgba8{120, 134, 145, 255} : sf::Rgba8{176, 190, 197, 255});
+      c.a = static_cast<uint8_t>(std::lround(255 * card * (1 - open) * 0.92f));
+      t.Set(x, y, c);
+    }
+  return t;
+}
+
+// Newsprint for the newspaper's page: a masthead, a headline, a photo and columns of lines,
+// drawn upright as the page is seen (it lies turned a quarter on the sheet, see LevelScene).
+void Newsprint(const fs::path& out) {
+  const int w = 512, h = 512;
+  auto screen = [](float sx, float sy) -> sf::Rgba8 {
+    const sf::Rgba8 paper{236, 233, 222, 255}, ink{52, 52, 56, 255}, grey{128, 128, 132, 255};
+    if (sx < 0.04f || sx > 0.96f || sy < 0.04f || sy > 0.96f) return paper;
+    if (sy < 0.13f) return (sy > 0.05f && sy < 0.12f && sx > 0.12f && sx < 0.88f && std::fmod(sx * 37, 1.0f) < 0.8f) ? ink : paper;
+    if (sy < 0.14f) return ink;  // the rule under the masthead
+    if (sy > 0.17f && sy < 0.24f) return (sx < 0.8f && std::fmod(sx * 19, 1.0f) < 0.82f) ? ink : paper;  // headline
+    // Three columns; the photo in the first two, lines of text everywhere else.
+    const int column = static_cast<int>((sx - 0.04f) / 0.92f * 3);
+    const float inColumn = std::fmod((sx - 0.04f) / 0.92f * 3, 1.0f);
+    if (inColumn > 0.92f) return paper;
+    if (column < 2 && sy > 0.28f && sy < 0.55f) {
+      const bool hill = sy > 0.47f - 0.06f * std::sin(sx * 9);
+      return hill ? sf::Rgba8{96, 96, 100, 255} : sf::Rgba8{170, 170, 174, 255};
+    }
+    const float line = (sy - 0.28f) / 0.026f;
+    if (line < 0 || std::fmod(line, 1.0f) > 0.5f) return paper;
+    // Each line ends somewhere of its own, the last of a paragraph short.
+    const int k = static_cast<int>(line) * 3 + column;
+    const float end = (k % 7 == 6) ? 0.45f : 0.86f + 0.06f * static_cast<float>((k * 5) % 3) / 2;
+    return inColumn < end && std::fmod(inColumn * 23 + static_cast<float>(k % 5) * 0.3f, 1.0f) < 0.85f ? grey : paper;
+  };
+  sf::Texture t(w, h);
+  for (int ty = 0; ty < h; ++ty)
+    for (int tx = 0; tx < w; ++tx) {
+      const float u = (static_cast<float>(tx) + 0.5f) / static_cast<float>(w), v = (static_cast<float>(ty) + 0.5f) / static_cast<float>(h);
+      t.Set(tx, ty, screen(1 - v, u));
+    }
+  SaveRgb(out / "textures/tools/newsprint.png", t);
+}
+
 
 std::string FileName(const char* what) {
   std::string s(what);
@@ -555,18 +964,22 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
     const Step& s = level.steps[i];
     const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
     const sf::Rgba8 colour = Hex(s.colour);
-    sf::Texture mask(kSide, kSide, sf::Rgba8{0, 0, 0, 255});
+    const std::vector<uint8_t> cover = Coverage(s.shape);
     // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
     sf::Texture symbol(kSide, kSide, sf::Rgba8{colour.r, colour.g, colour.b, 0});
-    EachPixel([&](int x, int y, float u, float v) {
-      if (!s.shape(u, v)) return;
-      mask.Set(x, y, {255, 255, 255, 255});
-      preview.Set(x, y, colour);
-      symbol.Set(x, y, colour);
-    });
-    // The preview shows the picture as it should stand once this step is done.
-    Save(out / (tex + stem + "_mask.png"), mask);
-    Save(out / (tex + stem + "_preview.png"), preview);
+    auto mix = [](uint8_t a, uint8_t b, int k) { return static_cast<uint8_t>((a * (255 - k) + b * k + 127) / 255); };
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const int k = cover[static_cast<size_t>(y * kSide + x)];
+        if (k == 0) continue;
+        const sf::Rgba8 p = preview.At(x, y);
+        preview.Set(x, y, {mix(p.r, colour.r, k), mix(p.g, colour.g, k), mix(p.b, colour.b, k), 255});
+        symbol.Set(x, y, {colour.r, colour.g, colour.b, static_cast<uint8_t>(k)});
+      }
+    // The mask is the shape's coverage (grey, so a sheet's edge pixel takes part of the
+    // paint); the preview shows the picture as it should stand once this step is done.
+    SaveGrey(out / (tex + stem + "_mask.png"), cover, kSide, kSide);
+    SaveRgb(out / (tex + stem + "_preview.png"), preview);
     Json layer;
     layer["texture"] = tex + stem + "_mask.png";
     layer["virtualPicture"] = tex + stem + "_preview.png";
@@ -584,7 +997,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
           for (int r = 0; r < level.gridH; ++r) {
             std::string row;
             for (int c = 0; c < level.gridW; ++c) {
-              const bool on = CellWanted(s.shape, c, r, level.gridW, level.gridH);
+              const bool on = CellWanted(cover, c, r, level.gridW, level.gridH);
               row += on ? '1' : '0';
               wanted += on ? 1 : 0;
             }
@@ -596,7 +1009,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
         } else {
           // Two decimals, so the authored figure reads as written.
           layer["useRatio"] = true;
-          layer["ratio"] = std::floor(AreaOf(s.shape) * level.shareOfArea * 1000) / 1000;
+          layer["ratio"] = std::floor(AreaOf(cover) * level.shareOfArea * 1000) / 1000;
         }
         break;
       }
@@ -604,11 +1017,25 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
       case Kind::scrapper: type = "Scrapper"; layer["color"] = s.colour; break;
       case Kind::newsPaper: type = "NewsPaper"; layer["color"] = s.colour; break;
       case Kind::bowl:
-      case Kind::stencil: {
+      case Kind::stencil: break;
+    }
+    if (s.kind == Kind::hand || s.kind == Kind::scrapper || s.kind == Kind::newsPaper) {
+      for (const auto& [k, a] : w.flat)
+        if (k == s.kind)
+          throw std::runtime_error(name + ": two steps of one flat tool; its brushes carry one step's colour");
+      Area a = AreaBox(cover);
+      a.colour = s.colour;
+      w.flat.push_back({s.kind, a});
+    }
+    if (s.kind == Kind::bowl || s.kind == Kind::stencil) {
+      {
         type = s.kind == Kind::bowl ? "Bowl" : "Stencil";
         Save(out / (tex + stem + "_symbol.png"), symbol);
         w.symbols[s.kind == Kind::bowl ? 0 : 1].push_back(tex + stem + "_symbol.png");
-        break;
+        if (s.kind == Kind::stencil && w.stencilCard.empty()) {
+          w.stencilCard = tex + stem + "_card.png";
+          Save(out / w.stencilCard, StencilCard(cover));
+        }
       }
     }
     std::string field = type == "Spray" ? "sprayLayer" : type == "NewsPaper" ? "newsPaperLayer" : "";
@@ -657,6 +1084,159 @@ Json Symbols(const std::string& holder, const std::vector<std::string>& pictures
   return Json{{"children", children}, {"list", list}};
 }
 
+// ---- The tools in the level scene ------------------------------------------------------------
+
+// Where the spray's paint lands, seen from the finger: a finger's width above its point, so
+// neither the finger nor the can (standing beside it, to the right) hides the spot.
+constexpr float kSpotX = -0.05f, kSpotY = 0.9f;
+constexpr float kNozzleDepth = 0.6f;  // the nozzle's height above the sheet, world units
+
+V3 JetDirection() {
+  V3 d = NozzleDirection();
+  d.y -= 0.12f;  // a little down, as a can held upright sprays
+  return Unit(d);
+}
+
+// Euler angles (degrees, the scene's convention: z, then x, then y) that turn +z along `d`.
+Json Facing(V3 d) {
+  const float pitch = std::asin(std::clamp(-d.y, -1.0f, 1.0f)) * 180 / kPi, yaw = std::atan2(d.x, d.z) * 180 / kPi;
+  auto r = [](float v) { return std::round(v * 100) / 100; };
+  return {r(pitch), r(yaw), 0};
+}
+
+Json Rounded(V3 v) {
+  auto r = [](float x) { return std::round(x * 1000) / 1000; };
+  return {r(v.x), r(v.y), r(v.z)};
+}
+
+// The can: its body, label band, metal rims and push button from the generated meshes, its
+// origin (where the drag puts it) at the nozzle's tip, the drag's offset placing that tip so
+// the jet lands on the spot; the jet a fine cone of droplets from the nozzle to the sheet.
+void DressSpray(Json& can) {
+  const V3 d = JetDirection();
+  const float reach = kNozzleDepth / d.z;  // from the nozzle to the sheet along the jet
+  const V3 offset{kSpotX - d.x * reach, kSpotY - d.y * reach, -kNozzleDepth};
+  Fields(can, "Spray")["offset"] = Rounded(offset);
+  can["position"] = Rounded(offset + V3{0.3f, -3.3f, 0});  // waiting below the sheet
+  Json& body = Child(can, "Body");
+  Fields(body, "MeshDisplay")["mesh"] = "spray_can";
+  auto part = [](const char* partName, const char* mesh, const char* material) {
+    return Json{{"name", partName},
+                {"components", {{{"type", "MeshDisplay"}, {"fields", {{"mesh", mesh}, {"materials", {material}}}}}}}};
+  };
+  // The cap rests at the body's origin (the spray animation eases it there) and is pressed
+  // down a little while spraying.
+  body["children"] = Json::array({part("Band", "spray_can_band", "assets/materials/CanLabel.json"),
+                                  part("Metal", "spray_can_metal", "assets/materials/Metal.json"),
+                                  part("Cap", "spray_can_cap", "assets/materials/CanCap.json")});
+  for (Json& track : Fields(body, "Animator")["states"][0]["tracks"]) {
+    if (track["path"] == "Cap")
+      track["keys"] = Json::array({{{"time", 0}, {"value", {0, -0.025, 0}}}, {{"time", 1}, {"value", {0, -0.025, 0}}}});
+    if (track["path"] == "")  // a sway of the wrist across the sheet, about the nozzle
+      track["keys"] = Json::array({{{"time", 0}, {"value", {0, 0, 9}}}, {{"time", 1}, {"value", {0, 0, -9}}}});
+  }
+  Json& nozzle = Child(can, "Nozzle");
+  nozzle["position"] = {0, 0, 0};
+  nozzle["rotation"] = Facing(d);
+  // The jet's droplets (authored in the template: about 200 live ones a few pixels across,
+  // fading and spreading) reach the sheet in about 0.17 s, whatever the nozzle's height.
+  Fields(nozzle, "ParticleSystem")["speed"] = std::round(reach / 0.17f * 100) / 100;
+}
+
+// The tool's own frame: the drag carries it along its local +x; the template turns the tool
+// object about z.
+struct ToolFrame {
+  float c = 1, s = 0;  // cos and sin of the turn
+  V3 ToLocal(float x, float y) const { return {x * c + y * s, -x * s + y * c, 0}; }
+};
+
+// The hand, scraper and newspaper: the tool waits just before its part, and a flick carries
+// it across the part's rectangle. A row of paint spheres under the tool spans the part across
+// the way, so the colour appears under the tool as it passes, where the step's mask lets it.
+void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::string& bonusOpener) {
+  const float turn = o.contains("rotation") ? o["rotation"][2].get<float>() * kPi / 180 : 0;
+  const ToolFrame frame{std::cos(turn), std::sin(turn)};
+  float a0 = 1e9f, a1 = -1e9f, c0 = 1e9f, c1 = -1e9f;  // along and across, tool-local
+  for (float x : {area.x0, area.x1})
+    for (float y : {area.y0, area.y1}) {
+      const V3 l = frame.ToLocal(x, y);
+      a0 = std::min(a0, l.x), a1 = std::max(a1, l.x), c0 = std::min(c0, l.y), c1 = std::max(c1, l.y);
+    }
+  // Each sphere's radius; neighbours at most 0.4 apart, so every point the row passes comes
+  // within the firm core of one of them.
+  constexpr float kBrush = 0.3f;
+  const float lead = kBrush + 0.1f;  // the row waits this far before the part
+  const float start = a0 - lead, travel = (a1 - a0) + 2 * lead;
+  const float mid = (c0 + c1) / 2, span = (c1 - c0) + 0.2f;
+  const int count = std::max(2, static_cast<int>(std::ceil(span / 0.4f)) + 1);
+
+  Json& carry = Child(o, "Carry");
+  Json& holder = carry["children"][0];
+  const std::string holderName = holder["name"];
+  Json made = {{"name", holderName}, {"position", Rounded({start, mid, 0})}, {"components", Json::array()},
+               {"children", Json::array()}};
+  for (int i = 0; i < count; ++i) {
+    const float across = -span / 2 + span * static_cast<float>(i) / static_cast<float>(count - 1);
+    made["children"].push_back(Json{{"name", "Brush"},
+                                    {"position", Rounded({0, across, 0})},
+                                    {"components", {{{"type", "PaintSphere"},
+                                                     {"fields", {{"radius", kBrush}, {"hardness", 0.8}, {"color", area.colour}}}}}}});
+  }
+  auto display = [](const std::string& partName, V3 at, Json rotation, const std::string& mesh, const std::string& material) {
+    Json p = {{"name", partName}, {"position", Rounded(at)}};
+    if (!rotation.is_null()) p["rotation"] = rotation;
+    p["components"] = Json::array({{{"type", "MeshDisplay"}, {"fields", {{"mesh", mesh}, {"materials", {material}}}}}});
+    return p;
+  };
+  if (n == "Hand") {
+    // The hand flat on the sheet, fingers across the way, a little larger over a tall part.
+    const float grow = std::clamp(span / 1.1f, 1.0f, 1.5f);
+    Json glove = display("Glove", {0.05f, 0, -0.16f}, nullptr, "hand", "assets/materials/Skin.json");
+    glove["scale"] = {grow, grow, grow};
+    made["children"].push_back(glove);
+  } else if (n == "Scrapper") {
+    // A wide metal blade across the way, its wooden handle trailing and rising off the sheet.
+    char box[48];
+    std::snprintf(box, sizeof box, "box 0.32 %.2f 0.03", static_cast<double>(std::max(span, 0.8f)));
+    made["children"].push_back(display("Blade", {0.12f, 0, -0.05f}, nullptr, box, "assets/materials/Metal.json"));
+    made["children"].push_back(display("Ferrule", {-0.07f, 0, -0.07f}, nullptr, "box 0.06 0.5 0.06", "assets/materials/Blade.json"));
+    // The handle slants off to one side, so a narrow part shows behind the blade.
+    made["children"].push_back(display("Handle", {-0.1f, 0, -0.08f}, {0, -28, 35}, "scraper_handle", "assets/materials/Table.json"));
+  } else {
+    // A page of newsprint lying on the sheet, its leading edge at the row.
+    const float along = 1.5f, wide = std::max(span + 0.2f, 1.6f);
+    char quad[48], folded[48];
+    std::snprintf(quad, sizeof quad, "quad %.2f %.2f", static_cast<double>(along), static_cast<double>(wide));
+    std::snprintf(folded, sizeof folded, "quad %.2f 0.4", static_cast<double>(along));
+    Json page = {{"name", "Sheet"}, {"position", Rounded({-along / 2 + kBrush + 0.05f, 0, -0.03f})}};
+    Json shaped = holder;  // the template's page: its blend shape and the open animation's link
+    for (Json& c : shaped["components"])
+      if (c["type"] == "BlendShapeMesh") {
+        c["fields"]["mesh"] = quad;
+        c["fields"]["shapes"] = {folded};
+        c["fields"]["materials"] = {"assets/materials/Newsprint.json"};
+        page["components"] = Json::array({c});
+      }
+    made["children"].push_back(page);
+  }
+  holder = made;
+  const std::string base = "Tools/" + n + "/Carry/" + holderName;
+  for (Json& c : o["components"]) {
+    if (c["fields"].contains("vyrPaintSphere")) c["fields"]["vyrPaintSphere"] = base + "/Brush";
+    if (c["type"] == "OpenNewspaperAnim") c["fields"]["skinnedMesh"] = base + "/Sheet";
+  }
+  // Across the part in about half a second for a small one, a second for the whole sheet.
+  const float length = std::round(std::clamp(0.45f + travel * 0.12f, 0.5f, 1.0f) * 100) / 100;
+  Json& state = carry["components"][0]["fields"]["states"][0];
+  state["length"] = length;
+  state["tracks"][0]["keys"] = Json::array({{{"time", 0}, {"value", {0, 0, 0}}},
+                                            {{"time", length}, {"value", Rounded({travel, 0, 0})}}});
+  Child(o, "Target")["position"] = Rounded({travel, 0, 0});
+  if (n == bonusOpener)
+    for (Json& c : o["components"])
+      if (c["fields"].contains("lockDirection")) c["fields"]["onFinishMove"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
+}
+
 Json LevelScene(const Json& templ, const Level& level, int number, int count, const Written& art) {
   Json scene = templ;
   const std::string name = "Level" + std::to_string(number);
@@ -683,8 +1263,8 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     complete.push_back(Call("Game", "GameManager", "InvokeWin", 1.5));
     events["onCompletePaint"] = complete;
   }
-  // The bonus surface opens once no flat tool is left to sweep over it: their brushes reach
-  // past the sheet's edge and would paint it for the player.
+  // The bonus surface opens once no flat tool is left to sweep: a tool's row of brushes may
+  // reach past the sheet's edge and would paint it for the player.
   std::string bonusOpener;
   if (level.bonus) {
     for (const Step& st : level.steps)
@@ -732,7 +1312,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     sheet["children"].push_back(Json::parse(R"({
       "name": "Bonus", "active": false, "position": [0, -2.7, 0],
       "components": [
-        {"type": "Paintable", "fields": {"size": [2.4, 0.8], "resolution": {"width": 96, "height": 32}, "baseColor": "#FFF8E1"}},
+        {"type": "Paintable", "fields": {"size": [2.4, 0.8], "resolution": {"width": 384, "height": 128}, "baseColor": "#FFF8E1"}},
         {"type": "MeshCollider", "fields": {"tag": "Plane", "layer": 8, "size": [2.4, 0.8]}},
         {"type": "PaperBonus", "fields": {"VYRPaintable": "Sheet/Bonus", "meshCollider": "Sheet/Bonus"}}
       ]})"));
@@ -759,42 +1339,21 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     for (Kind k : {Kind::hand, Kind::scrapper, Kind::newsPaper, Kind::bowl, Kind::stencil})
       keep = keep || (n == ToolObject(k) && Uses(level, k));
     if (!keep) continue;
-    // The flat tools are wide enough to cover the whole sheet in one pass, their edge firm so
-    // the far corners take the full colour too: the step's mask alone shapes the part. The
-    // brush trails the tool one reach clear of the sheet, so a tool waiting at the table's
-    // edge paints nothing before the swipe carries it across.
-    if (n == "Hand" || n == "Scrapper" || n == "NewsPaper") {
-      constexpr float kReach = 2.4f;                  // sheet half-side 2 / firm core 0.85
-      constexpr float kRest = -(2.0f + kReach + 0.1f);  // the brush's place before the swipe
-      Json& carry = Child(o, "Carry");
-      Json& holder = carry["children"][0];
-      const float toolX = holder["position"][0].get<float>();
-      Json brush = {{"name", "Brush"}, {"position", {kRest - toolX, 0, 0}}, {"components", Json::array()}};
-      Json rest = Json::array();
-      for (Json& c : holder["components"]) {
-        if (c["type"] != "PaintSphere") {
-          rest.push_back(c);
-          continue;
-        }
-        c["fields"]["radius"] = kReach;
-        c["fields"]["hardness"] = 0.85;
-        brush["components"].push_back(c);
-      }
-      holder["components"] = rest;
-      holder["children"].push_back(brush);
-      const std::string brushPath = "Tools/" + n + "/Carry/" + holder["name"].get<std::string>() + "/Brush";
-      for (Json& c : o["components"])
-        if (c["fields"].contains("vyrPaintSphere")) c["fields"]["vyrPaintSphere"] = brushPath;
-      // Across the whole sheet and one reach beyond it.
-      const float travel = -2.0f * kRest;
-      for (Json& key : carry["components"][0]["fields"]["states"][0]["tracks"][0]["keys"])
-        if (key["time"].get<float>() > 0) key["value"] = {travel, 0, 0};
-      Child(o, "Target")["position"] = {travel, 0, 0};
-      if (n == bonusOpener)
-        for (Json& c : o["components"])
-          if (c["fields"].contains("lockDirection")) c["fields"]["onFinishMove"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
+    if (n == "Spray" || n == "Spray2") DressSpray(o);
+    for (const auto& [k, area] : art.flat)
+      if (n == ToolObject(k)) DressFlatTool(o, n, area, bonusOpener);
+    if (n == "Bowl") {
+      // The bowl tipped towards the camera, its opening up the way it is carried, as if
+      // pouring: a blue bowl seen from above rather than a white lump from the side.
+      Json& basin = Child(o, "Carry")["children"][0];
+      basin["rotation"] = {-90, 0, -24};
+      Fields(basin, "MeshDisplay")["materials"] = {"assets/materials/Bowl.json"};
     }
-    if (n == "Stencil" && !art.symbols[1].empty()) Fields(Child(o, "Shape"), "SpriteDisplay")["sprite"] = art.symbols[1][0];
+    if (n == "Stencil" && !art.stencilCard.empty()) {
+      Json& card = Fields(Child(o, "Shape"), "SpriteDisplay");
+      card["sprite"] = art.stencilCard;
+      card["color"] = {1, 1, 1, 1};
+    }
     kept.push_back(o);
   }
   tools["children"] = kept;
@@ -966,6 +1525,11 @@ int main(int argc, char** argv) {
     const std::vector<Level> levels = Levels();
     InterfaceImages(out / "textures/ui");
     LookImages(out / "textures/looks");
+    CanMeshes(out / "meshes");
+    HandMesh(out / "meshes");
+    ScraperMesh(out / "meshes");
+    Newsprint(out);
+    CanLabel(out);
     ShopPictures(fs::path(SF_SOURCE_DIR) / "content", out);
     Json scenes = Json::array({"scenes/Loading.json"});
     for (size_t i = 0; i < levels.size(); ++i) {

@@ -16,6 +16,11 @@ SF_COMPONENT(ParticleSystem, Component) {
   t.Field("speed", &ParticleSystem::speed);
   t.Field("spread", &ParticleSystem::spread);
   t.Field("startSize", &ParticleSystem::startSize);
+  t.Field("speedVariation", &ParticleSystem::speedVariation);
+  t.Field("sizeVariation", &ParticleSystem::sizeVariation);
+  t.Field("growth", &ParticleSystem::growth);
+  t.Field("opacity", &ParticleSystem::opacity);
+  t.Field("lighten", &ParticleSystem::lighten);
   t.Field("duration", &ParticleSystem::duration);
   t.Field("maxParticles", &ParticleSystem::maxParticles);
   t.Field("seed", &ParticleSystem::seed);
@@ -42,6 +47,8 @@ float FxRandom::Value() { return static_cast<float>(Next() >> 40) * (1.0f / 1677
 
 namespace {
 bool Finite(float v) { return std::isfinite(v); }
+// A share in [0, 1]; anything else counts as 0.
+float Share(float v) { return Finite(v) ? Clamp01(v) : 0; }
 }  // namespace
 
 void ParticleSystem::Play() {
@@ -68,7 +75,12 @@ std::vector<Vec3> ParticleSystem::recordedPositions() const {
   return out;
 }
 
-void ParticleSystem::Emit(int count) {
+void ParticleSystem::Grow(Particle& p) const {
+  const float grow = Finite(growth) && growth > 0 ? growth : 1;
+  if (grow != 1) p.size = p.startSize * (1 + (grow - 1) * Clamp01(p.age / p.lifetime));
+}
+
+void ParticleSystem::Emit(int count, float stepSeconds) {
   const GameObject& o = gameObject();
   Vec3 origin = o.position();
   Quat turn = o.rotation();
@@ -76,6 +88,8 @@ void ParticleSystem::Emit(int count) {
   if (!(life > 0)) return;
   float cone = Clamp(Finite(spread) ? spread : 0, 0, 180) * kDegToRad;
   float v = Finite(speed) ? speed : 0;
+  const float speedVary = Share(speedVariation), sizeVary = Share(sizeVariation);
+  const float alpha = Share(opacity), light = Share(lighten);
   int room = std::max(maxParticles, 0) - static_cast<int>(particles_.size());
   count = std::min(count, room);
   for (int i = 0; i < count; ++i) {
@@ -86,10 +100,27 @@ void ParticleSystem::Emit(int count) {
     Vec3 local{sinA * std::cos(around), sinA * std::sin(around), cosA};
     Particle p;
     p.position = origin;
-    p.velocity = (turn * local) * v;
+    float pace = v;
+    if (speedVary > 0) pace *= 1 + speedVary * (2 * random_.Value() - 1);
+    p.velocity = (turn * local) * pace;
     p.color = startColor;
-    p.size = startSize;
+    p.color.a *= alpha;
+    if (light > 0) {
+      const float k = light * random_.Value();
+      p.color.r += (1 - p.color.r) * k;
+      p.color.g += (1 - p.color.g) * k;
+      p.color.b += (1 - p.color.b) * k;
+    }
+    p.startSize = startSize;
+    if (sizeVary > 0) p.startSize *= 1 + sizeVary * (2 * random_.Value() - 1);
+    p.size = p.startSize;
     p.lifetime = life;
+    // Emitted during the last step, the latest at its end: older ones have moved on.
+    if (stepSeconds > 0 && count > 0) {
+      p.age = stepSeconds * static_cast<float>(count - 1 - i) / static_cast<float>(count);
+      p.position += p.velocity * p.age;
+      Grow(p);
+    }
     particles_.push_back(p);
   }
 }
@@ -99,6 +130,7 @@ void ParticleSystem::Simulate(float dt) {
   for (Particle& p : particles_) {
     p.age += dt;
     p.position += p.velocity * dt;
+    Grow(p);
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                   [](const Particle& p) { return p.age >= p.lifetime; }),
@@ -115,7 +147,7 @@ void ParticleSystem::Simulate(float dt) {
   owed_ = std::min(owed_, static_cast<float>(std::max(maxParticles, 0)) + 1);
   int n = static_cast<int>(owed_);
   owed_ -= static_cast<float>(n);
-  Emit(n);
+  Emit(n, dt);
 }
 
 void ParticleSystem::OnEnable() {

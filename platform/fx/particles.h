@@ -15,7 +15,8 @@ struct Particle {
   Vec3 position;  // world
   Vec3 velocity;  // world units per second
   Color color;
-  float size = 0;      // world units across
+  float size = 0;      // world units across, now
+  float startSize = 0;  // world units across when emitted
   float age = 0;       // seconds since it was emitted
   float lifetime = 0;  // seconds it lives
 };
@@ -41,6 +42,16 @@ class ParticleSystem : public Component {
   float speed = 4;           // world units per second
   float spread = 10;         // degrees: half the angle of the cone around +z
   float startSize = 0.1f;    // world units
+  // A fine jet: each particle's speed and size vary by up to this share either way, its
+  // size grows to `growth` times the start over its life (a mist spreading), and its start
+  // colour's alpha is multiplied by `opacity`.
+  float speedVariation = 0;  // 0 to 1
+  float sizeVariation = 0;   // 0 to 1
+  float growth = 1;
+  float opacity = 1;         // 0 to 1
+  // Each particle's colour is mixed with white by a random share up to this (0 to 1), so a
+  // jet in the colour it paints still shows over its own paint.
+  float lighten = 0;
   float duration = 0;        // seconds of emission after Play; 0 emits until Stop
   int32_t maxParticles = 500;
   int32_t seed = 1;
@@ -72,7 +83,11 @@ class ParticleSystem : public Component {
   void Update() override;
 
  private:
-  void Emit(int count);
+  // `count` particles; the k-th of them already `ahead(k)` seconds old, so particles
+  // emitted within one step are spread along their way rather than bunched at the emitter.
+  void Emit(int count, float stepSeconds = 0);
+  // The particle's size for its age.
+  void Grow(Particle& p) const;
 
   std::vector<Particle> particles_;
   FxRandom random_;

@@ -23,6 +23,8 @@ using sfe2e::Shown;
 using sfroad::OnSheet;
 using sfroad::Px;
 using sfroad::Stroke;
+using sfroad::FingerFor;
+using sfroad::SpotFromFinger;
 
 class PaintingLevel : public sfe2e::PlayFixture {};
 
@@ -46,18 +48,22 @@ const std::string kStart = StartOf("Level1");
 
 TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
   const std::string spray = " Tools/Spray Tools/Spray/Nozzle Tools/Spray/Hiss Tools/Spray/Detector";
+  // The can is held beside the finger: the finger goes where the paint lands on the points.
+  const sfroad::Spot spot = SpotFromFinger(sfe2e::kContent, "scenes/Level1.json");
+  const Px first = OnSheet(-1 - spot.x, 1 - spot.y);
+  const std::string at = std::to_string(first.x) + " " + std::to_string(first.y);
   // Grid step: the finger sweeps the sheet until the fruit looks painted.
-  std::string gridStrokes = sfroad::Sweep(8);
+  std::string gridStrokes = sfroad::Sweep(8, false, spot);
   std::string shareStrokes;
-  for (float y : {1.4f, 0.9f, 0.45f, 0.0f, -0.45f, -0.9f, -1.4f}) shareStrokes += Stroke({{-1.7f, y}, {1.7f, y}}, 20);
+  for (float y : {1.4f, 0.9f, 0.45f, 0.0f, -0.45f, -0.9f, -1.4f}) shareStrokes += Stroke(FingerFor({{-1.7f, y}, {1.7f, y}}, spot), 20);
   Played r = Play(kStart +
                   "dump Sheet" + spray + "\n"  // 0: spray step open, can at rest
-                  "touch began " + std::to_string(OnSheet(-1, 1).x) + " " + std::to_string(OnSheet(-1, 1).y) + "\n"
+                  "touch began " + at + "\n"
                   "frames 1\n"
                   "dump" + spray + " Drag\n"  // 1: began frame: nothing plays yet
                   "frames 3\n"
                   "dump" + spray + " Drag Sheet/Cells/Cell\n"  // 2: held: the jet, the hiss, the can on the finger
-                  "touch ended " + std::to_string(OnSheet(-1, 1).x) + " " + std::to_string(OnSheet(-1, 1).y) + "\n"
+                  "touch ended " + at + "\n"
                   "frames 1\n"
                   "dump" + spray + " Drag\n"  // 3: lifted: all stopped
                   + gridStrokes + "seconds 2\n"
@@ -76,13 +82,18 @@ TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
   EXPECT_FALSE(Component(d[1], "Tools/Spray", "Spray").at("isPlayParticle").get<bool>());
   EXPECT_EQ(Object(d[1], "Tools/Spray").at("position"), Object(d[0], "Tools/Spray").at("position"));
 
-  // Held: the can stands 2 units in front of the finger's point, the detector on the sheet
-  // under it, the jet and the hiss play and the cell under the detector gathers time.
+  // Held: the can stands at the drag's offset from the finger's point, the detector on the
+  // sheet where the jet lands, the jet and the hiss play and the cell under the detector
+  // gathers time.
   const Json& can = Object(d[2], "Tools/Spray").at("position");
-  EXPECT_NEAR(can[0].get<double>(), -1, 0.02);
-  EXPECT_NEAR(can[1].get<double>(), 1, 0.02);
-  EXPECT_NEAR(can[2].get<double>(), -2, 1e-4);
-  EXPECT_NEAR(Object(d[2], "Tools/Spray/Detector").at("position")[2].get<double>(), 0, 1e-4);
+  const Json& offset = Component(d[2], "Tools/Spray", "Spray").at("offset");
+  EXPECT_NEAR(can[0].get<double>(), -1 - spot.x + offset[0].get<double>(), 0.02);
+  EXPECT_NEAR(can[1].get<double>(), 1 - spot.y + offset[1].get<double>(), 0.02);
+  EXPECT_NEAR(can[2].get<double>(), offset[2].get<double>(), 1e-4);
+  const Json& detector = Object(d[2], "Tools/Spray/Detector").at("position");
+  EXPECT_NEAR(detector[0].get<double>(), -1, 0.02);
+  EXPECT_NEAR(detector[1].get<double>(), 1, 0.02);
+  EXPECT_NEAR(detector[2].get<double>(), 0, 1e-4);
   const Json& jet = Component(d[2], "Tools/Spray/Nozzle", "ParticleSystem");
   EXPECT_TRUE(jet.at("isEmitting").get<bool>());
   EXPECT_GT(jet.at("particleCount").get<int>(), 0);
@@ -105,7 +116,8 @@ TEST_F(PaintingLevel, ShareStepIsNotEndedByStrokesOffTheCircle) {
   // Level 2 opens on the flag's cloth in share mode; spray only the top and bottom edges,
   // outside the cloth's mask: the counted share stays under the ratio and the step stays open.
   std::string script = StartOf("Level2") + "seconds 2.5\n";
-  for (float y : {1.85f, -1.85f}) script += Stroke({{-1.9f, y}, {1.9f, y}}, 20);
+  const sfroad::Spot spot = SpotFromFinger(sfe2e::kContent, "scenes/Level2.json");
+  for (float y : {1.85f, -1.85f}) script += Stroke(FingerFor({{-1.9f, y}, {1.9f, y}}, spot), 20);
   script += "seconds 3\ndump Sheet\n";
   Played r = Play(script);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -52,6 +52,31 @@ inline Px OnSheet(float wx, float wy) {
   return {static_cast<int>(std::lround((wx / halfW + 1) * 270)), static_cast<int>(std::lround((wy / halfH + 1) * 480))};
 }
 
+// Where the spray's paint lands, seen from the finger's point on the sheet: the can is held
+// beside the finger, so the drag's offset is followed along the nozzle's jet to the sheet.
+struct Spot {
+  float x = 0, y = 0;
+};
+inline Spot SpotFromFinger(const Json& objects) {
+  const Json& can = ObjectIn(objects, "Tools/Spray");
+  const Json& offset = FieldsOf(can, "Spray").at("offset");
+  const Json nozzle = ObjectIn(objects, "Tools/Spray/Nozzle");
+  const Json turn = nozzle.value("rotation", Json::array({0, 0, 0}));
+  const float pitch = turn[0].get<float>() * 3.14159265f / 180, yaw = turn[1].get<float>() * 3.14159265f / 180;
+  const float dx = std::cos(pitch) * std::sin(yaw), dy = -std::sin(pitch), dz = std::cos(pitch) * std::cos(yaw);
+  const float reach = -offset[2].get<float>() / dz;
+  return {offset[0].get<float>() + dx * reach, offset[1].get<float>() + dy * reach};
+}
+inline Spot SpotFromFinger(const std::filesystem::path& content, const std::string& scenePath) {
+  return SpotFromFinger(ReadContent(content, scenePath).at("objects"));
+}
+// The finger's points that paint along `points`.
+inline std::vector<std::pair<float, float>> FingerFor(const std::vector<std::pair<float, float>>& points, Spot spot) {
+  std::vector<std::pair<float, float>> out;
+  for (const auto& [x, y] : points) out.push_back({x - spot.x, y - spot.y});
+  return out;
+}
+
 // Down at the first point, a frame per step along the points; up at the end unless `hold`.
 inline std::string Stroke(const std::vector<std::pair<float, float>>& points, int framesPerPoint, bool hold = false) {
   std::ostringstream s;
@@ -83,8 +108,9 @@ inline std::vector<std::pair<float, float>> SweepPoints() {
   }
   return points;
 }
-inline std::string Sweep(int framesPerRow, bool hold = false) {
-  std::vector<std::pair<float, float>> points = SweepPoints();
+// `spot`: where the paint lands from the finger, so the paint sweeps the sheet.
+inline std::string Sweep(int framesPerRow, bool hold = false, Spot spot = {}) {
+  std::vector<std::pair<float, float>> points = FingerFor(SweepPoints(), spot);
   std::ostringstream s;
   Px p = OnSheet(points[0].first, points[0].second);
   s << "touch began " << p.x << " " << p.y << "\nframes 2\n";
@@ -125,6 +151,7 @@ struct LevelPlan {
   std::vector<std::string> directions;  // a one-way tool's lock direction, "" for other kinds
   std::vector<bool> removesSymbols;     // the step's end clears the symbols first
   bool bonus = false;
+  Spot spot;  // where the spray's paint lands from the finger
 };
 
 // `afterStep` goes after each step's end (a dump, for tests); a spray step's sweep takes
@@ -138,6 +165,7 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
   const Json recipe = ReadContent(content, FieldsOf(ObjectIn(objects, "Painting"), "PaperManager")
                                       .at("levelObjects").at("paperTable").get<std::string>());
   for (const Json& child : ObjectIn(objects, "Sheet").at("children")) plan.bonus = plan.bonus || child.at("name") == "Bonus";
+  const Spot spot = plan.spot = SpotFromFinger(objects);
   std::string& s = plan.script;
   s += "click Canvas/Intro/Start\nframes 1\n";
   for (const Json& tablePath : recipe.at("fields").at("toolTables")) {
@@ -153,7 +181,7 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     if (type == "SprayTable") {
       // Cover the sheet as a player follows the preview; the step ends once its part looks
       // painted.
-      s += Sweep(sweepFrames) + afterSweep + sprayWait;
+      s += Sweep(sweepFrames, false, spot) + afterSweep + sprayWait;
       plan.kinds.push_back(layer.value("useRatio", false) ? "share" : "grid");
     } else if (type == "StencilTable") {
       s += "seconds 2.5\n";

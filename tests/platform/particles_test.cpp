@@ -2,6 +2,7 @@
 // finish, the cone of directions, and runs that repeat exactly from the same seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/fx/particles.h"
@@ -94,6 +95,56 @@ TEST_F(ParticlesTest, LimitsAndRefusals) {
   EXPECT_TRUE(fx->recordedPositions().empty());
   fx->RecordPositions(true);
   EXPECT_EQ(fx->recordedPositions().size(), static_cast<size_t>(fx->particleCount()));
+}
+
+
+// A fine jet: speeds and sizes vary within their shares, sizes grow over life, the colour is
+// dimmed by the opacity and lightened towards white at most by `lighten`, and the particles
+// of one step are spread along their way instead of bunched at the emitter.
+TEST_F(ParticlesTest, AJetVariesItsDropletsAndSpreadsEachStepsAlongTheWay) {
+  fx->emissionRate = 100;  // ten per 0.1 s frame
+  fx->lifetime = 1;
+  fx->startSize = 0.1f;
+  fx->speedVariation = 0.25f;
+  fx->sizeVariation = 0.5f;
+  fx->growth = 3;
+  fx->opacity = 0.5f;
+  fx->lighten = 0.4f;
+  fx->startColor = {1, 0, 0, 1};
+  fx->Play();
+  engine.RunFrames(1);
+  ASSERT_EQ(fx->particleCount(), 10);
+  float nearest = 1e9f, farthest = 0;
+  for (const sf::Particle& p : fx->particles()) {
+    const float pace = p.velocity.Length();
+    EXPECT_GE(pace, 2 * 0.75f - 1e-4f);
+    EXPECT_LE(pace, 2 * 1.25f + 1e-4f);
+    EXPECT_GE(p.startSize, 0.05f - 1e-6f);
+    EXPECT_LE(p.startSize, 0.15f + 1e-6f);
+    EXPECT_NEAR(p.size, p.startSize * (1 + 2 * p.age), 1e-5f);
+    EXPECT_NEAR(p.position.z, p.age * pace, 1e-4f);
+    EXPECT_FLOAT_EQ(p.color.a, 0.5f);
+    EXPECT_FLOAT_EQ(p.color.r, 1);
+    EXPECT_EQ(p.color.g, p.color.b);
+    EXPECT_LE(p.color.g, 0.4f + 1e-6f);
+    nearest = std::min(nearest, p.age);
+    farthest = std::max(farthest, p.age);
+  }
+  EXPECT_EQ(nearest, 0);                  // the last of the step at the emitter
+  EXPECT_NEAR(farthest, 0.09f, 1e-4f);    // the first a whole step's share on
+  // Out-of-range shares count as none (or, for growth, as no growth).
+  fx->Clear();
+  fx->speedVariation = -3;
+  fx->growth = -1;
+  fx->opacity = 7;
+  fx->lighten = std::nanf("");
+  engine.RunFrames(1);
+  for (const sf::Particle& p : fx->particles()) {
+    EXPECT_NEAR(p.velocity.Length(), 2, 1e-4f);
+    EXPECT_EQ(p.size, p.startSize);
+    EXPECT_FLOAT_EQ(p.color.a, 1);
+    EXPECT_EQ(p.color.g, 0);
+  }
 }
 
 }  // namespace

@@ -20,11 +20,31 @@ inline constexpr uint64_t kGoldenSeed = 1;
 struct Moment {
   const char* name;    // goldens/<name>.png
   std::string script;  // runner commands
+  int width = 0, height = 0;  // the screen, when not the runner's 540 x 960
 };
 
 using sfroad::Flick;
 using sfroad::OnSheet;
 using sfroad::Stroke;
+
+// A script's touches at twice the pixels, for a 1080 x 1920 screen.
+inline std::string Doubled(const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string command, phase;
+    words >> command >> phase;
+    if (command != "touch" || phase == "none") {
+      out << line << "\n";
+      continue;
+    }
+    out << command << " " << phase;
+    for (int v; words >> v;) out << " " << v * 2;
+    out << "\n";
+  }
+  return out.str();
+}
 
 inline const std::string kOpened =
     "frames 2\n"
@@ -39,8 +59,13 @@ inline std::vector<Moment> Moments() {
   const sfroad::LevelPlan& house = levels.at(2);
   std::vector<Moment> moments = {
       {"level_start", kOpened},
-      // The can held on the sheet halfway along a stroke: jet, paint, interface.
-      {"spray_stroke", kStarted + Stroke({{-1.4f, 1}, {0.2f, 1}}, 12, true)},
+      // The can held on the sheet halfway along a stroke: the mist from its nozzle, paint,
+      // interface.
+      {"spray_stroke", kStarted + Stroke(sfroad::FingerFor({{-1.4f, -0.6f}, {0.2f, -0.6f}}, house.spot), 12, true)},
+      // The same on a phone's 1080 x 1920 screen, the finger slower: the droplets, the can's
+      // parts and the painted edge as a 3x screen shows them.
+      {"spray_stroke_1080", kStarted + Doubled(Stroke(sfroad::FingerFor({{-1.4f, -0.6f}, {-0.6f, -0.6f}, {-0.2f, -0.4f}}, house.spot), 20, true)),
+       1080, 1920},
       // The walls sprayed: the roof's step opens and shows its preview.
       {"step_preview", kOpened + house.steps.at(0) + "seconds 0.5\n"},
       {"win_panel", kOpened + house.script + sfroad::kWinAndGoOn},
