@@ -119,7 +119,9 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
       s += sprayWait;
       plan.kinds.push_back("grid");
     } else if (type == "SprayTable") {
-      for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
+      // The spray builds up: a share of the sheet in the full colour takes three passes.
+      for (int pass = 0; pass < 3; ++pass)
+        for (float y = 1.8f; y > -1.9f; y -= 0.45f) s += Stroke({{-1.9f, y}, {1.9f, y}}, 16);
       s += sprayWait;
       plan.kinds.push_back("share");
     } else if (type == "StencilTable") {
