@@ -16,18 +16,28 @@ namespace {
 
 using namespace bench;
 
-void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool counted) {
+// The shipped spray brush's look (content/assets/brushes/SprayBrush.json): its speckle.
+PaintBrush Speckled(PaintBrush brush) {
+  brush.speckle = 0.3f;
+  brush.speckleSize = 0.055f;
+  return brush;
+}
+
+void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool counted,
+                   bool speckled) {
   if (!RasterPathSupported(path)) {
     state.SkipWithError("this machine lacks the path");
     return;
   }
   PaintSurface sheet = MakeSheet(path, counted);
   static const std::vector<Point> points = ScatteredPoints();
-  PaintBrush brush = SprayBrush(radius);
+  PaintBrush brush = speckled ? Speckled(SprayBrush(radius)) : SprayBrush(radius);
   const PaintColor colours[2] = {{0.9f, 0.2f, 0.1f, 1.0f}, {0.1f, 0.3f, 0.8f, 1.0f}};
   size_t i = 0;
+  uint32_t dab = 0;
   for (auto _ : state) {
     brush.color = colours[(i >> 5) & 1];  // alternate now and then so pixels keep changing
+    brush.seed = SpeckleSeed(1, dab++);   // every dab its own dots, as in a stroke
     benchmark::DoNotOptimize(sheet.StampDab(points[i].x, points[i].y, brush));
     i = (i + 1) & (points.size() - 1);
   }
@@ -36,13 +46,13 @@ void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool 
 }
 
 // A stroke straight across the sheet, dabs a quarter radius apart, as one fast swipe.
-void SprayStroke(benchmark::State& state, RasterPath path, float radius) {
+void SprayStroke(benchmark::State& state, RasterPath path, float radius, bool speckled) {
   if (!RasterPathSupported(path)) {
     state.SkipWithError("this machine lacks the path");
     return;
   }
   PaintSurface sheet = MakeSheet(path, true);
-  const PaintBrush brush = SprayBrush(radius);
+  const PaintBrush brush = speckled ? Speckled(SprayBrush(radius)) : SprayBrush(radius);
   int64_t dabs = 0;
   float y = 40.0f;
   for (auto _ : state) {
@@ -69,6 +79,24 @@ void CountedColorRatio(benchmark::State& state, RasterPath path) {
   state.counters["ratio"] = sheet.Ratio(id);
 }
 
+// One plain read of the sheet, the yardstick of the full count: 16 bytes at a time, OR-ed
+// together so nothing can be skipped.
+void SheetRead(benchmark::State& state) {
+  PaintSurface sheet = MakeSheet(BestRasterPath(), false);
+  const Texture& t = sheet.texture();
+  const auto* words = reinterpret_cast<const uint64_t*>(t.data());
+  const size_t count = t.size_bytes() / 8;
+  for (auto _ : state) {
+    uint64_t a = 0, b = 0;
+    for (size_t i = 0; i < count; i += 2) {
+      a |= words[i];
+      b |= words[i + 1];
+    }
+    benchmark::DoNotOptimize(a | b);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSheet * kSheet * 4);
+}
+
 // What opening a step pays to put its mask in force: sampling a 512x512 mask texture once
 // for every sheet pixel.
 void SetStepMask(benchmark::State& state) {
@@ -90,18 +118,25 @@ const bool kRegistered = [] {
     const std::string name = RasterPathName(path);
     for (int radius : {8, 16, 32, 64}) {
       for (bool counted : {false, true}) {
-        benchmark::RegisterBenchmark(
-            ("PaintDab/" + name + "/r" + std::to_string(radius) + (counted ? "/counted" : ""))
-                .c_str(),
-            SoftMaskedDab, path, static_cast<float>(radius), counted);
+        for (bool speckled : {false, true}) {
+          benchmark::RegisterBenchmark(("PaintDab/" + name + "/r" + std::to_string(radius) +
+                                        (counted ? "/counted" : "") + (speckled ? "/speckle" : ""))
+                                           .c_str(),
+                                       SoftMaskedDab, path, static_cast<float>(radius), counted,
+                                       speckled);
+        }
       }
     }
-    benchmark::RegisterBenchmark(("PaintStroke/" + name + "/r32").c_str(), SprayStroke, path,
-                                 32.0f);
+    for (bool speckled : {false, true}) {
+      benchmark::RegisterBenchmark(
+          ("PaintStroke/" + name + "/r32" + (speckled ? "/speckle" : "")).c_str(), SprayStroke,
+          path, 32.0f, speckled);
+    }
     benchmark::RegisterBenchmark(("CountedColorRatio/" + name).c_str(), CountedColorRatio, path)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("CountedColorRatio/kept", CountedColorRatioKept);
+  benchmark::RegisterBenchmark("SheetRead/1024", SheetRead)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("SetStepMask/512to1024", SetStepMask)->Unit(benchmark::kMicrosecond);
   return true;
 }();

@@ -111,34 +111,38 @@ void DabPortable(const DabJob& job) { DabRows(job, true); }
 
 namespace {
 
-// Floor of a / 256 for either sign.
-int64_t FloorPixel(int64_t a) { return a >= 0 ? a / 256 : -((-a + 255) / 256); }
+// Floor of a / 256 for either sign (C++20 shifts negative numbers arithmetically).
+int64_t FloorPixel(int64_t a) { return a >> 8; }
 
 }  // namespace
 
-// The pixels whose centre may lie inside a dot, clipped to the sheet.
 PixelRect DotRect(const SpeckleDot& dot, int width, int height) {
   const auto clampTo = [](int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 0, hi)); };
-  return {clampTo(FloorPixel(dot.x - dot.radius - 128), width),
-          clampTo(FloorPixel(dot.y - dot.radius - 128), height),
-          clampTo(FloorPixel(dot.x + dot.radius - 128) + 2, width),
-          clampTo(FloorPixel(dot.y + dot.radius - 128) + 2, height)};
+  return {clampTo(FloorPixel(dot.x - dot.radius - 128) + 1, width),
+          clampTo(FloorPixel(dot.y - dot.radius - 128) + 1, height),
+          clampTo(FloorPixel(dot.x + dot.radius - 128) + 1, width),
+          clampTo(FloorPixel(dot.y + dot.radius - 128) + 1, height)};
 }
 
-void PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
-                  int height) {
+PixelRect PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                       int height) {
+  PixelRect changed;
   for (int i = 0; i < count; ++i) {
     const SpeckleDot& dot = dots[i];
     const PixelRect rect = DotRect(dot, job.width, height);
+    if (rect.empty()) continue;
+    changed.Include(rect);
     const int64_t r2 = dot.radius * dot.radius;
-    // (r2 - d2) * factor <= 2 * 65535 * 2^32: no overflow, and U reaches 65535 at d2 <= r2 / 2.
-    const uint64_t factor = (uint64_t{2 * 65535} << 32) / static_cast<uint64_t>(r2);
+    // 2 * 65535 * 2^32 / r2: one correctly rounded division, the same on every machine.
+    // (r2 - d2) * factor stays below 2^50, and U reaches 65535 near d2 = r2 / 2.
+    const auto factor = static_cast<uint64_t>(562941363486720.0 / static_cast<double>(r2));
     for (int y = rect.y0; y < rect.y1; ++y) {
       const int64_t dy = int64_t{y} * 256 + 128 - dot.y;
+      const int64_t rowInside = r2 - dy * dy;
       const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(job.width);
       for (int x = rect.x0; x < rect.x1; ++x) {
         const int64_t dx = int64_t{x} * 256 + 128 - dot.x;
-        const int64_t inside = r2 - (dx * dx + dy * dy);
+        const int64_t inside = rowInside - dx * dx;
         if (inside <= 0) continue;
         const uint64_t u = std::min<uint64_t>((static_cast<uint64_t>(inside) * factor) >> 32, 65535);
         const auto falloff = static_cast<uint32_t>((u * u) >> 16);
@@ -149,6 +153,7 @@ void PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t
       }
     }
   }
+  return changed;
 }
 
 int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarget& target) {
@@ -612,39 +617,61 @@ uint32_t Mix32(uint32_t x) {
   return x;
 }
 
-// A dab's speckle dots from its seed, in integers only, so every path and machine scatters the
-// same ones. Dots fall about the rim: none inside 0.6 r, most near 0.92 r, the last at 1.15 r,
-// where the mist has all but gone; their radii run from 0.3 of the largest to the largest, the
-// small ones commonest, and never under half a pixel.
-int MakeSpeckle(uint32_t seed, int64_t cx, int64_t cy, int64_t rq, int count, int64_t largest,
-                paint_detail::SpeckleDot* out) {
-  const int64_t reach = rq + rq * 5 / 32;
-  const auto side = static_cast<uint32_t>(2 * reach + 1);
-  const int64_t r2 = rq * rq;
-  // q = d^2 / r^2 in 1/65536: the window [0.36, 1.32], the peak at 0.85.
-  constexpr int64_t kInner = 23593, kPeak = 55706, kOuter = 86508;
-  uint32_t state = Mix32(seed ^ 0x5bd1e995U);
-  const auto next = [&state] {
-    state += 0x9E3779B9U;
-    return Mix32(state);
-  };
-  int made = 0;
-  for (int i = 0; i < count; ++i) {
-    for (int tries = 0; tries < 12; ++tries) {
-      const int64_t dx = static_cast<int64_t>(next() % side) - reach;
-      const int64_t dy = static_cast<int64_t>(next() % side) - reach;
-      const int64_t q = (dx * dx + dy * dy) * 65536 / r2;
+// Dots about a rim of radius 1, in 1/65536 of the radius, drawn once: none inside 0.6, most
+// near 0.92, the last at 1.15, where the mist has all but gone; their size as a share of the
+// largest runs from 0.3 to 1, the small ones commonest. Integers only, so every machine draws
+// the same table; a dab takes a run of it, turned and mirrored by its seed.
+struct UnitDot {
+  int32_t x, y;
+  int32_t share;  // of the largest dot's radius, in 1/65536
+};
+constexpr uint32_t kUnitDots = 1024;  // a power of two
+
+const UnitDot* UnitDots() {
+  static const std::vector<UnitDot> dots = [] {
+    std::vector<UnitDot> out;
+    out.reserve(kUnitDots);
+    // q = d^2 in 1/65536 of the radius squared: the window [0.36, 1.32], the peak at 0.85.
+    constexpr int64_t kReach = 75776;  // 1.156 in 1/65536
+    constexpr int64_t kInner = 23593, kPeak = 55706, kOuter = 86508;
+    uint32_t state = 0x5bd1e995U;
+    const auto next = [&state] {
+      state += 0x9E3779B9U;
+      return Mix32(state);
+    };
+    while (out.size() < kUnitDots) {
+      const int64_t dx = static_cast<int64_t>((uint64_t{next()} * (2 * kReach + 1)) >> 32) - kReach;
+      const int64_t dy = static_cast<int64_t>((uint64_t{next()} * (2 * kReach + 1)) >> 32) - kReach;
+      const int64_t q = (dx * dx + dy * dy) >> 16;
       if (q < kInner || q > kOuter) continue;
       const int64_t odds = q < kPeak ? (q - kInner) * 65536 / (kPeak - kInner)
                                      : (kOuter - q) * 65536 / (kOuter - kPeak);
       if (static_cast<int64_t>(next() & 0xFFFF) >= odds) continue;
       const int64_t v = next() & 0xFFFF;
-      const int64_t share = 19661 + ((45875 * ((v * v) >> 16)) >> 16);  // 0.3 + 0.7 v^2
-      out[made++] = {cx + dx, cy + dy, std::max<int64_t>(128, (largest * share) >> 16)};
-      break;
+      const auto share = static_cast<int32_t>(19661 + ((45875 * ((v * v) >> 16)) >> 16));
+      out.push_back({static_cast<int32_t>(dx), static_cast<int32_t>(dy), share});
     }
+    return out;
+  }();
+  return dots.data();
+}
+
+// A dab's speckle dots from its seed: a run of the unit dots, turned by a multiple of a
+// quarter and mirrored as the seed says, scaled to the dab. Never under half a pixel.
+int MakeSpeckle(uint32_t seed, int64_t cx, int64_t cy, int64_t rq, int count, int64_t largest,
+                paint_detail::SpeckleDot* out) {
+  const UnitDot* table = UnitDots();
+  const uint32_t pick = Mix32(seed ^ 0x5bd1e995U);
+  const uint32_t first = pick & (kUnitDots - 1);
+  const bool swap = (pick >> 12) & 1;
+  const int64_t sx = (pick >> 13) & 1 ? -1 : 1, sy = (pick >> 14) & 1 ? -1 : 1;
+  for (int i = 0; i < count; ++i) {
+    const UnitDot& u = table[(first + static_cast<uint32_t>(i)) & (kUnitDots - 1)];
+    const int64_t ux = swap ? u.y : u.x, uy = swap ? u.x : u.y;
+    out[i] = {cx + sx * ((ux * rq) >> 16), cy + sy * ((uy * rq) >> 16),
+              std::max<int64_t>(128, (largest * u.share) >> 16)};
   }
-  return made;
+  return count;
 }
 
 }  // namespace
@@ -755,8 +782,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   if (shape.dots > 0) {
     paint_detail::SpeckleDot dots[kMaxSpeckleDots];
     const int count = MakeSpeckle(brush.seed, cx, cy, shape.rq, shape.dots, shape.dotRadius, dots);
-    paint_detail::PaintSpeckle(job, dots, count, shape.dotStrength, h);
-    for (int i = 0; i < count; ++i) changed.Include(paint_detail::DotRect(dots[i], w, h));
+    changed.Include(paint_detail::PaintSpeckle(job, dots, count, shape.dotStrength, h));
   }
 
   for (size_t i = 0; i < counted_.size(); ++i) counted_[i].matches += deltas[i];

@@ -212,17 +212,19 @@ struct DabJob {
 
 // One speckle dot: centre and radius in 1/256 px. Its pixels take the dab's arithmetic with
 // k = 2 (a hard core to about 0.7 of its radius):
-//   U = clamp(((radius^2 - d^2) * dotFactor) >> 32, 0, 65535), dotFactor =
-//   floor(2 * 65535 * 2^32 / radius^2); F and the blend as above, at the dots' strength.
+//   U = min(((radius^2 - d^2) * dotFactor) >> 32, 65535) where d < radius, dotFactor =
+//   trunc(2 * 65535 * 2^32 / radius^2) (one double division); F and the blend as above, at
+//   the dots' strength.
 struct SpeckleDot {
   int64_t x = 0, y = 0, radius = 0;
 };
 
 // The dab's dots, drawn after its body by one scalar routine that every path shares: a dot
 // covers a few pixels, too few for vectors to pay.
-void PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
-                  int height);
-// The pixels a dot may change, clipped to the sheet.
+// Answers the rectangle the dots may have changed.
+PixelRect PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                       int height);
+// The pixels whose centre may lie inside a dot, clipped to the sheet.
 PixelRect DotRect(const SpeckleDot& dot, int width, int height);
 // Dabs larger than this many pixels scatter no dots (it keeps the dots' sums in 64 bits).
 inline constexpr double kMaxSpeckleRadius = 16384.0;
