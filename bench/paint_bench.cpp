@@ -4,6 +4,10 @@
 // machine. Figures and targets: docs/performance.md.
 #include <benchmark/benchmark.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <random>
 #include <string>
 #include <vector>
@@ -79,23 +83,34 @@ void CountedColorRatio(benchmark::State& state, RasterPath path) {
   state.counters["ratio"] = sheet.Ratio(id);
 }
 
-// One plain read of the sheet, the yardstick of the full count: 16 bytes at a time, OR-ed
-// together so nothing can be skipped.
+// One plain read of the sheet, the yardstick of the full count: 32 bytes at a time into four
+// OR-ed accumulators, so nothing can be skipped and nothing else is done.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint64_t ReadAll(const uint8_t* bytes, size_t size) {
+  __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+  for (size_t i = 0; i + 128 <= size; i += 128) {
+    const auto* p = reinterpret_cast<const __m256i*>(bytes + i);
+    a = _mm256_or_si256(a, _mm256_loadu_si256(p));
+    b = _mm256_or_si256(b, _mm256_loadu_si256(p + 1));
+    c = _mm256_or_si256(c, _mm256_loadu_si256(p + 2));
+    d = _mm256_or_si256(d, _mm256_loadu_si256(p + 3));
+  }
+  const __m256i all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+  return static_cast<uint64_t>(_mm256_extract_epi64(all, 0) | _mm256_extract_epi64(all, 3));
+}
+
 void SheetRead(benchmark::State& state) {
+  if (!RasterPathSupported(RasterPath::kAvx2)) {
+    state.SkipWithError("this machine lacks AVX2");
+    return;
+  }
   PaintSurface sheet = MakeSheet(BestRasterPath(), false);
-  const Texture& t = sheet.texture();
-  const auto* words = reinterpret_cast<const uint64_t*>(t.data());
-  const size_t count = t.size_bytes() / 8;
   for (auto _ : state) {
-    uint64_t a = 0, b = 0;
-    for (size_t i = 0; i < count; i += 2) {
-      a |= words[i];
-      b |= words[i + 1];
-    }
-    benchmark::DoNotOptimize(a | b);
+    benchmark::DoNotOptimize(ReadAll(sheet.texture().data(), sheet.texture().size_bytes()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSheet * kSheet * 4);
 }
+#endif
 
 // What opening a step pays to put its mask in force: sampling a 512x512 mask texture once
 // for every sheet pixel.
@@ -136,7 +151,9 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("CountedColorRatio/kept", CountedColorRatioKept);
+#if defined(__x86_64__)
   benchmark::RegisterBenchmark("SheetRead/1024", SheetRead)->Unit(benchmark::kMicrosecond);
+#endif
   benchmark::RegisterBenchmark("SetStepMask/512to1024", SetStepMask)->Unit(benchmark::kMicrosecond);
   return true;
 }();
