@@ -109,43 +109,32 @@ void DabRows(const DabJob& job, bool onlySpans) {
 void DabReference(const DabJob& job) { DabRows(job, false); }
 void DabPortable(const DabJob& job) { DabRows(job, true); }
 
-namespace {
-
-// Floor of a / 256 for either sign (C++20 shifts negative numbers arithmetically).
-int64_t FloorPixel(int64_t a) { return a >> 8; }
-
-}  // namespace
-
 PixelRect DotRect(const SpeckleDot& dot, int width, int height) {
-  const auto clampTo = [](int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 0, hi)); };
-  return {clampTo(FloorPixel(dot.x - dot.radius - 128) + 1, width),
-          clampTo(FloorPixel(dot.y - dot.radius - 128) + 1, height),
-          clampTo(FloorPixel(dot.x + dot.radius - 128) + 1, width),
-          clampTo(FloorPixel(dot.y + dot.radius - 128) + 1, height)};
+  // Pixel i's centre is 16 i + 8; the shifts are floor division (C++20 shifts arithmetically).
+  const auto clampTo = [](int32_t v, int hi) { return std::clamp(v, 0, hi); };
+  return {clampTo(((dot.x - dot.radius - 8) >> 4) + 1, width),
+          clampTo(((dot.y - dot.radius - 8) >> 4) + 1, height),
+          clampTo(((dot.x + dot.radius - 8) >> 4) + 1, width),
+          clampTo(((dot.y + dot.radius - 8) >> 4) + 1, height)};
 }
 
-PixelRect PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
-                       int height) {
-  PixelRect changed;
+void SpeckleReference(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                      int height) {
   for (int i = 0; i < count; ++i) {
     const SpeckleDot& dot = dots[i];
     const PixelRect rect = DotRect(dot, job.width, height);
-    if (rect.empty()) continue;
-    changed.Include(rect);
-    const int64_t r2 = dot.radius * dot.radius;
-    // 2 * 65535 * 2^32 / r2: one correctly rounded division, the same on every machine.
-    // (r2 - d2) * factor stays below 2^50, and U reaches 65535 near d2 = r2 / 2.
-    const auto factor = static_cast<uint64_t>(562941363486720.0 / static_cast<double>(r2));
+    const int32_t r2 = dot.radius * dot.radius;
+    // (r2 - d2) * factor < 65535 * 65536: the product fits 32 bits.
+    const auto factor = static_cast<uint32_t>((uint64_t{65535} << 16) / static_cast<uint32_t>(r2));
     for (int y = rect.y0; y < rect.y1; ++y) {
-      const int64_t dy = int64_t{y} * 256 + 128 - dot.y;
-      const int64_t rowInside = r2 - dy * dy;
+      const int32_t dy = y * 16 + 8 - dot.y;
       const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(job.width);
       for (int x = rect.x0; x < rect.x1; ++x) {
-        const int64_t dx = int64_t{x} * 256 + 128 - dot.x;
-        const int64_t inside = rowInside - dx * dx;
+        const int32_t dx = x * 16 + 8 - dot.x;
+        const int32_t inside = r2 - dy * dy - dx * dx;
         if (inside <= 0) continue;
-        const uint64_t u = std::min<uint64_t>((static_cast<uint64_t>(inside) * factor) >> 32, 65535);
-        const auto falloff = static_cast<uint32_t>((u * u) >> 16);
+        const uint32_t u = std::min<uint32_t>((static_cast<uint32_t>(inside) * factor) >> 15, 65535);
+        const uint32_t falloff = (u * u) >> 16;
         const size_t index = rowStart + static_cast<size_t>(x);
         const uint32_t weight = (job.mask ? job.mask[index] : 255u) * strength;
         const int cov = static_cast<int>((falloff * weight) >> 24);
@@ -153,7 +142,6 @@ PixelRect PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uin
       }
     }
   }
-  return changed;
 }
 
 int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarget& target) {
@@ -354,6 +342,18 @@ void RunDab(RasterPath path, const DabJob& job) {
 #endif
   }
   paint_detail::DabPortable(job);
+}
+
+void RunSpeckle(RasterPath path, const DabJob& job, const paint_detail::SpeckleDot* dots, int count,
+                uint32_t strength, int height) {
+#if defined(SF_PAINT_SSE2)
+  if (path == RasterPath::kSse2 || path == RasterPath::kAvx2) {
+    paint_detail::SpeckleSse2(job, dots, count, strength, height);
+    return;
+  }
+#endif
+  (void)path;
+  paint_detail::SpeckleReference(job, dots, count, strength, height);
 }
 
 int64_t RunCount(RasterPath path, const uint8_t* pixels, size_t count, const CountTarget& t) {
@@ -657,7 +657,8 @@ const UnitDot* UnitDots() {
 }
 
 // A dab's speckle dots from its seed: a run of the unit dots, turned by a multiple of a
-// quarter and mirrored as the seed says, scaled to the dab. Never under half a pixel.
+// quarter and mirrored as the seed says, scaled to the dab: from 1/256 px to the dots' 1/16.
+// Never under half a pixel, nor over 32.
 int MakeSpeckle(uint32_t seed, int64_t cx, int64_t cy, int64_t rq, int count, int64_t largest,
                 paint_detail::SpeckleDot* out) {
   const UnitDot* table = UnitDots();
@@ -668,8 +669,11 @@ int MakeSpeckle(uint32_t seed, int64_t cx, int64_t cy, int64_t rq, int count, in
   for (int i = 0; i < count; ++i) {
     const UnitDot& u = table[(first + static_cast<uint32_t>(i)) & (kUnitDots - 1)];
     const int64_t ux = swap ? u.y : u.x, uy = swap ? u.x : u.y;
-    out[i] = {cx + sx * ((ux * rq) >> 16), cy + sy * ((uy * rq) >> 16),
-              std::max<int64_t>(128, (largest * u.share) >> 16)};
+    // Positions lie within the sheet plus the dots' reach (see StampDab): they fit 32 bits.
+    out[i] = {static_cast<int32_t>((cx + sx * ((ux * rq) >> 16)) >> 4),
+              static_cast<int32_t>((cy + sy * ((uy * rq) >> 16)) >> 4),
+              static_cast<int32_t>(std::clamp<int64_t>((largest * u.share) >> 20, paint_detail::kLeastDotRadius,
+                                                       paint_detail::kLargestDotRadius))};
   }
   return count;
 }
@@ -782,7 +786,8 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   if (shape.dots > 0) {
     paint_detail::SpeckleDot dots[kMaxSpeckleDots];
     const int count = MakeSpeckle(brush.seed, cx, cy, shape.rq, shape.dots, shape.dotRadius, dots);
-    changed.Include(paint_detail::PaintSpeckle(job, dots, count, shape.dotStrength, h));
+    RunSpeckle(path_, job, dots, count, shape.dotStrength, h);
+    for (int i = 0; i < count; ++i) changed.Include(paint_detail::DotRect(dots[i], w, h));
   }
 
   for (size_t i = 0; i < counted_.size(); ++i) counted_[i].matches += deltas[i];

@@ -210,20 +210,21 @@ struct DabJob {
   int64_t* deltas = nullptr;       // per target: matches after minus matches before
 };
 
-// One speckle dot: centre and radius in 1/256 px. Its pixels take the dab's arithmetic with
-// k = 2 (a hard core to about 0.7 of its radius):
-//   U = min(((radius^2 - d^2) * dotFactor) >> 32, 65535) where d < radius, dotFactor =
-//   trunc(2 * 65535 * 2^32 / radius^2) (one double division); F and the blend as above, at
-//   the dots' strength.
+// One speckle dot: centre and radius in 1/16 px, the radius 8 to 512 (half a pixel to 32),
+// so every sum fits 32 bits and a vector lane. Its pixels take the dab's arithmetic with k = 2
+// (a hard core to about 0.7 of its radius), d the distance of the pixel's centre:
+//   U = min(((radius^2 - d^2) * factor) >> 15, 65535) where d < radius,
+//   factor = floor(65535 * 65536 / radius^2);
+// then F, the coverage and the blend as above, at the dots' strength.
 struct SpeckleDot {
-  int64_t x = 0, y = 0, radius = 0;
+  int32_t x = 0, y = 0, radius = 8;
 };
+inline constexpr int32_t kLeastDotRadius = 8, kLargestDotRadius = 512;
 
-// The dab's dots, drawn after its body by one scalar routine that every path shares: a dot
-// covers a few pixels, too few for vectors to pay.
-// Answers the rectangle the dots may have changed.
-PixelRect PaintSpeckle(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
-                       int height);
+// The dab's dots, drawn after its mist, one after the other: SpeckleReference by the scalar
+// paths, SpeckleSse2 (four pixels of a dot's row a step) by the vector ones.
+void SpeckleReference(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                      int height);
 // The pixels whose centre may lie inside a dot, clipped to the sheet.
 PixelRect DotRect(const SpeckleDot& dot, int width, int height);
 // Dabs larger than this many pixels scatter no dots (it keeps the dots' sums in 64 bits).
@@ -275,6 +276,8 @@ int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarg
 #if defined(SF_PAINT_X86) || (defined(__EMSCRIPTEN__) && defined(__wasm_simd128__) && defined(__SSE2__))
 #define SF_PAINT_SSE2 1
 void DabSse2(const DabJob& job);
+void SpeckleSse2(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                 int height);
 int64_t CountSse2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 #endif
 #if defined(SF_PAINT_X86)

@@ -305,7 +305,9 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
         ref = OnPath(Noise(8, 8, 6), RasterPath::kReference);
       }
       PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, d.hardness, 0.7f);
-      if ((&d - dabs) % 2 == 1) {  // dots reach past the circle, over the edges too
+      // Dots reach past the circle, over the edges too; the huge ones stay plain, their rims
+      // placed exactly (a speckled mist wanders r / 24).
+      if ((&d - dabs) % 2 == 1 && d.r < 5000) {
         b.speckle = 1;
         b.speckleSize = 0.4f;
         b.seed = static_cast<uint32_t>(&d - dabs);
