@@ -125,7 +125,7 @@ void SpeckleReference(const DabJob& job, const SpeckleDot* dots, int count, uint
     const PixelRect rect = DotRect(dot, job.width, height);
     const int32_t r2 = dot.radius * dot.radius;
     // (r2 - d2) * factor < 65535 * 65536: the product fits 32 bits.
-    const auto factor = static_cast<uint32_t>((uint64_t{65535} << 16) / static_cast<uint32_t>(r2));
+    const auto factor = (uint32_t{65535} << 16) / static_cast<uint32_t>(r2);
     for (int y = rect.y0; y < rect.y1; ++y) {
       const int32_t dy = y * 16 + 8 - dot.y;
       const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(job.width);

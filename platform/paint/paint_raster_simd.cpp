@@ -215,7 +215,7 @@ SF_TARGET_SSE2 void SpeckleSse2Impl(const DabJob& job, const SpeckleDot* dots, i
     const SpeckleDot& dot = dots[d];
     const PixelRect rect = DotRect(dot, job.width, height);
     const int32_t r2 = dot.radius * dot.radius;
-    const auto factor = static_cast<uint32_t>((uint64_t{65535} << 16) / static_cast<uint32_t>(r2));
+    const auto factor = (uint32_t{65535} << 16) / static_cast<uint32_t>(r2);
     const __m128i f = _mm_set1_epi32(static_cast<int32_t>(factor));
     const __m128i end = _mm_set1_epi32(rect.x1), origin = _mm_set1_epi32(8 - dot.x);
     for (int y = rect.y0; y < rect.y1; ++y) {
