@@ -227,7 +227,8 @@ void SpeckleReference(const DabJob& job, const SpeckleDot* dots, int count, uint
                       int height);
 // The pixels whose centre may lie inside a dot, clipped to the sheet.
 PixelRect DotRect(const SpeckleDot& dot, int width, int height);
-// Dabs larger than this many pixels scatter no dots (it keeps the dots' sums in 64 bits).
+// Dabs larger than this many pixels scatter no dots and keep still (it keeps the dots'
+// positions, in 1/16 px, within 32 bits).
 inline constexpr double kMaxSpeckleRadius = 16384.0;
 
 // Rows lie a page apart, beyond the hardware prefetcher's reach: the vector paths ask for
