@@ -21,6 +21,7 @@ SF_COMPONENT(SprayFeedBack, Component) {
   t.Field("radius", &SprayFeedBack::radius);
   t.Field("hard", &SprayFeedBack::hard);
   t.Field("feedBackScene", &SprayFeedBack::feedBackScene);
+  t.Field("brush", &SprayFeedBack::brush);
   t.Op("UpdateRadiusValues", &SprayFeedBack::UpdateRadiusValues);
   t.Op("UpdateHardValues", &SprayFeedBack::UpdateHardValues);
   t.Op("StartGame", &SprayFeedBack::StartGame);
@@ -41,8 +42,8 @@ std::string FormatTenths(float value) {
   return s;
 }
 
-void SprayFeedbackSetting::Start(Store& store, const std::string& dataName) {
-  if (Slider* s = slider.Get()) s->SetValue(store.GetFloat(dataName));
+void SprayFeedbackSetting::Start(Store& store, const std::string& dataName, float missing) {
+  if (Slider* s = slider.Get()) s->SetValue(store.HasKey(dataName) ? store.GetFloat(dataName) : missing);
 }
 
 void SprayFeedbackSetting::ChangeValue() {
@@ -53,11 +54,13 @@ void SprayFeedbackSetting::ChangeValue() {
 void SprayFeedBack::UpdateRadiusValues() {
   radius.ChangeValue();
   engine().store().SetFloat(keys::radius, radius.value);
+  if (brush) brush->radius = radius.value;
 }
 
 void SprayFeedBack::UpdateHardValues() {
   hard.ChangeValue();
   engine().store().SetFloat(keys::hard, hard.value);
+  if (brush) brush->hardness = hard.value;
 }
 
 void SprayFeedBack::StartGame(int32_t id) { engine().LoadScene(id); }
@@ -66,8 +69,8 @@ void SprayFeedBack::Start() {
   engine().Log("Start");
   engine().store().SetInt(keys::isFeedbackScene, feedBackScene ? 1 : 0);
   if (!feedBackScene) return;
-  radius.Start(engine().store(), keys::radius);
-  hard.Start(engine().store(), keys::hard);
+  radius.Start(engine().store(), keys::radius, brush ? brush->radius : 0);
+  hard.Start(engine().store(), keys::hard, brush ? brush->hardness : 0);
   UpdateHardValues();
   UpdateRadiusValues();
 }

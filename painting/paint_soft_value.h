@@ -10,6 +10,11 @@ class PaintSoftValue : public Asset {
   float opacity = 0;
   float radius = 0;  // scene units
   float hardness = 0;
+  // The spray's look beyond its size: droplets about the rim (0 none to 1), the largest
+  // droplet's radius as a share of the radius, and dabs a second while held (0: one a frame).
+  float speckle = 0;
+  float speckleSize = 0.06f;
+  float flow = 0;
 };
 
 }  // namespace sf

@@ -46,6 +46,9 @@ Spray& Spray::SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues) {
   sphere->SetRadius(stepValues->radius);
   sphere->SetOpacity(stepValues->opacity);
   sphere->SetHardness(stepValues->hardness);
+  sphere->SetSpeckle(stepValues->speckle);
+  sphere->SetSpeckleSize(stepValues->speckleSize);
+  sphere->SetFlow(stepValues->flow);
   return *this;
 }
 

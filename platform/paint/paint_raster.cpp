@@ -97,6 +97,41 @@ void DabRows(const DabJob& job, bool onlySpans) {
 void DabReference(const DabJob& job) { DabRows(job, false); }
 void DabPortable(const DabJob& job) { DabRows(job, true); }
 
+PixelRect DotRect(const SpeckleDot& dot, int width, int height) {
+  // Pixel i's centre is 16 i + 8; the shifts are floor division (C++20 shifts arithmetically).
+  const auto clampTo = [](int32_t v, int hi) { return std::clamp(v, 0, hi); };
+  return {clampTo(((dot.x - dot.radius - 8) >> 4) + 1, width),
+          clampTo(((dot.y - dot.radius - 8) >> 4) + 1, height),
+          clampTo(((dot.x + dot.radius - 8) >> 4) + 1, width),
+          clampTo(((dot.y + dot.radius - 8) >> 4) + 1, height)};
+}
+
+void SpeckleReference(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                      int height) {
+  for (int i = 0; i < count; ++i) {
+    const SpeckleDot& dot = dots[i];
+    const PixelRect rect = DotRect(dot, job.width, height);
+    const int32_t r2 = dot.radius * dot.radius;
+    // (r2 - d2) * factor < 65535 * 65536: the product fits 32 bits.
+    const auto factor = (uint32_t{65535} << 16) / static_cast<uint32_t>(r2);
+    for (int y = rect.y0; y < rect.y1; ++y) {
+      const int32_t dy = y * 16 + 8 - dot.y;
+      const size_t rowStart = static_cast<size_t>(y) * static_cast<size_t>(job.width);
+      for (int x = rect.x0; x < rect.x1; ++x) {
+        const int32_t dx = x * 16 + 8 - dot.x;
+        const int32_t inside = r2 - dy * dy - dx * dx;
+        if (inside <= 0) continue;
+        const uint32_t u = std::min<uint32_t>((static_cast<uint32_t>(inside) * factor) >> 15, 65535);
+        const uint32_t falloff = (u * u) >> 16;
+        const size_t index = rowStart + static_cast<size_t>(x);
+        const uint32_t weight = (job.mask ? job.mask[index] : 255u) * strength;
+        const int cov = static_cast<int>((falloff * weight) >> 24);
+        if (cov != 0) PaintPixel(job, job.pixels + index * 4, cov);
+      }
+    }
+  }
+}
+
 int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarget& target) {
   int64_t n = 0;
   for (size_t i = 0; i < pixelCount; ++i) n += Shows(pixels + i * 4, target) ? 1 : 0;
@@ -297,6 +332,18 @@ void RunDab(RasterPath path, const DabJob& job) {
   paint_detail::DabPortable(job);
 }
 
+void RunSpeckle(RasterPath path, const DabJob& job, const paint_detail::SpeckleDot* dots, int count,
+                uint32_t strength, int height) {
+#if defined(SF_PAINT_SSE2)
+  if (path == RasterPath::kSse2 || path == RasterPath::kAvx2) {
+    paint_detail::SpeckleSse2(job, dots, count, strength, height);
+    return;
+  }
+#endif
+  (void)path;
+  paint_detail::SpeckleReference(job, dots, count, strength, height);
+}
+
 int64_t RunCount(RasterPath path, const uint8_t* pixels, size_t count, const CountTarget& t) {
   switch (path) {
 #if defined(SF_PAINT_SSE2)
@@ -487,6 +534,8 @@ const PaintSurface::DabShape& PaintSurface::NewShape(const PaintBrush& brush) {
   shape.hardness = brush.hardness;
   shape.opacity = brush.opacity;
   shape.alpha = brush.color.a;
+  shape.speckle = brush.speckle;
+  shape.speckleSize = brush.speckleSize;
   // Coverage is (falloff * mask * strength) >> 24 with the falloff at most 65534 and the
   // mask at most 255: a full mask (or none) is worth strength steps of 1/257, and at
   // strength 1 nothing can change. The product is exact in a double (see ToByte).
@@ -494,6 +543,17 @@ const PaintSurface::DabShape& PaintSurface::NewShape(const PaintBrush& brush) {
   shape.strength = static_cast<uint32_t>(static_cast<double>(opacity) * 257.0 + 0.5);
   shape.radius = std::min(brush.radius, kMaxDabRadius);
   shape.rq = std::max(1, QuantisePosition(shape.radius));
+
+  // Speckle dots land as droplets, denser than the mist around them: twice the dab's
+  // strength, up to all of the paint. Products of one float and an exact integer, so exact
+  // in doubles before truncating (see ToByte).
+  if (shape.radius <= paint_detail::kMaxSpeckleRadius) {
+    shape.dots = static_cast<int>(static_cast<double>(Clamp01(brush.speckle)) * kMaxSpeckleDots + 0.5);
+    const float size = std::clamp(brush.speckleSize, 0.0f, kMaxSpeckleSize);
+    shape.dotRadius = static_cast<int64_t>(static_cast<double>(size) * static_cast<double>(shape.rq));
+    if (shape.dots > 0) shape.wander = static_cast<int32_t>(shape.rq / 24);
+  }
+  shape.dotStrength = std::min<uint32_t>(257, 2 * shape.strength);
 
   // The falloff's k = 1 / (1 - h^2) widens the soft ring to the whole disc as hardness h
   // drops to 0; it is folded into both tables with the fixed-point scale 65535, so a pixel
@@ -537,10 +597,90 @@ void PaintSurface::PrefetchFirstRows(const PixelRect& rect) const {
   }
 }
 
+namespace {
+
+// A 32-bit mixer (lowbias32): every output bit depends on every input bit.
+uint32_t Mix32(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+
+// Dots about a rim of radius 1, in 1/65536 of the radius, drawn once: none inside 0.6, most
+// near 0.92, the last at 1.15, where the mist has all but gone; their size as a share of the
+// largest runs from 0.3 to 1, the small ones commonest. Integers only, so every machine draws
+// the same table; a dab takes a run of it, turned and mirrored by its seed.
+struct UnitDot {
+  int32_t x, y;
+  int32_t share;  // of the largest dot's radius, in 1/65536
+};
+constexpr uint32_t kUnitDots = 1024;  // a power of two
+
+const UnitDot* UnitDots() {
+  static const std::vector<UnitDot> dots = [] {
+    std::vector<UnitDot> out;
+    out.reserve(kUnitDots);
+    // q = d^2 in 1/65536 of the radius squared: the window [0.36, 1.32], the peak at 0.85.
+    constexpr int64_t kReach = 75776;  // 1.156 in 1/65536
+    constexpr int64_t kInner = 23593, kPeak = 55706, kOuter = 86508;
+    uint32_t state = 0x5bd1e995U;
+    const auto next = [&state] {
+      state += 0x9E3779B9U;
+      return Mix32(state);
+    };
+    while (out.size() < kUnitDots) {
+      const int64_t dx = static_cast<int64_t>((uint64_t{next()} * (2 * kReach + 1)) >> 32) - kReach;
+      const int64_t dy = static_cast<int64_t>((uint64_t{next()} * (2 * kReach + 1)) >> 32) - kReach;
+      const int64_t q = (dx * dx + dy * dy) >> 16;
+      if (q < kInner || q > kOuter) continue;
+      const int64_t odds = q < kPeak ? (q - kInner) * 65536 / (kPeak - kInner)
+                                     : (kOuter - q) * 65536 / (kOuter - kPeak);
+      if (static_cast<int64_t>(next() & 0xFFFF) >= odds) continue;
+      const int64_t v = next() & 0xFFFF;
+      const auto share = static_cast<int32_t>(19661 + ((45875 * ((v * v) >> 16)) >> 16));
+      out.push_back({static_cast<int32_t>(dx), static_cast<int32_t>(dy), share});
+    }
+    return out;
+  }();
+  return dots.data();
+}
+
+// A dab's speckle dots from its seed: a run of the unit dots, turned by a multiple of a
+// quarter and mirrored as the seed says, scaled to the dab: from 1/256 px to the dots' 1/16.
+// Never under half a pixel, nor over 32.
+int MakeSpeckle(uint32_t seed, int64_t cx, int64_t cy, int64_t rq, int count, int64_t largest,
+                paint_detail::SpeckleDot* out) {
+  const UnitDot* table = UnitDots();
+  const uint32_t pick = Mix32(seed ^ 0x5bd1e995U);
+  const uint32_t first = pick & (kUnitDots - 1);
+  const bool swap = (pick >> 12) & 1;
+  const int64_t sx = (pick >> 13) & 1 ? -1 : 1, sy = (pick >> 14) & 1 ? -1 : 1;
+  for (int i = 0; i < count; ++i) {
+    const UnitDot& u = table[(first + static_cast<uint32_t>(i)) & (kUnitDots - 1)];
+    const int64_t ux = swap ? u.y : u.x, uy = swap ? u.x : u.y;
+    // Positions lie within the sheet plus the dots' reach (see StampDab): they fit 32 bits.
+    out[i] = {static_cast<int32_t>((cx + sx * ((ux * rq) >> 16)) >> 4),
+              static_cast<int32_t>((cy + sy * ((uy * rq) >> 16)) >> 4),
+              static_cast<int32_t>(std::clamp<int64_t>((largest * u.share) >> 20, paint_detail::kLeastDotRadius,
+                                                       paint_detail::kLargestDotRadius))};
+  }
+  return count;
+}
+
+}  // namespace
+
+uint32_t SpeckleSeed(uint32_t seed, uint32_t index) {
+  return Mix32(seed + Mix32(index + 0x68e31da4U));
+}
+
 PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   if (texture_.empty()) return {};
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(brush.radius) ||
       !std::isfinite(brush.opacity) || !std::isfinite(brush.hardness) || !Finite(brush.color) ||
+      !std::isfinite(brush.speckle) || !std::isfinite(brush.speckleSize) ||
       !(brush.radius >= kMinDabRadius)) {
     return {};
   }
@@ -554,36 +694,32 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   const auto clampTo = [](double v, int hi) {
     return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
   };
-  PixelRect rect{clampTo(x - r - 0.5, w), clampTo(y - r - 0.5, h), clampTo(x + r + 1.5, w),
-                 clampTo(y + r + 1.5, h)};
-  if (rect.empty()) return {};
-  PrefetchFirstRows(rect);
+  // A speckled dab's mist wanders from its point by up to shape.wander (1/256 px), as a hand
+  // does: dabs laid on one spot would otherwise share one rim and build it into a ring.
+  const double m = static_cast<double>(shape.wander) / 256.0;
+  PixelRect rect{clampTo(x - r - 0.5 - m, w), clampTo(y - r - 0.5 - m, h),
+                 clampTo(x + r + 1.5 + m, w), clampTo(y + r + 1.5 + m, h)};
+  if (rect.empty()) {
+    // The dots reach past the circle: a dab just off the sheet may still speckle it.
+    const double reach = r * 1.16 + static_cast<double>(shape.dotRadius) / 256.0 + 1.0;
+    if (shape.dots == 0 || PixelRect{clampTo(x - reach, w), clampTo(y - reach, h),
+                                     clampTo(x + reach + 1.0, w), clampTo(y + reach + 1.0, h)}
+                               .empty()) {
+      return {};
+    }
+  }
+  if (!rect.empty()) PrefetchFirstRows(rect);
 
   // Positions in 1/256 pixel. A non-empty rectangle bounds |x| and |y| by the sheet size
-  // plus the radius, so every offset below fits 32 bits and its square 64.
+  // plus the reach, so every offset below fits 32 bits and its square 64.
   const int32_t cx = QuantisePosition(x), cy = QuantisePosition(y);
-  const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
-  using paint_detail::kColumnPadding, paint_detail::kTableSlack;
-  const size_t columnSize = static_cast<size_t>(cols + kColumnPadding + kTableSlack);
-  const size_t rowSize = static_cast<size_t>(rows + kTableSlack);
-  if (tables_.size() < columnSize + 3 * rowSize) tables_.resize(columnSize + 3 * rowSize);
-  paint_detail::DabTables tables;
-  tables.cols = cols;
-  tables.rows = rows;
-  tables.columnFirst = static_cast<double>(rect.x0 * 256 + 128 - cx);
-  tables.rowFirst = static_cast<double>(rect.y0 * 256 + 128 - cy);
-  tables.rq = static_cast<double>(shape.rq);
-  tables.factor = shape.factor;
-  tables.slack = shape.slack;
-  tables.centre = (static_cast<double>(cx) - 128.0) / 256.0;
-  tables.left = rect.x0;
-  tables.right = rect.x1;
-  tables.columnTerms = tables_.data();
-  tables.rowTerms = tables.columnTerms + columnSize;
-  tables.spans = tables.rowTerms + rowSize;
-  if (!FillDabTables(path_, tables)) return {};
-
-  const Rgba8 target = ToRgba8(brush.color);
+  int32_t mx = cx, my = cy;  // the mist's centre
+  if (shape.wander > 0) {
+    const uint32_t pick = Mix32(brush.seed ^ 0x2c1b3c6dU);
+    const auto span = static_cast<uint32_t>(2 * shape.wander + 1);
+    mx += static_cast<int32_t>((pick & 0xFFFF) * span >> 16) - shape.wander;
+    my += static_cast<int32_t>((pick >> 16) * span >> 16) - shape.wander;
+  }
 
   CountTarget targets[kMaxCountedColors];
   int64_t deltas[kMaxCountedColors];  // only the counted ones are set and read
@@ -591,15 +727,8 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
     targets[i] = MakeTarget(counted_[i].color, counted_[i].tolerance);
     deltas[i] = 0;
   }
-
+  const Rgba8 target = ToRgba8(brush.color);
   DabJob job;
-  job.x0 = rect.x0;
-  job.y0 = rect.y0;
-  job.x1 = rect.x1;
-  job.y1 = rect.y1;
-  job.columnTerms = tables.columnTerms;
-  job.rowTerms = tables.rowTerms;
-  job.spans = tables.spans;
   job.strength = shape.strength;
   job.target[0] = target.r;
   job.target[1] = target.g;
@@ -611,11 +740,51 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   job.targetCount = static_cast<int>(counted_.size());
   job.targets = targets;
   job.deltas = deltas;
-  RunDab(path_, job);
+
+  PixelRect changed;
+  if (!rect.empty()) {
+    const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
+    using paint_detail::kColumnPadding, paint_detail::kTableSlack;
+    const size_t columnSize = static_cast<size_t>(cols + kColumnPadding + kTableSlack);
+    const size_t rowSize = static_cast<size_t>(rows + kTableSlack);
+    if (tables_.size() < columnSize + 3 * rowSize) tables_.resize(columnSize + 3 * rowSize);
+    paint_detail::DabTables tables;
+    tables.cols = cols;
+    tables.rows = rows;
+    tables.columnFirst = static_cast<double>(rect.x0 * 256 + 128 - mx);
+    tables.rowFirst = static_cast<double>(rect.y0 * 256 + 128 - my);
+    tables.rq = static_cast<double>(shape.rq);
+    tables.factor = shape.factor;
+    tables.slack = shape.slack;
+    tables.centre = (static_cast<double>(mx) - 128.0) / 256.0;
+    tables.left = rect.x0;
+    tables.right = rect.x1;
+    tables.columnTerms = tables_.data();
+    tables.rowTerms = tables.columnTerms + columnSize;
+    tables.spans = tables.rowTerms + rowSize;
+    if (FillDabTables(path_, tables)) {
+      job.x0 = rect.x0;
+      job.y0 = rect.y0;
+      job.x1 = rect.x1;
+      job.y1 = rect.y1;
+      job.columnTerms = tables.columnTerms;
+      job.rowTerms = tables.rowTerms;
+      job.spans = tables.spans;
+      RunDab(path_, job);
+      changed = rect;
+    }
+  }
+
+  if (shape.dots > 0) {
+    paint_detail::SpeckleDot dots[kMaxSpeckleDots];
+    const int count = MakeSpeckle(brush.seed, cx, cy, shape.rq, shape.dots, shape.dotRadius, dots);
+    RunSpeckle(path_, job, dots, count, shape.dotStrength, h);
+    for (int i = 0; i < count; ++i) changed.Include(paint_detail::DotRect(dots[i], w, h));
+  }
 
   for (size_t i = 0; i < counted_.size(); ++i) counted_[i].matches += deltas[i];
-  changes_.Mark(rect);
-  return rect;
+  changes_.Mark(changed);
+  return changed;
 }
 
 PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float fromY, float toX,
@@ -636,9 +805,12 @@ PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float from
   const double r = std::min(brush.radius, kMaxDabRadius);
   const double spacing = std::max(0.25, std::clamp<double>(brush.spacing, 0.05, 4.0) * r);
 
+  // Each dab its own dots; a copy of the brush changes only its seed, so its shape is kept.
+  PaintBrush dab = brush;
   PixelRect changed;
   if (!stroke.started) {
-    changed.Include(StampDab(fromX, fromY, brush));
+    dab.seed = SpeckleSeed(brush.seed, stroke.dabs++);
+    changed.Include(StampDab(fromX, fromY, dab));
     stroke.started = true;
     stroke.untilNextDab = static_cast<float>(spacing);
   }
@@ -654,9 +826,11 @@ PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float from
 
   // Only dabs whose centre lies within a radius of the sheet can touch it: clip the segment
   // to that box (Liang-Barsky), so a long jump costs no more than a crossing of the sheet.
+  // The dots reach past the circle (see StampDab).
+  const double reach = brush.speckle > 0 ? r * (1.16 + kMaxSpeckleSize) + 2.0 : r + 1.0;
   double t0 = 0.0, t1 = 1.0;
-  const double lo[2] = {-r - 1.0, -r - 1.0};
-  const double hi[2] = {texture_.width() + r + 1.0, texture_.height() + r + 1.0};
+  const double lo[2] = {-reach, -reach};
+  const double hi[2] = {texture_.width() + reach, texture_.height() + reach};
   const double start[2] = {fromX, fromY}, delta[2] = {dx, dy};
   for (int axis = 0; axis < 2; ++axis) {
     if (delta[axis] == 0.0) {
@@ -675,10 +849,13 @@ PixelRect PaintSurface::StampStroke(StrokeState& stroke, float fromX, float from
         count - 1, static_cast<int64_t>(std::floor((t1 * length - until) / spacing)));
     for (int64_t k = first; k <= last; ++k) {
       const double t = (until + static_cast<double>(k) * spacing) / length;
+      dab.seed = SpeckleSeed(brush.seed, stroke.dabs + static_cast<uint32_t>(k));
       changed.Include(StampDab(static_cast<float>(fromX + dx * t),
-                               static_cast<float>(fromY + dy * t), brush));
+                               static_cast<float>(fromY + dy * t), dab));
     }
   }
+  // Dabs clipped away count too, so however the segments are cut each dab keeps its seed.
+  stroke.dabs += static_cast<uint32_t>(count);
   const double left = until + static_cast<double>(count) * spacing - length;
   stroke.untilNextDab = static_cast<float>(std::clamp(left, 1e-6, spacing));
   return changed;

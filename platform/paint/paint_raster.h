@@ -36,12 +36,21 @@ struct PaintBrush {
   float opacity = 1;       // 0 to 1; multiplied by color.a
   float hardness = 0.5f;   // 0 soft from the centre out, 1 a hard edge
   float spacing = 0.25f;   // distance between the dabs of a stroke, as a share of the radius
+  // Fine dots scattered about the rim, as a spray can's droplets land beside its mist: 0
+  // none, 1 the most (kMaxSpeckleDots a dab). The seed picks them, the same on every path.
+  float speckle = 0;
+  float speckleSize = 0.06f;  // the largest dot's radius, as a share of the radius
+  uint32_t seed = 0;
 };
+
+// The seed of a stroke's dab number `index`: every dab scatters its own dots.
+uint32_t SpeckleSeed(uint32_t seed, uint32_t index);
 
 // Where a stroke stands between calls, so the dabs keep their spacing across frames.
 struct StrokeState {
   bool started = false;
   float untilNextDab = 0;  // pixels still to travel before the next dab
+  uint32_t dabs = 0;       // dabs laid so far; dab k takes SpeckleSeed(brush.seed, k)
   void Reset() { *this = {}; }
 };
 
@@ -61,6 +70,8 @@ inline constexpr int kMaxCountedColors = 8;
 inline constexpr float kMinDabRadius = 1.0f / 256.0f;
 inline constexpr float kMaxDabRadius = 1.0e6f;       // larger radii paint as this one
 inline constexpr float kMaxStrokeCoordinate = 1.0e7f;  // farther stroke points end the stroke
+inline constexpr int kMaxSpeckleDots = 24;
+inline constexpr float kMaxSpeckleSize = 0.5f;
 
 // A paintable sheet: its texture, the paint mask in force and the counted colours.
 //
@@ -104,13 +115,15 @@ class PaintSurface {
   int64_t RecountMatches(int id) const;
 
   // One soft dab centred at (x, y) in pixel coordinates (pixel (i, j) covers [i, i+1) x
-  // [j, j+1), so its centre is (i + 0.5, j + 0.5)). Answers the rectangle that may have
-  // changed; empty when nothing can change (bad numbers, off the sheet, no strength).
+  // [j, j+1), so its centre is (i + 0.5, j + 0.5)), and its speckle. Answers the rectangle
+  // that may have changed; empty when nothing can change (bad numbers, off the sheet, no
+  // strength).
   PixelRect StampDab(float x, float y, const PaintBrush& brush);
   // Dabs along the segment from (fromX, fromY) to (toX, toY), one every
   // brush.spacing * radius pixels (spacing clamped to [0.05, 4], at least 0.25 px),
   // continuing the spacing carried in `stroke`; the first call of a stroke also dabs at its
-  // start. Answers the union of the dabs' rectangles. A point that is not finite or lies
+  // start. Each dab's speckle comes from SpeckleSeed(brush.seed, stroke.dabs), counting on.
+  // Answers the union of the dabs' rectangles. A point that is not finite or lies
   // beyond kMaxStrokeCoordinate paints nothing and ends the stroke.
   PixelRect StampStroke(StrokeState& stroke, float fromX, float fromY, float toX, float toY,
                         const PaintBrush& brush);
@@ -132,7 +145,12 @@ class PaintSurface {
   // last brush's is kept: the dabs of a stroke share it.
   struct DabShape {
     float brushRadius = -1, hardness = 0, opacity = 0, alpha = 0;  // the brush it is for
+    float speckle = 0, speckleSize = 0;
     uint32_t strength = 0;  // round(257 * opacity * alpha)
+    int dots = 0;           // speckle dots a dab
+    uint32_t dotStrength = 0;
+    int64_t dotRadius = 0;  // the largest dot's, 1/256 px
+    int32_t wander = 0;     // how far a speckled dab's mist strays from its point, 1/256 px
     double radius = 0;      // pixels, at most kMaxDabRadius
     int64_t rq = 0;         // radius in 1/256 px, at least 1
     double factor = 0;      // 65535 k / rq^2
@@ -140,7 +158,8 @@ class PaintSurface {
   };
   bool ShapeFits(const PaintBrush& brush) const {
     return brush.radius == shape_.brushRadius && brush.hardness == shape_.hardness &&
-           brush.opacity == shape_.opacity && brush.color.a == shape_.alpha;
+           brush.opacity == shape_.opacity && brush.color.a == shape_.alpha &&
+           brush.speckle == shape_.speckle && brush.speckleSize == shape_.speckleSize;
   }
   const DabShape& NewShape(const PaintBrush& brush);
   void PrefetchFirstRows(const PixelRect& rect) const;
@@ -174,7 +193,7 @@ struct CountTarget {
 //   out = target -+ ((|target - dst| * (256 - cov)) >> 8), on dst's side of the target
 //       = dst + ceil(|target - dst| * cov / 256), moving toward the target
 struct DabJob {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;    // clipped rectangle
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;    // clipped rectangle; empty: speckle only
   const int32_t* columnTerms = nullptr;  // x1 - x0 entries + kColumnPadding of kOutsideTerm
   const int32_t* rowTerms = nullptr;     // y1 - y0 entries
   const int32_t* spans = nullptr;        // per row: [first, last) x with cov > 0 possible
@@ -187,6 +206,27 @@ struct DabJob {
   const CountTarget* targets = nullptr;
   int64_t* deltas = nullptr;       // per target: matches after minus matches before
 };
+
+// One speckle dot: centre and radius in 1/16 px, the radius 8 to 512 (half a pixel to 32),
+// so every sum fits 32 bits and a vector lane. Its pixels take the dab's arithmetic with k = 2
+// (a hard core to about 0.7 of its radius), d the distance of the pixel's centre:
+//   U = min(((radius^2 - d^2) * factor) >> 15, 65535) where d < radius,
+//   factor = floor(65535 * 65536 / radius^2);
+// then F, the coverage and the blend as above, at the dots' strength.
+struct SpeckleDot {
+  int32_t x = 0, y = 0, radius = 8;
+};
+inline constexpr int32_t kLeastDotRadius = 8, kLargestDotRadius = 512;
+
+// The dab's dots, drawn after its mist, one after the other: SpeckleReference by the scalar
+// paths, SpeckleSse2 (four pixels of a dot's row a step) by the vector ones.
+void SpeckleReference(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                      int height);
+// The pixels whose centre may lie inside a dot, clipped to the sheet.
+PixelRect DotRect(const SpeckleDot& dot, int width, int height);
+// Dabs larger than this many pixels scatter no dots and keep still (it keeps the dots'
+// positions, in 1/16 px, within 32 bits).
+inline constexpr double kMaxSpeckleRadius = 16384.0;
 
 // Rows lie a page apart, beyond the hardware prefetcher's reach: the vector paths ask for
 // the rows this far ahead of the one being painted.
@@ -234,6 +274,8 @@ int64_t CountReference(const uint8_t* pixels, size_t pixelCount, const CountTarg
 #if defined(SF_PAINT_X86) || (defined(__EMSCRIPTEN__) && defined(__wasm_simd128__) && defined(__SSE2__))
 #define SF_PAINT_SSE2 1
 void DabSse2(const DabJob& job);
+void SpeckleSse2(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                 int height);
 int64_t CountSse2(const uint8_t* pixels, size_t pixelCount, const CountTarget& target);
 #endif
 #if defined(SF_PAINT_X86)

@@ -191,6 +191,75 @@ SF_TARGET_SSE2 void DabSse2Rows(const DabJob& job) {
   for (int i = 0; i < targetCount; ++i) job.deltas[i] += SumSse2(acc[i]);
 }
 
+// A dab's speckle dots, four pixels of a dot's row a step: the scalar arithmetic in 32-bit
+// lanes (dx^2 by a multiply-add of 16-bit halves, |dx| <= 528; the product with the factor
+// by two even-lane multiplies), then the mist's coverage, blend and count. Lanes past the
+// dot's rectangle get coverage 0, so the pixels beyond it are written back unchanged.
+SF_TARGET_SSE2 void SpeckleSse2Impl(const DabJob& job, const SpeckleDot* dots, int count,
+                                    uint32_t strength, int height) {
+  const int targetCount = job.targetCount;
+  const size_t width = static_cast<size_t>(job.width);
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3), low16 = _mm_set1_epi32(0xFFFF);
+  const __m128i half = _mm_set1_epi32(32768), flip = _mm_set1_epi16(-32768);
+  const __m128i strength16 = _mm_set1_epi16(static_cast<int16_t>(strength));
+  const __m128i fullWeight = _mm_set1_epi16(static_cast<int16_t>(255 * strength));
+  const __m128i target = _mm_set1_epi32(Pack(job.target));
+  __m128i lo[kMaxCountedColors], range[kMaxCountedColors], acc[kMaxCountedColors];
+  for (int i = 0; i < targetCount; ++i) {
+    lo[i] = _mm_set1_epi32(Pack(job.targets[i].lo));
+    range[i] = _mm_set1_epi32(PackRange(job.targets[i]));
+    acc[i] = z;
+  }
+  for (int d = 0; d < count; ++d) {
+    const SpeckleDot& dot = dots[d];
+    const PixelRect rect = DotRect(dot, job.width, height);
+    const int32_t r2 = dot.radius * dot.radius;
+    const auto factor = (uint32_t{65535} << 16) / static_cast<uint32_t>(r2);
+    const __m128i f = _mm_set1_epi32(static_cast<int32_t>(factor));
+    const __m128i end = _mm_set1_epi32(rect.x1), origin = _mm_set1_epi32(8 - dot.x);
+    for (int y = rect.y0; y < rect.y1; ++y) {
+      const int32_t dy = y * 16 + 8 - dot.y;
+      const __m128i rowInside = _mm_set1_epi32(r2 - dy * dy);
+      const size_t rowStart = static_cast<size_t>(y) * width;
+      for (int x = rect.x0; x < rect.x1; x += 4) {
+        const __m128i columns = _mm_add_epi32(_mm_set1_epi32(x), lane);
+        const __m128i dx = _mm_and_si128(_mm_add_epi32(_mm_slli_epi32(columns, 4), origin), low16);
+        __m128i inside = _mm_sub_epi32(rowInside, _mm_madd_epi16(dx, dx));
+        inside = _mm_and_si128(inside, _mm_and_si128(_mm_cmpgt_epi32(inside, z),
+                                                     _mm_cmplt_epi32(columns, end)));
+        const __m128i even = _mm_mul_epu32(inside, f);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(inside, 32), f);
+        const __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                                   _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        // min(v, 65535) in 16-bit lanes through the signed pack, as in KeepSse2.
+        const __m128i v = _mm_sub_epi32(_mm_srli_epi32(product, 15), half);
+        const __m128i u = _mm_xor_si128(_mm_packs_epi32(v, _mm_sub_epi32(z, half)), flip);
+        const __m128i falloff = _mm_mulhi_epu16(u, u);
+        const size_t index = rowStart + static_cast<size_t>(x);
+        __m128i weight = fullWeight;
+        if (job.mask) {
+          int32_t bytes;
+          std::memcpy(&bytes, job.mask + index, 4);
+          weight = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), z), strength16);
+        }
+        const __m128i cov = _mm_srli_epi16(_mm_mulhi_epu16(falloff, weight), 8);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(cov, z)) == 0xFFFF) continue;
+        const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), cov);
+        auto* q = reinterpret_cast<__m128i*>(job.pixels + index * 4);
+        const __m128i before = _mm_loadu_si128(q);
+        const __m128i after = BlendSse2(before, target, _mm_unpacklo_epi16(keep, keep));
+        _mm_storeu_si128(q, after);
+        for (int i = 0; i < targetCount; ++i) {
+          acc[i] = _mm_add_epi32(acc[i], _mm_sub_epi32(ShowsSse2(before, lo[i], range[i]),
+                                                       ShowsSse2(after, lo[i], range[i])));
+        }
+      }
+    }
+  }
+  for (int i = 0; i < targetCount; ++i) job.deltas[i] += SumSse2(acc[i]);
+}
+
 SF_TARGET_SSE2 int64_t CountSse2Impl(const uint8_t* pixels, size_t count, const CountTarget& t) {
   const __m128i lo = _mm_set1_epi32(Pack(t.lo)), range = _mm_set1_epi32(PackRange(t));
   __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
@@ -476,6 +545,11 @@ void DabSse2(const DabJob& job) {
   } else {
     DabSse2Rows<false>(job);
   }
+}
+
+void SpeckleSse2(const DabJob& job, const SpeckleDot* dots, int count, uint32_t strength,
+                 int height) {
+  SpeckleSse2Impl(job, dots, count, strength, height);
 }
 
 int64_t CountSse2(const uint8_t* pixels, size_t count, const CountTarget& target) {

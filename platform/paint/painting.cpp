@@ -34,10 +34,17 @@ SF_COMPONENT(PaintSphere, Component) {
   t.Field("radius", &PaintSphere::radius);
   t.Field("opacity", &PaintSphere::opacity);
   t.Field("hardness", &PaintSphere::hardness);
+  t.Field("speckle", &PaintSphere::speckle);
+  t.Field("speckleSize", &PaintSphere::speckleSize);
+  t.Field("flow", &PaintSphere::flow);
+  t.Field("seed", &PaintSphere::seed);
   t.Field("fedByTool", &PaintSphere::fedByTool);
   t.Op("SetRadius", &PaintSphere::SetRadius);
   t.Op("SetOpacity", &PaintSphere::SetOpacity);
   t.Op("SetHardness", &PaintSphere::SetHardness);
+  t.Op("SetSpeckle", &PaintSphere::SetSpeckle);
+  t.Op("SetSpeckleSize", &PaintSphere::SetSpeckleSize);
+  t.Op("SetFlow", &PaintSphere::SetFlow);
 }
 
 SF_COMPONENT(ColorCounter, Component) { t.Field("paintable", &ColorCounter::paintable); }
@@ -168,6 +175,8 @@ PaintBrush PaintSphere::BrushFor(const Paintable& paintable) const {
   brush.radius = paintable.UnitsToPixels(radius);
   brush.opacity = opacity;
   brush.hardness = hardness;
+  brush.speckle = speckle;
+  brush.speckleSize = speckleSize;
   return brush;
 }
 
@@ -182,6 +191,7 @@ void PaintSphere::StrokeTo(Paintable* p, float px, float py, std::vector<Track>&
   if (!(r > 0) || !std::isfinite(px) || !std::isfinite(py) || px + r < 0 || py + r < 0 ||
       px - r > static_cast<float>(tex.width()) || py - r > static_cast<float>(tex.height()))
     return;
+  const double now = engine().time();
   Track track;
   auto it = std::find_if(tracks_.begin(), tracks_.end(), [p](const Track& t) { return t.paintable.Get() == p; });
   if (it != tracks_.end()) {
@@ -190,11 +200,30 @@ void PaintSphere::StrokeTo(Paintable* p, float px, float py, std::vector<Track>&
     track.paintable = p;
     track.lastX = px;
     track.lastY = py;
+    track.seed = SpeckleSeed(static_cast<uint32_t>(seed), strokes_++);
+    track.lastTime = now;
   }
+  brush.seed = track.seed;
+  const uint32_t before = track.stroke.dabs;
   PixelRect painted = p->surface().StampStroke(track.stroke, track.lastX, track.lastY, px, py, brush);
-  // A can held still keeps spraying: without movement the stroke lays no dab, so lay one
-  // here and let repeated passes build up to the full colour.
-  if (painted.empty() && track.lastX == px && track.lastY == py) p->surface().StampDab(px, py, brush);
+  if (flow > 0 && std::isfinite(flow)) {
+    // The time since the last call owes flow dabs a second; those the movement laid pay
+    // first. A long stall pays at most a few, so a hitch does not blot.
+    constexpr double kMostAtOnce = 8;
+    const double laid = static_cast<double>(track.stroke.dabs - before);
+    const double owed = std::max(0.0, track.due + (now - track.lastTime) * static_cast<double>(flow) - laid);
+    const double pay = std::min(std::floor(owed), kMostAtOnce);
+    for (int i = 0; i < static_cast<int>(pay); ++i) {
+      brush.seed = SpeckleSeed(track.seed, track.stroke.dabs++);
+      p->surface().StampDab(px, py, brush);
+    }
+    track.due = std::min(owed - pay, 1.0);
+  } else if (painted.empty() && track.lastX == px && track.lastY == py) {
+    // Without a flow, a sphere held still lays one dab a frame.
+    brush.seed = SpeckleSeed(track.seed, track.stroke.dabs++);
+    p->surface().StampDab(px, py, brush);
+  }
+  track.lastTime = now;
   track.lastX = px;
   track.lastY = py;
   next.push_back(std::move(track));

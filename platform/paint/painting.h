@@ -85,18 +85,29 @@ class PaintMask : public Component {
 // A sphere `fedByTool` paints only where a tool hands it a point of a sheet's texture space
 // (PaintAt, e.g. where a spray can's ray meets the sheet), stroking from the previous point
 // until the tool lifts it.
+//
+// Held on one spot it keeps painting: `flow` dabs a second of game time (less the dabs its
+// movement laid), so a weak brush builds up the longer it stays; with flow 0, one dab a
+// frame while it stands exactly still.
 class PaintSphere : public Component {
  public:
   Color color = Color::White();
   float radius = 0.1f;    // scene units; the brush's radius on the sheet
   float opacity = 1.0f;   // 0 to 1
   float hardness = 0.5f;  // 0 soft, 1 hard edge
+  float speckle = 0;      // 0 to 1: droplets scattered about each dab's rim
+  float speckleSize = 0.06f;  // the largest droplet's radius, as a share of the radius
+  float flow = 0;         // dabs a second while held; 0: one a frame while still
+  int32_t seed = 0;       // picks the droplets
   bool fedByTool = false;
 
   void SetColor(Color c) { color = c; }
   void SetRadius(float r) { radius = r; }
   void SetOpacity(float o) { opacity = o; }
   void SetHardness(float h) { hardness = h; }
+  void SetSpeckle(float s) { speckle = s; }
+  void SetSpeckleSize(float s) { speckleSize = s; }
+  void SetFlow(float f) { flow = f; }
 
   // The brush this sphere hands to the raster for `paintable` (radius in its pixels).
   PaintBrush BrushFor(const Paintable& paintable) const;
@@ -117,11 +128,15 @@ class PaintSphere : public Component {
     Ref<Paintable> paintable;
     StrokeState stroke;
     float lastX = 0, lastY = 0;  // where the stroke stood last frame, in its pixels
+    uint32_t seed = 0;           // the stroke's; its dabs count on from it
+    double lastTime = 0;         // game time of the last call
+    double due = 0;              // dabs owed to the flow, below one
   };
   // Strokes on `p` from its track's last point (or a fresh track) to (px, py); the track goes
   // into `next`.
   void StrokeTo(Paintable* p, float px, float py, std::vector<Track>& next);
   std::vector<Track> tracks_;
+  uint32_t strokes_ = 0;  // strokes begun: each scatters its own droplets
 };
 
 // The sheet whose colours counted colours measure.

@@ -109,7 +109,7 @@ TEST_F(StepChange, AFingerHeldAcrossTheChangeLeavesTheNewStepOpenUntilATouchOfIt
       if (kind == "stencil" || l.kinds[k - 1] == "stencil") continue;
       SCOPED_TRACE(l.name + " step " + std::to_string(k) + " " + kind);
       const std::string& before = l.kinds[k - 1];
-      const std::string held = IsSpray(before) ? sfroad::Sweep(8, /*hold=*/true)
+      const std::string held = IsSpray(before) ? sfroad::Sweep(8, /*hold=*/true, l.spot)
                                                : "seconds 0.35\ntouch began 270 480\nframes 2\ntouch moved 400 480\nframes 1\n";
       Played r = Play(StartOf(l.name) + UpTo(l, k) + "dump Sheet\n" + held + HeldMoves(210) + "dump Sheet Drag " + ToolPath(kind) + "\n" +
                       "touch ended 270 480\nframes 1\n" + l.steps[k] + "seconds 0.5\ndump Sheet " + ToolPath(kind) + "\n");

@@ -139,3 +139,42 @@ TEST_F(MotionScene, DragAvailabilityAndPressTime) {
 
 }  // namespace
 }  // namespace sftest
+
+namespace sftest {
+namespace {
+
+// The tuning sliders put their values on the spray's brush as they move. Without saved values
+// they start from the brush's own, so a first visit leaves the spray as it was; a saved value
+// wins.
+struct TuningScene : EngineTest, ::testing::Test {};
+
+TEST_F(TuningScene, SlidersTuneTheSprayBrushAndAFirstVisitStartsFromIt) {
+  auto brush = std::make_shared<sf::PaintSoftValue>();
+  brush->radius = 0.5f;
+  brush->hardness = 0.35f;
+  store.SetFloat("Hard", 0.9f);
+  sf::SprayFeedBack* tuning = nullptr;
+  sf::Slider* radius = nullptr;
+  BootWith([&](sf::Scene& s) {
+    tuning = s.CreateObject("Feedback")->AddComponent<sf::SprayFeedBack>();
+    tuning->feedBackScene = true;
+    tuning->brush = brush;
+    radius = s.CreateObject("Radius")->AddComponent<sf::Slider>();
+    radius->maxValue = 2;
+    tuning->radius.slider = radius;
+    tuning->hard.slider = s.CreateObject("Hard")->AddComponent<sf::Slider>();
+  });
+  engine.Frame();
+  EXPECT_FLOAT_EQ(radius->GetValue(), 0.5f);
+  EXPECT_FLOAT_EQ(store.GetFloat("Radius"), 0.5f);
+  EXPECT_FLOAT_EQ(brush->radius, 0.5f);
+  EXPECT_FLOAT_EQ(brush->hardness, 0.9f);
+
+  radius->SetValue(1.2f);
+  tuning->UpdateRadiusValues();  // what the slider's change list calls
+  EXPECT_FLOAT_EQ(brush->radius, 1.2f);
+  EXPECT_FLOAT_EQ(store.GetFloat("Radius"), 1.2f);
+}
+
+}  // namespace
+}  // namespace sftest

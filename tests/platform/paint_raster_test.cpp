@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -225,11 +226,14 @@ TEST(PaintRasterTest, ColourBytesRoundToNearest) {
 // A surface keeps what the last brush comes to; any one setting changed must take effect.
 TEST(PaintRasterTest, ChangingOneBrushSettingBetweenDabsTakesEffect) {
   const PaintBrush first = Brush({0.2f, 0.6f, 0.9f, 1}, 5, 0.3f, 0.7f);
-  std::vector<PaintBrush> changed(4, first);
+  std::vector<PaintBrush> changed(6, first);
   changed[0].radius = 7;
   changed[1].hardness = 0.9f;
   changed[2].opacity = 0.3f;
   changed[3].color.a = 0.4f;
+  changed[4].speckle = 0.8f;
+  changed[5].speckle = 0.8f;
+  changed[5].speckleSize = 0.3f;
   for (const PaintBrush& second : changed) {
     // The same two separate dabs in either order: the second brush must not paint with
     // what the first came to.
@@ -300,7 +304,14 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
         s = OnPath(Noise(8, 8, 6), path);
         ref = OnPath(Noise(8, 8, 6), RasterPath::kReference);
       }
-      const PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, d.hardness, 0.7f);
+      PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, d.hardness, 0.7f);
+      // Dots reach past the circle, over the edges too; the huge ones stay plain, their rims
+      // placed exactly (a speckled mist wanders r / 24).
+      if ((&d - dabs) % 2 == 1 && d.r < 5000) {
+        b.speckle = 1;
+        b.speckleSize = 0.4f;
+        b.seed = static_cast<uint32_t>(&d - dabs);
+      }
       const Texture was = s.texture();
       const PixelRect rect = s.StampDab(d.x, d.y, b);
       EXPECT_EQ(rect, ref.StampDab(d.x, d.y, b));
@@ -317,8 +328,8 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
   }
 }
 
-// Random dabs on sheets of awkward sizes, with and without masks of other sizes: every path
-// paints the reference's bytes and keeps the reference's counts.
+// Random dabs on sheets of awkward sizes, with and without masks of other sizes and speckle:
+// every path paints the reference's bytes and keeps the reference's counts.
 TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
   const struct {
     int w, h;
@@ -354,6 +365,11 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
       b.radius = 0.2f * std::pow(250.0f, unit(rng));
       b.hardness = i % 7 == 0 ? 1.0f : (i % 7 == 1 ? 0.0f : unit(rng));
       b.opacity = i % 5 == 0 ? 1.0f : unit(rng) * 1.1f;
+      if (i % 4 == 1) {  // speckled: the dots, their seed and their counts
+        b.speckle = unit(rng);
+        b.speckleSize = unit(rng) * 0.6f;
+        b.seed = static_cast<uint32_t>(rng());
+      }
       const float x = unit(rng) * static_cast<float>(sheet.w + 20) - 10;
       const float y = unit(rng) * static_cast<float>(sheet.h + 20) - 10;
       const PixelRect rect = ref.StampDab(x, y, b);
@@ -448,6 +464,84 @@ TEST(PaintRasterTest, ReplacingOrFillingTheSheetRecounts) {
   EXPECT_EQ(s.CountedPixels(), 8);
 }
 
+// The spray's mist: soft from its core to the rim, low enough per dab to build up.
+PaintBrush Mist(float radius) { return Brush({1, 1, 1, 1}, radius, 0.35f, 0.22f); }
+
+TEST(PaintRasterTest, ASoftDabRampsOverSeveralPixelsWithNoStep) {
+  for (const float r : {8.0f, 32.0f}) {
+    const int side = static_cast<int>(2 * r) + 8, c = side / 2;
+    PaintSurface s(Texture(side, side, {0, 0, 0, 255}));
+    s.StampDab(static_cast<float>(c), static_cast<float>(c), Mist(r));
+    const int centre = s.texture().At(c, c).r;
+    EXPECT_NEAR(centre, 0.22 * 255, 1) << r;  // one dab lays the opacity's share
+    int ramp = 0, steepest = 0;
+    for (int i = 1; i < c; ++i) {
+      const int was = s.texture().At(c + i - 1, c).r, now = s.texture().At(c + i, c).r;
+      ASSERT_LE(now, was) << r << " " << i;
+      steepest = std::max(steepest, was - now);
+      ramp += now > 0 && now < centre;
+    }
+    // The edge falls over more than half the radius, never by more than a third at once.
+    EXPECT_GE(ramp, static_cast<int>(r / 2)) << r;
+    EXPECT_LE(steepest, centre / 3) << r;
+  }
+}
+
+TEST(PaintRasterTest, EveryPassAddsPaintUntilTheColour) {
+  PaintSurface s(Texture(160, 48, {0, 0, 0, 255}));
+  int previous = 0;
+  for (int pass = 1; pass <= 4; ++pass) {
+    StrokeState stroke;
+    s.StampStroke(stroke, 8, 24, 152, 24, Mist(16));
+    const int now = s.texture().At(80, 24).r;
+    EXPECT_GT(now, previous) << pass;
+    if (pass == 1) {
+      EXPECT_LT(now, 230) << "one pass must not reach the colour";
+    }
+    previous = now;
+  }
+  EXPECT_GE(previous, 250);
+}
+
+// The dots: which ones comes from the seed alone, the same on every path; they land about the
+// rim, some beyond where the mist reaches, and none farther out than 1.15 r plus a dot.
+TEST(PaintRasterTest, SpeckleComesFromTheSeedAndLandsAboutTheRim) {
+  const float r = 40, c = 50.5f;
+  PaintBrush brush = Mist(r);
+  brush.speckle = 1;
+  brush.speckleSize = 0.06f;
+  const auto dab = [&](RasterPath path, uint32_t seed) {
+    PaintSurface s = OnPath(Texture(101, 101, {0, 0, 0, 255}), path);
+    PaintBrush b = brush;
+    b.seed = seed;
+    s.StampDab(c, c, b);
+    return s.texture();
+  };
+  const Texture seven = dab(RasterPath::kReference, 7);
+  EXPECT_NE(dab(RasterPath::kReference, 8), seven);
+  for (RasterPath path : SupportedPaths()) EXPECT_EQ(dab(path, 7), seven) << RasterPathName(path);
+
+  int beyond = 0;
+  for (int y = 0; y < 101; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      if (seven.At(x, y).r == 0) continue;
+      const double d = std::sqrt(CentreDistance2(x, y, c, c));
+      ASSERT_LT(d, 1.15 * r + 0.06 * r + 1) << x << "," << y;
+      beyond += d > r + 2;  // past the mist, which may wander r / 24
+    }
+  }
+  EXPECT_GT(beyond, 3);
+  brush.speckle = 0;
+  const Texture plain = dab(RasterPath::kReference, 7);
+  for (int y = 0; y < 101; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      if (CentreDistance2(x, y, c, c) > r * r) {
+        ASSERT_EQ(plain.At(x, y).r, 0) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(PaintRasterTest, FastStrokeLeavesNoGaps) {
   const struct {
     float x0, y0, x1, y1;
@@ -477,7 +571,11 @@ TEST(PaintRasterTest, StrokeSpacingCarriesAcrossCalls) {
   // Spacing 0.25 * 4 = 1 px and steps of 0.25 px are exact in binary, so the dabs of many
   // short calls fall where one long call puts them, and soft low-opacity dabs show any
   // dab too many or too few.
-  const PaintBrush brush = Brush({0, 0, 0, 1}, 4, 0.0f, 0.2f);
+  // Speckled, so each dab must also keep its own dots.
+  PaintBrush brush = Brush({0, 0, 0, 1}, 4, 0.0f, 0.2f);
+  brush.speckle = 0.5f;
+  brush.speckleSize = 0.3f;
+  brush.seed = 99;
   PaintSurface once(Texture(72, 16, kWhite)), pieces(Texture(72, 16, kWhite));
   StrokeState a, b;
   once.StampStroke(a, 0.5f, 8.5f, 60.5f, 8.5f, brush);
@@ -486,6 +584,8 @@ TEST(PaintRasterTest, StrokeSpacingCarriesAcrossCalls) {
     pieces.StampStroke(b, from, 8.5f, from + 0.25f, 8.5f, brush);
   }
   EXPECT_EQ(once.texture(), pieces.texture());
+  EXPECT_EQ(a.dabs, 61u);
+  EXPECT_EQ(b.dabs, 61u);
   EXPECT_FLOAT_EQ(a.untilNextDab, 1.0f);
   EXPECT_FLOAT_EQ(b.untilNextDab, 1.0f);
 

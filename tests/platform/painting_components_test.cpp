@@ -317,7 +317,8 @@ TEST(PaintingRegistry, AuthoredNamesAndBindableOps) {
   const std::vector<Case> cases = {
       {"Paintable", {"size", "resolution", "texture", "baseColor"}, {}},
       {"PaintMask", {"paintable", "texture"}, {}},
-      {"PaintSphere", {"color", "radius", "opacity", "hardness"}, {"SetRadius", "SetOpacity", "SetHardness"}},
+      {"PaintSphere", {"color", "radius", "opacity", "hardness", "speckle", "speckleSize", "flow", "seed"},
+       {"SetRadius", "SetOpacity", "SetHardness", "SetSpeckle", "SetSpeckleSize", "SetFlow"}},
       {"ColorCounter", {"paintable"}, {}},
       {"CountedColor", {"counter", "color", "tolerance"}, {}},
   };
@@ -350,6 +351,37 @@ TEST_F(PaintingTest, SphereHeldStillBuildsUpToFullColour) {
   Texture settled = sheet->surface().texture();
   engine.RunFrames(5);
   EXPECT_EQ(sheet->surface().texture(), settled);
+}
+
+// With a flow, a sphere held still lays that many dabs a second of game time, whatever the
+// frame rate: the colour deepens the longer it stays, and 30 or 60 frames a second lay the
+// same dabs.
+TEST_F(PaintingTest, FlowLaysDabsBySecondsHeldNotByFrames) {
+  const auto hold = [&](float x, float fps) {
+    engine.SetClock(std::make_unique<sf::FixedClock>(1.0f / fps));
+    Paintable* sheet = Sheet("Held", 32);
+    sheet->gameObject().SetPosition({x, 0, 0});
+    PaintSphere* b = Sphere({x, 0, 0});
+    b->SetOpacity(0.05f);
+    b->SetHardness(0.5f);
+    b->SetFlow(10);
+    b->SetSpeckle(0.5f);
+    EXPECT_EQ(b->BrushFor(*sheet).speckle, 0.5f);
+    return std::make_pair(sheet, b);
+  };
+  auto [fast, fastBrush] = hold(0, 60);
+  engine.RunSeconds(0.5);
+  const int half = fast->surface().texture().At(16, 16).g;
+  engine.RunSeconds(0.5);
+  const int whole = fast->surface().texture().At(16, 16).g;
+  EXPECT_LT(whole, half) << "held longer, deeper red";
+  EXPECT_GT(whole, 0) << "ten weak dabs do not reach the colour";
+  fastBrush->gameObject().SetActive(false);
+
+  auto [slow, slowBrush] = hold(5, 30);
+  engine.RunSeconds(1.0);
+  EXPECT_EQ(slow->surface().texture(), fast->surface().texture());
+  slowBrush->gameObject().SetActive(false);
 }
 
 }  // namespace
