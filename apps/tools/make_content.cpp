@@ -485,10 +485,11 @@ ObjMesh Capsule(V3 a, V3 b, float r, int segments = 12) {
 
 // Positions, normals and texture points are each written once, however many corners share
 // them, and faces index them separately, as OBJ allows.
-void SaveObj(const fs::path& path, const ObjMesh& m, const std::string& about) {
+void SaveObj(const fs::path& path, const ObjMesh& m, const std::string& about, bool closed = false) {
   fs::create_directories(path.parent_path());
   std::ostringstream head, faces;
   head << "# " << about << "\n# Made by sf_make_content (apps/tools/make_content.cpp); regenerate, do not edit.\n";
+  if (closed) head << "# closed: seen only from outside, its back faces are not drawn\n";
   std::ostringstream vs, ns, ts;
   std::map<std::string, size_t> seen[3];
   auto index = [&](int kind, const std::string& line, std::ostringstream& list) {
@@ -540,7 +541,7 @@ V3 NozzleDirection() { return CanTurn({-1, 0, 0}); }
 void CanMeshes(const fs::path& meshes) {
   auto finish = [&](ObjMesh m, const char* file, const std::string& about) {
     m.Transform(CanToTool, CanTurn);
-    SaveObj(meshes / file, m, about);
+    SaveObj(meshes / file, m, about, /*closed=*/true);  // the can is only ever seen from outside
   };
   // Body and shoulder, in the paint's colour: a straight side, a rounded shoulder up to the
   // neck.

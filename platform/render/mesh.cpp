@@ -209,6 +209,9 @@ std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name,
     }
   }
   if (m->indices.empty()) return bad("no faces");
+  // A solid seen only from outside says so in a comment line of its own ("# closed"): its
+  // back faces are not drawn, as the primitives' are not.
+  m->closed = text.rfind("# closed", 0) == 0 || text.find("\n# closed") != std::string::npos;
   for (float f : at.vertices)
     if (!std::isfinite(f)) return bad("a vertex position is not a finite number");
   // Faces without normals get their face's own.
