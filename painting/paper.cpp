@@ -170,7 +170,9 @@ void Paper::FinishPart() {
   ended.part = *openPart_;
   ended.colour = openColour_;
   endedParts_.push_back(std::move(ended));
-  FillIn fill(sheet->surface(), openAllowance_, openColour_, Tolerance(), kFillDuration);
+  // The fill brings every texel of the part to the colour itself, not only those that do
+  // not look painted yet: the finished picture is the flat colour, with no spray mottle left.
+  FillIn fill(sheet->surface(), openAllowance_, openColour_, /*tolerance=*/0, kFillDuration);
   if (fill.done()) Filled(endedParts_.back());
   else fills_.push_back({sheet, std::move(fill), endedParts_.size() - 1});
 }

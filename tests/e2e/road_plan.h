@@ -95,22 +95,23 @@ inline std::string Stroke(const std::vector<std::pair<float, float>>& points, in
   return s.str();
 }
 
-// One touch that zig-zags over the whole sheet, rows 0.2 units apart from the top down,
-// `framesPerRow` frames to cross it: every point lies within a third of the spray's radius
-// of a row, so the sweep covers every part, however fast.
-inline std::vector<std::pair<float, float>> SweepPoints() {
+// One touch that zig-zags over the whole sheet, rows `rowGap` units apart from the top down
+// (0.2: every point lies within a third of the spray's radius of a row, so the sweep covers
+// every part, however fast; 0.3: one light pass, as a player's quick zig-zag).
+inline std::vector<std::pair<float, float>> SweepPoints(float rowGap = 0.2f) {
   std::vector<std::pair<float, float>> points;
   bool right = true;
-  for (int row = 0; row < 20; ++row, right = !right) {
-    const float y = 1.9f - 0.2f * static_cast<float>(row);
+  const int rows = static_cast<int>(3.8f / rowGap) + 1;
+  for (int row = 0; row < rows; ++row, right = !right) {
+    const float y = 1.9f - rowGap * static_cast<float>(row);
     points.emplace_back(right ? -1.9f : 1.9f, y);
     points.emplace_back(right ? 1.9f : -1.9f, y);
   }
   return points;
 }
 // `spot`: where the paint lands from the finger, so the paint sweeps the sheet.
-inline std::string Sweep(int framesPerRow, bool hold = false, Spot spot = {}) {
-  std::vector<std::pair<float, float>> points = FingerFor(SweepPoints(), spot);
+inline std::string Sweep(int framesPerRow, bool hold = false, Spot spot = {}, float rowGap = 0.2f) {
+  std::vector<std::pair<float, float>> points = FingerFor(SweepPoints(rowGap), spot);
   std::ostringstream s;
   Px p = OnSheet(points[0].first, points[0].second);
   s << "touch began " << p.x << " " << p.y << "\nframes 2\n";
@@ -155,9 +156,9 @@ struct LevelPlan {
 };
 
 // `afterStep` goes after each step's end (a dump, for tests); a spray step's sweep takes
-// `sweepFrames` frames a row and is followed by `afterSweep`.
+// `sweepFrames` frames a row, its rows `rowGap` apart, and is followed by `afterSweep`.
 inline LevelPlan Plan(const std::filesystem::path& content, const std::string& scenePath, const std::string& afterStep,
-                      int sweepFrames = 8, const std::string& afterSweep = "") {
+                      int sweepFrames = 8, const std::string& afterSweep = "", float rowGap = 0.2f) {
   const Json scene = ReadContent(content, scenePath);
   const Json& objects = scene.at("objects");
   LevelPlan plan;
@@ -181,7 +182,7 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
     if (type == "SprayTable") {
       // Cover the sheet as a player follows the preview; the step ends once its part looks
       // painted.
-      s += Sweep(sweepFrames, false, spot) + afterSweep + sprayWait;
+      s += Sweep(sweepFrames, false, spot, rowGap) + afterSweep + sprayWait;
       plan.kinds.push_back(layer.value("useRatio", false) ? "share" : "grid");
     } else if (type == "StencilTable") {
       s += "seconds 2.5\n";
@@ -205,12 +206,12 @@ inline LevelPlan Plan(const std::filesystem::path& content, const std::string& s
 
 // The level plans of the build list, in build order.
 inline std::vector<LevelPlan> Plans(const std::filesystem::path& content, const std::string& afterStep = "",
-                                    int sweepFrames = 8, const std::string& afterSweep = "") {
+                                    int sweepFrames = 8, const std::string& afterSweep = "", float rowGap = 0.2f) {
   std::vector<LevelPlan> levels;
   const Json build = ReadContent(content, "build.json");
   for (const Json& scene : build.at("scenes")) {
     const std::string path = scene;
-    if (path.find("scenes/Level") == 0) levels.push_back(Plan(content, path, afterStep, sweepFrames, afterSweep));
+    if (path.find("scenes/Level") == 0) levels.push_back(Plan(content, path, afterStep, sweepFrames, afterSweep, rowGap));
   }
   return levels;
 }

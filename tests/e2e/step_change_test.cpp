@@ -65,13 +65,16 @@ std::string HeldMoves(int frames) {
 struct Speed {
   const char* name;
   int framesPerRow;
+  float rowGap = 0.2f;
 };
 
 TEST_F(StepChange, EverySprayPartLooksPaintedWhenItsStepEndsAndIsWholeOnceFilled) {
-  for (Speed speed : {Speed{"fast", 2}, Speed{"normal", 8}, Speed{"slow", 30}}) {
+  // The last: one quick, light pass (rows further apart, as a player's zig-zag): a soft spray
+  // that visibly covers the part must end the step too.
+  for (Speed speed : {Speed{"fast", 2}, Speed{"normal", 8}, Speed{"slow", 30}, Speed{"one light pass", 4, 0.3f}}) {
     SCOPED_TRACE(speed.name);
     // A dump right after each sweep; one at each level's end, with the parts it ended.
-    const std::vector<LevelPlan> levels = sfroad::Plans(kContent, "", speed.framesPerRow, "dump\n");
+    const std::vector<LevelPlan> levels = sfroad::Plans(kContent, "", speed.framesPerRow, "dump\n", speed.rowGap);
     std::string script = "frames 2\n";
     for (const LevelPlan& l : levels) script += l.script + "seconds 0.5\ndump Sheet\n" + sfroad::kWinAndGoOn + sfroad::kNext;
     std::filesystem::remove_all(StoreFolder());  // each speed plays from a fresh game
