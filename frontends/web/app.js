@@ -336,8 +336,18 @@
       audio: audioState,
       // With ?step=manual: runs the animation loop from now on (true) or stops it again.
       loop(on) {
-        if (on && !looping) { looping = true; requestAnimationFrame((now) => { last = now; loop(now); }); }
+        if (on && !looping) run();
         if (!on) looping = false;
+      },
+      // How many pixels of the canvas differ from the module's frame (0: the page shows
+      // exactly what the game drew).
+      shownDiffers() {
+        const img = frameImage();
+        const shown = ctx.getImageData(0, 0, frameW, frameH).data;
+        let differ = 0;
+        for (let i = 0; i < shown.length; i += 4)
+          if (shown[i] !== img.data[i] || shown[i + 1] !== img.data[i + 1] || shown[i + 2] !== img.data[i + 2]) differ++;
+        return differ;
       },
       // Starts keeping each frame's costs; `recorded()` stops and answers them: for each frame
       // its callback's time stamp `at`, the module's `wasm` ms, the `present` ms, and the
@@ -348,18 +358,25 @@
     };
 
     let last = performance.now();
-    let looping = !manual;
-    function loop(now) {
-      if (!looping) return;
-      if (!hidden) {
-        const dt = Math.min(Math.max((now - last) / 1000, 0), 0.1);
-        step(dt > 0 ? dt : kFrameSeconds, now);
-      }
-      last = now;
-      requestAnimationFrame(loop);
+    let looping = false, generation = 0;
+    // The animation loop; a loop stopped and started again before its next callback does
+    // not run twice.
+    function run() {
+      looping = true;
+      const mine = ++generation;
+      const loop = (now) => {
+        if (!looping || mine !== generation) return;
+        if (!hidden) {
+          const dt = Math.min(Math.max((now - last) / 1000, 0), 0.1);
+          step(dt > 0 ? dt : kFrameSeconds, now);
+        }
+        last = now;
+        requestAnimationFrame(loop);
+      };
+      requestAnimationFrame((now) => { last = now; loop(now); });
     }
     if (manual) step(kFrameSeconds);
-    else requestAnimationFrame((now) => { last = now; loop(now); });
+    else run();
   }).catch((e) => {
     say('Sprayfair could not load: ' + (e && e.message ? e.message : e));
     console.error(e);
