@@ -55,19 +55,39 @@ start_game() {
   sleep 2
 }
 
-# The start button sits at (270, 705) of the 540 x 960 frame: tapped where the window shows it.
-tap_start() {
+# A point of the 540 x 960 frame in the window's coordinates (the letterbox undone).
+at() {
   local geometry w h
   geometry="$(xdotool getwindowgeometry --shell "$win")"
   w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
   h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
   local fw=$((h * 540 / 960)) fh=$h
   if [ $((w * 960)) -lt $((h * 540)) ]; then fw=$w; fh=$((w * 960 / 540)); fi
-  local x=$(((w - fw) / 2 + 270 * fw / 540)) y=$(((h - fh) / 2 + 705 * fh / 960))
-  xdotool mousemove --window "$win" "$x" "$y" mousedown 1
+  echo "$(((w - fw) / 2 + $1 * fw / 540)) $(((h - fh) / 2 + $2 * fh / 960))"
+}
+
+# The start button sits at (270, 705) of the frame.
+tap_start() {
+  # shellcheck disable=SC2046  # x and y
+  xdotool mousemove --window "$win" $(at 270 705) mousedown 1
   sleep 0.1
   xdotool mouseup 1
   sleep 2
+}
+
+# The mouse held on the sheet and swept across it (a move every 10 ms) for SECONDS.
+spray() {
+  local end=$((SECONDS + seconds)) i=0
+  # shellcheck disable=SC2046
+  xdotool mousemove --window "$win" $(at 140 360) mousedown 1
+  local -a points=()
+  for x in 140 200 260 320 380 420 380 320 260 200; do points+=("$(at "$x" 480)"); done
+  while [ "$SECONDS" -lt "$end" ]; do
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$win" ${points[$((i % 10))]} sleep 0.01
+    i=$((i + 1))
+  done
+  xdotool mouseup 1
 }
 
 # Seconds from Escape to the end of the process.
@@ -84,6 +104,10 @@ start_game quiet
 echo "start screen:     $(cpu_over "$game") of a core over ${seconds} s ($(ps -o nlwp= -p "$game" | tr -d ' ') threads)"
 tap_start
 echo "untouched level:  $(cpu_over "$game") of a core over ${seconds} s"
+a="$(ticks "$game")"
+spray
+b="$(ticks "$game")"
+echo "spraying:         $(awk -v d="$((b - a))" -v t="$tick" -v s="$seconds" 'BEGIN { printf "%.1f%%", 100 * d / t / s }') of a core over ${seconds} s"
 hwm="$(awk '/VmHWM/ {print $2, $3}' "/proc/$game/status")"
 echo "peak memory:      $hwm (VmHWM)"
 echo "escape, quiet:    $(escape_time)"
