@@ -7,6 +7,7 @@
 // updated piece by piece shows what one drawn whole would. Header-only: the tests take it
 // without the window.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -76,36 +77,44 @@ class FrameBlit {
     const ClipRect r = reach.Intersect(box_);
     if (r.empty()) return;
     const PixelOrder own;
+    const PixelOrder xrgb{16, 8, 0, -1};
+    const PixelOrder argb{16, 8, 0, 24};
+    const bool same = order_ == own;
+    const bool swap = order_ == xrgb || order_ == argb;  // red and blue trade places
     for (int y = r.y0; y < r.y1; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(window + static_cast<size_t>(y) * static_cast<size_t>(pitch)) + r.x0;
       const int n = r.x1 - r.x0;
       if (unscaled()) {
         const uint8_t* in = frame + (static_cast<size_t>(y - box_.y0) * static_cast<size_t>(frameW_) +
                                      static_cast<size_t>(r.x0 - box_.x0)) * 4;
-        if (order_ == own) {
+        if (same) {
           std::memcpy(out, in, static_cast<size_t>(n) * 4);
         } else {
-          for (int i = 0; i < n; ++i, in += 4) out[i] = Pack(in[0], in[1], in[2], in[3]);
+          for (int i = 0; i < n; ++i, in += 4) out[i] = Out(Load(in), swap);
         }
         continue;
       }
+      // The two frame rows this row samples, each blended across once and kept for the
+      // next row, which mostly samples the same ones.
       const Tap& ty = rows_[static_cast<size_t>(y - box_.y0)];
-      const uint8_t* row0 = frame + static_cast<size_t>(ty.i0) * static_cast<size_t>(frameW_) * 4;
-      const uint8_t* row1 = frame + static_cast<size_t>(ty.i1) * static_cast<size_t>(frameW_) * 4;
-      for (int i = 0; i < n; ++i) {
-        const Tap& tx = cols_[static_cast<size_t>(r.x0 + i - box_.x0)];
-        const uint8_t* a = row0 + tx.i0 * 4;
-        const uint8_t* b = row0 + tx.i1 * 4;
-        const uint8_t* c = row1 + tx.i0 * 4;
-        const uint8_t* d = row1 + tx.i1 * 4;
-        uint8_t px[4];
-        for (int k = 0; k < 4; ++k) {
-          const uint32_t top = a[k] * (256u - tx.w) + b[k] * tx.w;
-          const uint32_t bottom = c[k] * (256u - tx.w) + d[k] * tx.w;
-          px[k] = static_cast<uint8_t>((top * (256u - ty.w) + bottom * ty.w + 32768u) >> 16);
-        }
-        out[i] = Pack(px[0], px[1], px[2], px[3]);
+      if (y == r.y0) held_[0] = held_[1] = -1;
+      if (held_[1] == ty.i0) {
+        std::swap(across_[0], across_[1]);
+        std::swap(held_[0], held_[1]);
       }
+      for (int k = 0; k < 2; ++k) {
+        const int src = k == 0 ? ty.i0 : ty.i1;
+        if (held_[k] == src) continue;
+        held_[k] = src;
+        across_[k].resize(static_cast<size_t>(n));
+        const uint8_t* row = frame + static_cast<size_t>(src) * static_cast<size_t>(frameW_) * 4;
+        const Tap* tx = cols_.data() + (r.x0 - box_.x0);
+        uint32_t* to = across_[k].data();
+        for (int i = 0; i < n; ++i) to[i] = Lerp(Load(row + tx[i].i0 * 4), Load(row + tx[i].i1 * 4), tx[i].w);
+      }
+      const uint32_t* top = across_[0].data();
+      const uint32_t* bottom = across_[1].data();
+      for (int i = 0; i < n; ++i) out[i] = Out(Lerp(top[i], bottom[i], ty.w), swap);
     }
   }
 
@@ -140,6 +149,26 @@ class FrameBlit {
       taps[static_cast<size_t>(d)] = {i0, std::min(i0 + 1, n - 1), static_cast<uint32_t>(clamped & 255)};
     }
   }
+  // A frame pixel as one word: red in the low byte (the frame's bytes on a little-endian
+  // machine, the only kind the desktop build runs on).
+  static_assert(std::endian::native == std::endian::little);
+  static uint32_t Load(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  // Each byte of `a` and `b` blended, `w` of 256 towards `b`: two bytes per multiply, as
+  // no lane's product reaches 2^16.
+  static uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t v = 256u - w;
+    const uint32_t rb = ((((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) + 0x800080u) >> 8) & 0xFF00FFu;
+    const uint32_t ga = (((((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w) + 0x800080u) >> 8) & 0xFF00FFu;
+    return rb | (ga << 8);
+  }
+  uint32_t Out(uint32_t v, bool swap) const {
+    if (swap) return (v & (order_.a < 0 ? 0x0000FF00u : 0xFF00FF00u)) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    return Pack(static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24));
+  }
   uint32_t Pack(uint8_t r, uint8_t g, uint8_t b, uint8_t a) const {
     uint32_t v = (static_cast<uint32_t>(r) << order_.r) | (static_cast<uint32_t>(g) << order_.g) |
                  (static_cast<uint32_t>(b) << order_.b);
@@ -151,6 +180,9 @@ class FrameBlit {
   PixelOrder order_;
   ClipRect box_;
   std::vector<Tap> cols_, rows_;
+  // Frame rows blended across the window's columns, and which rows they are.
+  mutable std::vector<uint32_t> across_[2];
+  mutable int held_[2] = {-1, -1};
 };
 
 }  // namespace sf
