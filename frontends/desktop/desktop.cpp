@@ -1,8 +1,8 @@
 // The desktop front end: the game in an SDL2 window. The core draws every frame itself
 // (platform/render); this file only presents what it redrew (frontends/desktop/presenter.h),
-// letterboxed in a resizable portrait window, waits for input or the next frame's tick
-// instead of spinning, feeds the mouse or the first finger of a touch screen as finger 0, queues the
-// mixed sound to the device and rumbles a game controller for the haptic patterns.
+// letterboxed in a resizable portrait window, sleeps until input or the next frame's tick
+// instead of spinning, feeds the mouse or the first finger of a touch screen as finger 0,
+// queues the mixed sound to the device and rumbles a game controller for the haptic patterns.
 #include <SDL.h>
 
 #include <algorithm>
