@@ -40,17 +40,18 @@ class SurfacePresenter final : public Presenter {
       return false;
     }
     PixelOrder order{f->Rshift, f->Gshift, f->Bshift, f->Amask ? f->Ashift : -1};
-    blit_.Reset(frameW_, frameH_, surface_->w, surface_->h, order);
-    stale_ = false;
+    pixelsW_ = surface_->w;
+    pixelsH_ = surface_->h;
+    blit_.Reset(frameW_, frameH_, pixelsW_, pixelsH_, order);
+    whole_ = true;  // a new surface holds nothing yet
     return true;
   }
 
   void Show(const Texture& frame, const std::vector<ClipRect>& rects, bool whole) override {
     if (frame.width() != frameW_ || frame.height() != frameH_) return;
-    if (stale_ || !surface_) {
-      if (!Setup()) return;
-      whole = true;
-    }
+    if (!surface_ && !Setup()) return;
+    whole = whole || whole_;
+    whole_ = false;
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
     auto* pixels = static_cast<uint8_t*>(surface_->pixels);
     if (whole) {
@@ -70,11 +71,16 @@ class SurfacePresenter final : public Presenter {
     else if (!pushed_.empty()) SDL_UpdateWindowSurfaceRects(window_, pushed_.data(), static_cast<int>(pushed_.size()));
   }
 
-  void Resized() override { stale_ = true; }
+  // The surface is made again at the new size now, so the pointer maps through the new
+  // letterbox from the next event on.
+  void Resized() override {
+    surface_ = nullptr;
+    Setup();
+  }
 
   Vec2 ToFrame(float x, float y) const override {
-    if (!surface_) return {x, y};
-    return InBox(blit_.box(), frameW_, frameH_, ToPixels(window_, surface_->w, surface_->h, x, y));
+    if (pixelsW_ <= 0) return {x, y};
+    return InBox(blit_.box(), frameW_, frameH_, ToPixels(window_, pixelsW_, pixelsH_, x, y));
   }
 
   std::string name() const override { return std::string("surface (") + SDL_GetCurrentVideoDriver() + ")"; }
@@ -83,8 +89,9 @@ class SurfacePresenter final : public Presenter {
   SDL_Window* window_;
   int frameW_, frameH_;
   SDL_Surface* surface_ = nullptr;  // the window's; SDL frees it
+  int pixelsW_ = 0, pixelsH_ = 0;   // its size when it was taken
   FrameBlit blit_;
-  bool stale_ = true;
+  bool whole_ = true;  // the next Show must fill the surface
   std::vector<SDL_Rect> pushed_;
 };
 
