@@ -78,16 +78,17 @@ tap_start() {
 # The mouse held on the sheet and swept across it (a move every 10 ms) for SECONDS.
 spray() {
   local end=$((SECONDS + seconds)) i=0
+  kill -0 "$game" 2>/dev/null || return 0
   # shellcheck disable=SC2046
   xdotool mousemove --window "$win" $(at 140 360) mousedown 1
   local -a points=()
   for x in 140 200 260 320 380 420 380 320 260 200; do points+=("$(at "$x" 480)"); done
-  while [ "$SECONDS" -lt "$end" ]; do
+  while [ "$SECONDS" -lt "$end" ] && kill -0 "$game" 2>/dev/null; do
     # shellcheck disable=SC2086
-    xdotool mousemove --window "$win" ${points[$((i % 10))]} sleep 0.01
+    xdotool mousemove --window "$win" ${points[$((i % 10))]} sleep 0.01 2>/dev/null || break
     i=$((i + 1))
   done
-  xdotool mouseup 1
+  xdotool mouseup 1 2>/dev/null || true
 }
 
 # Seconds from Escape to the end of the process.
@@ -121,4 +122,12 @@ for _ in $(seq "$busy"); do
 done
 sleep 2
 echo "escape, ${busy} busy: $(escape_time)"
+
+# Busy, and spraying when Escape comes.
+start_game spraying
+tap_start
+seconds=3 spray &
+pids+=($!)
+sleep 2
+echo "escape, spraying, ${busy} busy: $(escape_time)"
 for p in "${spinners[@]}"; do kill "$p" 2>/dev/null || true; done
