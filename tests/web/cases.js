@@ -380,7 +380,9 @@ module.exports = [
           for (; k < steps.length && steps[k].type !== 'SprayTable'; k++)
             if (!(await playStep(page, finger, steps, k))) throw new Error(`${level}: step ${k} did not end`);
           if (k === steps.length) throw new Error(`${level} has no spray step`);
+          // The spray's hiss sounds while it sprays.
           let hissed = false;
+          const hissing = () => page.evaluate(() => window.sprayfair.audio().voices.some((v) => v.loop && v.sounding));
           // A finger held on the sheet and swept across it as fast as touches arrive, while
           // the page runs its own animation loop.
           for (const rate of [1, 4]) {
@@ -396,10 +398,9 @@ module.exports = [
               for (let moves = 0; Date.now() < end; moves++) {
                 p = at();
                 await finger.move(p.x, p.y, 0);
-                // The spray's hiss sounds while it sprays.
-                if (moves === 10 && !hissed)
-                  hissed = await page.evaluate(() => window.sprayfair.audio().voices.some((v) => v.loop && v.sounding));
+                if (moves === 10 && !hissed) hissed = await hissing();
               }
+              if (!hissed) hissed = await hissing();  // a slow machine's few moves
               await finger.lift(0);
             });
             await throttle(1);
