@@ -1,6 +1,6 @@
 // The game in a browser page (the wasm build): the page's script (frontends/web/app.js)
-// calls these functions once per animation frame with the fingers it saw, and presents the
-// frame the core drew. The saved game lives in the page's local storage (WebStore); sound
+// calls these functions once per animation frame with the fingers it saw, and presents what
+// the core redrew of the frame (the rectangles sf_web_damage lists; nothing when none). The saved game lives in the page's local storage (WebStore); sound
 // goes to Web Audio and the haptic taps to the vibration interface, both through the page.
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
@@ -74,7 +74,8 @@ struct Game {
   std::unique_ptr<Engine> engine;
   std::unique_ptr<Renderer> renderer;
   std::shared_ptr<WebAudio> audio = std::make_shared<WebAudio>();
-  Texture frame;
+  Texture frame;                 // kept between frames: the renderer redraws only what changed
+  std::vector<int32_t> damage;   // the last frame's redrawn rectangles, x0 y0 x1 y1 each
   std::vector<Touch> touches;
   std::unique_ptr<Taps> taps;  // finger 0 on the interface and the advert's close button
   int32_t coins = 0;
@@ -229,10 +230,12 @@ EMSCRIPTEN_KEEPALIVE void sf_web_touches(int count) {
   if (game) game->touches.resize(static_cast<size_t>(std::clamp(count, 0, 10)));
 }
 
-// One frame of `dt` seconds (clamped to 0.1 so a stall is not a jump), then its drawing.
+// One frame of `dt` seconds (clamped to 0.1 so a stall is not a jump), then its drawing:
+// answers how many rectangles of the frame were redrawn (0: the frame is as it was, nothing
+// to present), -1 when the game is not running.
 EMSCRIPTEN_KEEPALIVE int sf_web_frame(double dt) {
   using namespace sf;
-  if (!game || !game->engine) return 1;
+  if (!game || !game->engine) return -1;
   Game& g = *game;
   if (g.focused) {
     static_cast<FixedClock&>(g.engine->clock()).Set(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
@@ -242,11 +245,17 @@ EMSCRIPTEN_KEEPALIVE int sf_web_frame(double dt) {
     if (coins > g.coins) g.audio->Once(kCoin, 1.0f);
     g.coins = coins;
   }
-  g.renderer->Render(*g.engine, g.frame);
-  return 0;
+  const FrameDamage& damage = g.renderer->Render(*g.engine, g.frame);
+  g.damage.clear();
+  for (const ClipRect& r : damage.rects) g.damage.insert(g.damage.end(), {r.x0, r.y0, r.x1, r.y1});
+  return static_cast<int>(damage.rects.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* sf_web_pixels() { return game ? game->frame.data() : nullptr; }
+
+// The last frame's redrawn rectangles: four integers each (x0, y0, x1, y1: frame pixels,
+// top-left origin, the right and bottom edges excluded), as many as sf_web_frame answered.
+EMSCRIPTEN_KEEPALIVE const int32_t* sf_web_damage() { return game ? game->damage.data() : nullptr; }
 
 // The page was hidden (0) or shown again (1): no game time passes while hidden.
 EMSCRIPTEN_KEEPALIVE void sf_web_focus(int on) {

@@ -1,7 +1,8 @@
 // The desktop front end: the game in an SDL2 window. The core draws every frame itself
-// (platform/render); this file only presents it, letterboxed in a resizable portrait
-// window, feeds the mouse or the first finger of a touch screen as finger 0, queues the
-// mixed sound to the device and rumbles a game controller for the haptic patterns.
+// (platform/render); this file only presents what it redrew (frontends/desktop/presenter.h),
+// letterboxed in a resizable portrait window, sleeps until input or the next frame's tick
+// instead of spinning, feeds the mouse or the first finger of a touch screen as finger 0,
+// queues the mixed sound to the device and rumbles a game controller for the haptic patterns.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/mixer.h"
 #include "frontends/desktop/pointer.h"
+#include "frontends/desktop/presenter.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
 #include "platform/content/content.h"
@@ -41,8 +43,7 @@ class Desktop final : public DesktopWindow {
   ~Desktop() override {
     if (controller_) SDL_GameControllerClose(controller_);
     if (audio_) SDL_CloseAudioDevice(audio_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    presenter_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -52,7 +53,6 @@ class Desktop final : public DesktopWindow {
     // Touches arrive as touches and the mouse as the mouse, never each as the other too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 #if defined(__linux__)
     // No X11 or Wayland display named and no driver asked for: nothing to show a window on
     // (probing anyway only adds the libraries' own complaints to the one line below).
@@ -85,15 +85,8 @@ class Desktop final : public DesktopWindow {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Sprayfair", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (window_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (window_ && !sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (sdlRenderer_) {
-      // Letterboxed: the frame keeps its shape in any window.
-      SDL_RenderSetLogicalSize(sdlRenderer_, width_, height_);
-      // RGBA bytes in memory order.
-      texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
-    }
-    if (!texture_) {
+    if (window_) presenter_ = Presenter::Open(window_, width_, height_);
+    if (!presenter_) {
       std::cerr << "sprayfair: cannot open a window (" << SDL_GetError()
                 << "); to play without one: sprayfair --headless (see docs/runner.md)\n";
       return false;
@@ -120,14 +113,19 @@ class Desktop final : public DesktopWindow {
     mixedUpTo_ = engine.time();
   }
 
-  // Draws the frame and shows it; the same bytes a headless run would write.
+  // Draws the frame and shows what was redrawn; the same bytes a headless run would write.
+  // Nothing redrawn, nothing shown.
   void Present(Engine& engine) override {
-    renderer_.Render(engine, frame_);
-    SDL_UpdateTexture(texture_, nullptr, frame_.data(), frame_.width() * 4);
-    SDL_SetRenderDrawColor(sdlRenderer_, 24, 22, 20, 255);
-    SDL_RenderClear(sdlRenderer_);
-    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(sdlRenderer_);
+    const FrameDamage& damage = renderer_.Render(engine, frame_);
+    if (damage.empty() && !uncovered_) return;
+    presenter_->Show(frame_, damage.rects, damage.full || uncovered_);
+    uncovered_ = false;
+  }
+  // The last frame again, whole, when the window was resized or uncovered meanwhile.
+  void Refresh() {
+    if (!uncovered_ || frame_.empty()) return;
+    presenter_->Show(frame_, {}, true);
+    uncovered_ = false;
   }
 
   const Texture& frame() const override { return frame_; }
@@ -172,6 +170,11 @@ class Desktop final : public DesktopWindow {
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            presenter_->Resized();
+            uncovered_ = true;
+          }
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) uncovered_ = true;
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (interactive && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -253,15 +256,15 @@ class Desktop final : public DesktopWindow {
     });
   }
 
-  // Mouse positions arrive in the letterboxed frame's pixels already (y down).
-  Vec2 ScreenPoint(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
+  // Window coordinates (y down) to the game's screen pixels (y up), through the letterbox.
+  Vec2 ScreenPoint(float x, float y) const {
+    Vec2 p = presenter_->ToFrame(x, y);
+    return {p.x, static_cast<float>(height_) - p.y};
+  }
   Vec2 FingerPoint(float nx, float ny) const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(sdlRenderer_, static_cast<int>(nx * static_cast<float>(w)),
-                              static_cast<int>(ny * static_cast<float>(h)), &lx, &ly);
-    return ScreenPoint(lx, ly);
+    return ScreenPoint(nx * static_cast<float>(w), ny * static_cast<float>(h));
   }
 
   // Taps on the interface press its buttons, as a phone's would: pressed on the way down,
@@ -301,8 +304,8 @@ class Desktop final : public DesktopWindow {
   Texture frame_;
   int width_ = 540, height_ = 960;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdlRenderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  bool uncovered_ = false;  // the window must be shown whole
   SDL_AudioDeviceID audio_ = 0;
   SDL_GameController* controller_ = nullptr;
   std::shared_ptr<Mixer> mixer_ = std::make_shared<Mixer>(nullptr);
@@ -315,8 +318,13 @@ class Desktop final : public DesktopWindow {
   double mixedUpTo_ = 0;
 };
 
-// The player's game: real time, frames as fast as the display refreshes.
+// The player's game: real time, a frame every 1/60 s. Between frames the loop sleeps until
+// the next tick or an event, whichever comes first, so an idle window costs a logic step and
+// a drawing call that finds nothing changed; a frame late by more than a tick starts the
+// ticks again from now rather than running the missed ones back to back.
 int Desktop::Play() {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kTick = std::chrono::microseconds(16667);
   Desktop& desktop = *this;
   Engine engine(store_, std::make_unique<FixedClock>(1.0f / 60.0f));
   content_.Install(engine);
@@ -336,25 +344,37 @@ int Desktop::Play() {
   });
   if (settings_.onEngine) settings_.onEngine(engine);
   engine.Boot(0);
-  auto clock = std::chrono::steady_clock::now();
+  auto last = Clock::now();
+  auto next = last;
   for (;;) {
     if (!desktop.Events(engine, true)) break;
-    auto now = std::chrono::steady_clock::now();
-    float dt = std::chrono::duration<float>(now - clock).count();
-    clock = now;
     if (!desktop.focused()) {
-      // Paused while the window is in the background: no game time passes.
-      desktop.Present(engine);
-      SDL_WaitEventTimeout(nullptr, 100);
+      // Paused while the window is in the background: no game time passes, nothing drawn.
+      desktop.Refresh();
+      SDL_WaitEventTimeout(nullptr, 250);
+      last = next = Clock::now();
       continue;
     }
+    auto now = Clock::now();
+    if (now < next) {
+      desktop.Refresh();
+      const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
+      SDL_WaitEventTimeout(nullptr, static_cast<int>((wait + 999) / 1000));
+      continue;
+    }
+    next += kTick;
+    if (next <= now) next = now + kTick;
     // A long stall (a dragged window) counts as one short frame, not a jump.
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
     dt = std::min(std::max(dt, 0.0f), 0.1f);
     static_cast<FixedClock&>(engine.clock()).Set(dt);
     engine.Frame();
     desktop.Sound(engine);
     desktop.Present(engine);
   }
+  // Gone from the screen at once; the rest of the way out is the saved game's and SDL's.
+  SDL_HideWindow(window_);
   engine.EndScene();
   return 0;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The desktop window (SDL2 behind this header): presents the frames the core draws,
-// letterboxed in a resizable portrait window, feeds the mouse or the first finger as
-// finger 0, plays the sound and rumbles a game controller. The executable drives it, either
-// in real time (Play) or from a script through the headless runner's commands.
+// The desktop window (SDL2 behind this header): presents what the core redrew of each
+// frame (nothing when nothing changed), letterboxed in a resizable portrait window, feeds
+// the mouse or the first finger as finger 0, plays the sound and rumbles a game controller.
+// The executable drives it, either in real time (Play) or from a script through the
+// headless runner's commands.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -3,6 +3,9 @@
 // through Web Audio once the first touch allows it, vibration for the haptic taps, and a
 // pause while the page is hidden. The game itself (logic and every pixel of the frame) runs
 // in the WebAssembly module; this file only presents frames and carries input and sound.
+// A frame is presented only where it changed: the module lists the rectangles it redrew,
+// and each is put from an image that views the module's own frame (no copy in script); a
+// frame where nothing changed puts nothing.
 //
 // URL parameters, for tests and for trying sizes on a desktop browser:
 //   ?size=540x960   draw frames of exactly this size (default: the canvas's pixel size)
@@ -47,9 +50,12 @@
       frameW = Math.max(1, Math.round(cssW * scale));
       frameH = Math.max(1, Math.round(cssH * scale));
     }
+    // Setting a canvas's size (even to the same) clears it: the next frame is put whole.
     canvas.width = frameW;
     canvas.height = frameH;
+    cleared = true;
   }
+  let cleared = true;
 
   // ---- fingers --------------------------------------------------------------------------
   // pointerId -> finger; a finger keeps the lowest free index, so the first touch (or the
@@ -237,6 +243,7 @@
       touches: Module.cwrap('sf_web_touches', null, ['number']),
       frame: Module.cwrap('sf_web_frame', 'number', ['number']),
       pixels: Module.cwrap('sf_web_pixels', 'number', []),
+      damage: Module.cwrap('sf_web_damage', 'number', []),
       query: Module.cwrap('sf_web_query', 'string', ['string']),
       focus: Module.cwrap('sf_web_focus', null, ['number']),
     };
@@ -247,17 +254,47 @@
       return;
     }
     say('');
+    // The module's frame seen as an image in place; made again when the frame moves or
+    // the module's memory grows (which leaves the old view empty).
     let image = null;
-
-    function present() {
+    function frameImage() {
       const ptr = api.pixels();
-      if (!image || image.width !== frameW || image.height !== frameH) image = ctx.createImageData(frameW, frameH);
-      image.data.set(Module.HEAPU8.subarray(ptr, ptr + frameW * frameH * 4));
-      ctx.putImageData(image, 0, 0);
+      const buffer = Module.HEAPU8.buffer;
+      if (!image || image.width !== frameW || image.height !== frameH || image.data.buffer !== buffer ||
+          image.data.byteOffset !== ptr || image.data.byteLength === 0)
+        image = new ImageData(new Uint8ClampedArray(buffer, ptr, frameW * frameH * 4), frameW, frameH);
+      return image;
+    }
+    canvas.addEventListener('contextrestored', () => { cleared = true; });
+
+    // Puts the rectangles the module redrew (`count` of them); the whole frame after the
+    // canvas was cleared. Answers the pixels put.
+    function present(count) {
+      if (count < 0 || (count === 0 && !cleared)) return 0;
+      const img = frameImage();
+      if (cleared) {
+        cleared = false;
+        ctx.putImageData(img, 0, 0);
+        return frameW * frameH;
+      }
+      const at = api.damage() >> 2;
+      const rects = Module.HEAP32;
+      let pixels = 0;
+      for (let i = 0; i < count; i++) {
+        const x0 = rects[at + 4 * i], y0 = rects[at + 4 * i + 1];
+        const w = rects[at + 4 * i + 2] - x0, h = rects[at + 4 * i + 3] - y0;
+        if (w <= 0 || h <= 0) continue;
+        ctx.putImageData(img, 0, 0, x0, y0, w, h);
+        pixels += w * h;
+      }
+      return pixels;
     }
 
+    // What each frame cost, kept only while a test records (sprayfair.record).
+    let record = null;
+
     // One frame of the game: this frame's fingers, logic and drawing, then presenting.
-    function step(dt) {
+    function step(dt, now) {
       const list = takeTouches();
       for (let i = 0; i < list.length; i++) {
         const t = list[i];
@@ -265,10 +302,11 @@
       }
       api.touches(list.length);
       const t0 = performance.now();
-      api.frame(dt);
-      const spent = performance.now() - t0;
-      present();
-      return spent;
+      const count = api.frame(dt);
+      const t1 = performance.now();
+      const pixels = present(count);
+      if (record) record.push({ at: now === undefined ? t0 : now, wasm: t1 - t0, present: performance.now() - t1, rects: Math.max(count, 0), pixels });
+      return t1 - t0;
     }
 
     window.addEventListener('resize', () => {
@@ -296,20 +334,49 @@
       query: (q) => JSON.parse(api.query(JSON.stringify(q))),
       frameSize: () => ({ width: frameW, height: frameH }),
       audio: audioState,
+      // With ?step=manual: runs the animation loop from now on (true) or stops it again.
+      loop(on) {
+        if (on && !looping) run();
+        if (!on) looping = false;
+      },
+      // How many pixels of the canvas differ from the module's frame (0: the page shows
+      // exactly what the game drew).
+      shownDiffers() {
+        const img = frameImage();
+        const shown = ctx.getImageData(0, 0, frameW, frameH).data;
+        let differ = 0;
+        for (let i = 0; i < shown.length; i += 4)
+          if (shown[i] !== img.data[i] || shown[i + 1] !== img.data[i + 1] || shown[i + 2] !== img.data[i + 2]) differ++;
+        return differ;
+      },
+      // Starts keeping each frame's costs; `recorded()` stops and answers them: for each frame
+      // its callback's time stamp `at`, the module's `wasm` ms, the `present` ms, and the
+      // `rects` and `pixels` put.
+      record() { record = []; },
+      recorded() { const r = record || []; record = null; return r; },
       ready: true,
     };
 
     let last = performance.now();
-    function loop(now) {
-      if (!hidden) {
-        const dt = Math.min(Math.max((now - last) / 1000, 0), 0.1);
-        step(dt > 0 ? dt : kFrameSeconds);
-      }
-      last = now;
-      requestAnimationFrame(loop);
+    let looping = false, generation = 0;
+    // The animation loop; a loop stopped and started again before its next callback does
+    // not run twice.
+    function run() {
+      looping = true;
+      const mine = ++generation;
+      const loop = (now) => {
+        if (!looping || mine !== generation) return;
+        if (!hidden) {
+          const dt = Math.min(Math.max((now - last) / 1000, 0), 0.1);
+          step(dt > 0 ? dt : kFrameSeconds, now);
+        }
+        last = now;
+        requestAnimationFrame(loop);
+      };
+      requestAnimationFrame((now) => { last = now; loop(now); });
     }
     if (manual) step(kFrameSeconds);
-    else requestAnimationFrame((now) => { last = now; loop(now); });
+    else run();
   }).catch((e) => {
     say('Sprayfair could not load: ' + (e && e.message ? e.message : e));
     console.error(e);

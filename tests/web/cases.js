@@ -42,7 +42,7 @@ async function fingers(page) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
     const size = window.sprayfair.frameSize();
-    return { left: r.left, top: r.top, sx: r.width / size.width, sy: r.height / size.height };
+    return { left: r.left, top: r.top, sx: r.width / size.width, sy: r.height / size.height, size };
   });
   const down = new Map();  // id -> {x, y}
   const send = async (type, frames) => {
@@ -51,6 +51,8 @@ async function fingers(page) {
     if (frames > 0) await page.evaluate((n) => window.sprayfair.step(n), frames);
   };
   return {
+    size: box.size,  // the frame's
+    client,
     async press(x, y, frames = 1, id = 0) { down.set(id, { x, y }); await send('touchStart', frames); },
     async move(x, y, frames = 1, id = 0) { down.set(id, { x, y }); await send('touchMove', frames); },
     async lift(frames = 1, id = 0) {
@@ -62,10 +64,12 @@ async function fingers(page) {
 }
 
 // Frame pixels (y down) of a point on the sheet's plane, as the levels' camera at (0, 0, -10)
-// with 60 degrees sees it on the 540 x 960 frame: where the road test's player touches.
-function onSheet(wx, wy) {
-  const halfH = 10 * Math.tan((30 * Math.PI) / 180), halfW = (halfH * 540) / 960;
-  return { x: Math.round((wx / halfW + 1) * 270), y: 960 - Math.round((wy / halfH + 1) * 480) };
+// with 60 degrees sees it on a frame of `size` (the runner's 540 x 960 unless given): where
+// the road test's player touches.
+function onSheet(wx, wy, size = { width: 540, height: 960 }) {
+  const w = size.width, h = size.height;
+  const halfH = 10 * Math.tan((30 * Math.PI) / 180), halfW = (halfH * w) / h;
+  return { x: Math.round(((wx / halfW + 1) * w) / 2), y: h - Math.round(((wy / halfH + 1) * h) / 2) };
 }
 
 const ask = (page, q) => page.evaluate((question) => window.sprayfair.query(question), q);
@@ -114,7 +118,7 @@ const currentStep = (d) => d.objects.Sheet.components.Paper.currentStep;
 // edge over 16 frames (the road's pace; a move every two frames, as each touch event costs
 // the browser a frame of its own) and lifts. `onFirstFrame` runs once the spray is under way.
 async function sprayRow(finger, y, onFirstFrame) {
-  const a = onSheet(-1.9, y), b = onSheet(1.9, y);
+  const a = onSheet(-1.9, y, finger.size), b = onSheet(1.9, y, finger.size);
   await finger.press(a.x, a.y, 2);
   if (onFirstFrame) await onFirstFrame();
   for (let i = 1; i <= 8; i++) await finger.move(a.x + ((b.x - a.x) * i) / 8, a.y, 2);
@@ -142,12 +146,52 @@ async function playStep(page, finger, steps, k, onFirstSpray) {
   const tool = kToolOf[s.type];
   const drags = (await dumpOf(page, ['Tools/' + tool])).objects['Tools/' + tool].components;
   const dir = (drags.BowlDrag || drags.PaperDrag).lockDirection.directionEnum;
-  const dx = dir === 'right' ? 120 : dir === 'left' ? -120 : 0;
-  const dy = dir === 'up' ? -120 : dir === 'down' ? 120 : 0;  // page y runs down
-  await finger.press(270, 480, 2);
-  await finger.move(270 + dx, 480 + dy, 1);
+  const u = finger.size.height / 960;  // the flick's length in the runner's pixels
+  const dx = (dir === 'right' ? 120 : dir === 'left' ? -120 : 0) * u;
+  const dy = (dir === 'up' ? -120 : dir === 'down' ? 120 : 0) * u;  // page y runs down
+  const cx = finger.size.width / 2, cy = finger.size.height / 2;
+  await finger.press(cx, cy, 2);
+  await finger.move(cx + dx, cy + dy, 1);
   await finger.lift(1);
   return stepUntil(page, paths, ended, last ? 6 : 3);
+}
+
+// A phone as the game ships to it: 390 x 844 CSS pixels at three device pixels each; the
+// page draws 887 x 1920 (its frame's height capped at the interface's reference 1920).
+const kPhone3 = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+// Seconds the probe runs the page's animation loop for each measurement.
+const kProbeSeconds = Number(process.env.SF_PROBE_SECONDS || 1.5);
+
+// Runs the page's own animation loop for `seconds` while `drive(endTime)` moves fingers
+// (or nothing); answers each frame's record (see sprayfair.record in frontends/web/app.js).
+async function realTime(page, seconds, drive) {
+  await page.evaluate(() => { window.sprayfair.record(); window.sprayfair.loop(true); });
+  const end = Date.now() + seconds * 1000;
+  if (drive) await drive(end);
+  else await page.waitForTimeout(seconds * 1000);
+  return page.evaluate(() => { window.sprayfair.loop(false); return window.sprayfair.recorded(); });
+}
+
+function quantile(values, q) {
+  const sorted = [...values].sort((x, y) => x - y);
+  return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))] : NaN;
+}
+
+// Figures of runs of recorded frames: the runs' median rate (and the slowest and fastest),
+// the gaps between animation callbacks and the frame's costs over all runs.
+function figures(runs) {
+  const rates = runs.filter((r) => r.length > 1).map((r) => ((r.length - 1) * 1000) / (r[r.length - 1].at - r[0].at));
+  const gaps = [];
+  for (const r of runs) for (let i = 1; i < r.length; i++) gaps.push(r[i].at - r[i - 1].at);
+  const all = runs.flat();
+  return {
+    fps: quantile(rates, 0.5), fpsLow: Math.min(...rates), fpsHigh: Math.max(...rates),
+    gap: quantile(gaps, 0.5), gap99: quantile(gaps, 0.99),
+    wasm: quantile(all.map((x) => x.wasm), 0.5), wasm99: quantile(all.map((x) => x.wasm), 0.99),
+    put: quantile(all.map((x) => x.present), 0.5),
+    callback: quantile(all.map((x) => x.wasm + x.present), 0.5),
+    pixels: quantile(all.map((x) => x.pixels), 0.5),
+  };
 }
 
 module.exports = [
@@ -284,7 +328,7 @@ module.exports = [
     },
   },
   {
-    name: 'frame-time probe: 600 frames of spraying over the shipped levels',
+    name: 'phone probe: 390 x 844 at pixel ratio 3 (887 x 1920 frames), spraying every shipped level with and without a 4x slower CPU, and an untouched level',
     probe: true,
     async run(ctx) {
       // A saved game with every level open, made by the headless game (the desktop's store
@@ -296,12 +340,21 @@ module.exports = [
       fs.writeFileSync(script, `frames 2\ncall SceneControl SceneControl.OpenLevel ${levels[levels.length - 1]}\nframes 2\n`);
       ctx.execFileSync(ctx.headless, ['--headless', '--seed', '1', '--store', store, '--script', script], { stdio: 'pipe' });
       const saved = fs.readFileSync(path.join(store, 'store.sfs'), 'utf8');
-      const { context, page } = await ctx.openPage(kQuery, saved);
+      // The page draws at the canvas's own pixel size: no ?size.
+      const { context, page } = await ctx.openPage('step=manual&seed=1', saved, kPhone3);
       try {
+        const size = await page.evaluate(() => window.sprayfair.frameSize());
+        if (size.width !== 887 || size.height !== 1920)
+          throw new Error(`the page draws ${size.width}x${size.height}, not the phone's 887x1920`);
         await step(page, 2);
         const finger = await fingers(page);
-        const perLevel = Math.ceil(600 / levels.length);
-        const times = [];
+        const cdp = finger.client;
+        await cdp.send('Performance.enable');
+        const throttle = (rate) => cdp.send('Emulation.setCPUThrottlingRate', { rate });
+        const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+        const runs = { 1: [], 4: [] };
+        const idle = {};
+        const painted = [];  // whether the spray sounded on each level while swept
         for (const level of levels) {
           await tapButton(page, finger, 'Canvas/LevelMenu/Open');
           await tapButton(page, finger, `Canvas/LevelMenu/Panel/Level${level.slice(5)}`);
@@ -309,28 +362,79 @@ module.exports = [
           const opened = await ask(page, { what: 'state' });
           if (opened.scene.name !== level) throw new Error(`the level menu opened ${opened.scene.name}, not ${level}`);
           await tapButton(page, finger, 'Canvas/Intro/Start');
+          if (level === levels[0]) {
+            // The first level started and left alone: what a frame costs the page when
+            // nothing moves (after the start's own animations settle).
+            await step(page, 120);
+            for (const rate of [1, 4]) {
+              await throttle(rate);
+              const before = await busy();
+              const frames = await realTime(page, kProbeSeconds);
+              idle[rate] = { frames, busy: ((await busy()) - before) * 1000 };
+              await throttle(1);
+            }
+          }
           // Up to the level's first spray step.
           const steps = recipeSteps(ctx.root, level);
           let k = 0;
           for (; k < steps.length && steps[k].type !== 'SprayTable'; k++)
             if (!(await playStep(page, finger, steps, k))) throw new Error(`${level}: step ${k} did not end`);
           if (k === steps.length) throw new Error(`${level} has no spray step`);
-          // A finger held on the sheet, sweeping left and right, each frame timed in the page.
-          // It moves every third frame: each touch event waits for a browser frame, which
-          // would make the probe slow, not the game's frames.
-          const at = (i) => onSheet(-1.9 + 3.8 * Math.abs(((i / 60) % 2) - 1), 1.6 - ((i * 0.05) % 3.2));
-          await finger.press(at(0).x, at(0).y, 0);
-          for (let i = 0; i < perLevel; i += 3) {
-            if (i > 0) await finger.move(at(i).x, at(i).y, 0);
-            times.push(...(await step(page, Math.min(3, perLevel - i))));
+          // The spray's hiss sounds while it sprays.
+          let hissed = false;
+          const hissing = () => page.evaluate(() => window.sprayfair.audio().voices.some((v) => v.loop && v.sounding));
+          // A finger held on the sheet and swept across it as fast as touches arrive, while
+          // the page runs its own animation loop.
+          for (const rate of [1, 4]) {
+            await throttle(rate);
+            const frames = await realTime(page, kProbeSeconds, async (end) => {
+              const began = Date.now();
+              const at = () => {
+                const t = (Date.now() - began) / 1000;
+                return onSheet(-1.9 + 3.8 * Math.abs((t % 2) - 1), 1.6 - ((t * 1.0) % 3.2), size);
+              };
+              let p = at();
+              await finger.press(p.x, p.y, 0);
+              for (let moves = 0; Date.now() < end; moves++) {
+                p = at();
+                await finger.move(p.x, p.y, 0);
+                if (moves === 10 && !hissed) hissed = await hissing();
+              }
+              if (!hissed) hissed = await hissing();  // a slow machine's few moves
+              await finger.lift(0);
+            });
+            await throttle(1);
+            if (frames.length < 3) throw new Error(`${level}: the page's animation loop ran ${frames.length} frames in ${kProbeSeconds} s`);
+            runs[rate].push(frames);
           }
-          await finger.lift(1);
+          painted.push(hissed);
         }
-        times.sort((x, y) => x - y);
-        const median = times[Math.floor(times.length / 2)];
-        const p99 = times[Math.floor(times.length * 0.99)];
-        return `${times.length} frames over ${levels.length} levels: median ${median.toFixed(2)} ms, ` +
-               `99th percentile ${p99.toFixed(2)} ms (logic and drawing in wasm)`;
+        if (!painted.every(Boolean)) throw new Error('the finger did not spray on ' + levels.filter((l, i) => !painted[i]).join(', '));
+        // What the page shows is the frame the game drew, after all those rectangles.
+        await step(page, 1);
+        const differ = await page.evaluate(() => window.sprayfair.shownDiffers());
+        if (differ !== 0) throw new Error(`the canvas differs from the game's frame in ${differ} pixels`);
+
+        const lines = [`  phone 390x844 at pixel ratio 3, frames ${size.width}x${size.height}, ${kProbeSeconds} s on each level:`];
+        for (const rate of [1, 4]) {
+          const f = figures(runs[rate]);
+          lines.push(`    spraying ${levels.length} levels, ${rate === 1 ? 'no throttle' : `${rate}x throttle`}: ` +
+                     `median ${f.fps.toFixed(1)} fps (levels ${f.fpsLow.toFixed(1)} to ${f.fpsHigh.toFixed(1)}), ` +
+                     `frame gap median ${f.gap.toFixed(1)} ms, p99 ${f.gap99.toFixed(1)} ms; ` +
+                     `wasm frame median ${f.wasm.toFixed(1)} ms, p99 ${f.wasm99.toFixed(1)} ms; ` +
+                     `put median ${f.put.toFixed(2)} ms, ${(f.pixels / 1e6).toFixed(2)} Mpx a frame`);
+        }
+        for (const rate of [1, 4]) {
+          const f = figures([idle[rate].frames]);
+          const n = idle[rate].frames.length;
+          const putting = idle[rate].frames.filter((x) => x.pixels > 0).length;
+          lines.push(`    untouched ${levels[0]}, ${rate === 1 ? 'no throttle' : `${rate}x throttle`}: ${f.fps.toFixed(1)} fps, ` +
+                     `in the page ${f.callback.toFixed(2)} ms a frame (wasm ${f.wasm.toFixed(2)}, put ${f.put.toFixed(2)}), ` +
+                     `main thread busy ${(idle[rate].busy / n).toFixed(2)} ms a frame, ${putting} of ${n} frames put pixels`);
+        }
+        console.log(lines.join('\n'));
+        const f1 = figures(runs[1]), f4 = figures(runs[4]);
+        return `spraying ${f1.fps.toFixed(1)} fps, ${f4.fps.toFixed(1)} fps at 4x throttle; canvas equals the game's frame`;
       } finally {
         await context.close();
       }
