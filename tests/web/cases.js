@@ -111,14 +111,37 @@ function recipeSteps(root, level) {
 
 const kToolOf = { HandTable: 'Hand', ScrapperTable: 'Scrapper', NewsPaperTable: 'NewsPaper', BowlTable: 'Bowl' };
 
+// Where the spray's paint lands, seen from the finger's point on the sheet (as the road's
+// player reads it, tests/e2e/road_plan.h): the can is held beside the finger, so the drag's
+// offset is followed along the nozzle's jet to the sheet.
+function sprayOffset(root, level) {
+  const scene = JSON.parse(fs.readFileSync(path.join(root, 'content', `scenes/${level}.json`), 'utf8'));
+  const find = (list, names) => {
+    let found = null;
+    for (const name of names) {
+      found = list.find((o) => o.name === name);
+      list = (found && found.children) || [];
+    }
+    return found;
+  };
+  const can = find(scene.objects, ['Tools', 'Spray']);
+  const nozzle = find(scene.objects, ['Tools', 'Spray', 'Nozzle']);
+  const offset = can.components.find((c) => c.type === 'Spray').fields.offset;
+  const turn = nozzle.rotation || [0, 0, 0];
+  const pitch = (turn[0] * Math.PI) / 180, yaw = (turn[1] * Math.PI) / 180;
+  const dx = Math.cos(pitch) * Math.sin(yaw), dy = -Math.sin(pitch), dz = Math.cos(pitch) * Math.cos(yaw);
+  const reach = -offset[2] / dz;
+  return { x: offset[0] + dx * reach, y: offset[1] + dy * reach };
+}
+
 const kAccept = 'Canvas/Bid/Panel/Remaining/Accept';
 const currentStep = (d) => d.objects.Sheet.components.Paper.currentStep;
 
 // One row of spraying: the finger goes down at the sheet's left edge, sweeps to its right
 // edge over 16 frames (the road's pace; a move every two frames, as each touch event costs
 // the browser a frame of its own) and lifts. `onFirstFrame` runs once the spray is under way.
-async function sprayRow(finger, y, onFirstFrame) {
-  const a = onSheet(-1.9, y, finger.size), b = onSheet(1.9, y, finger.size);
+async function sprayRow(finger, y, onFirstFrame, spot = { x: 0, y: 0 }) {
+  const a = onSheet(-1.9 - spot.x, y - spot.y, finger.size), b = onSheet(1.9 - spot.x, y - spot.y, finger.size);
   await finger.press(a.x, a.y, 2);
   if (onFirstFrame) await onFirstFrame();
   for (let i = 1; i <= 8; i++) await finger.move(a.x + ((b.x - a.x) * i) / 8, a.y, 2);
@@ -130,14 +153,14 @@ async function sprayRow(finger, y, onFirstFrame) {
 // spray step every 1.5 s); a flat tool or the bowl is flicked its way; a stencil is waited
 // for. A step has ended when the sheet opened the next one, the last one when the bidding
 // screen's accept button is up. True when it ended.
-async function playStep(page, finger, steps, k, onFirstSpray) {
+async function playStep(page, finger, steps, k, onFirstSpray, spot) {
   const s = steps[k];
   const last = k + 1 === steps.length;
   const ended = last ? (d) => d.objects[kAccept] && d.objects[kAccept].activeInHierarchy : (d) => currentStep(d) > k;
   const paths = ['Sheet', kAccept];
   if (s.type === 'SprayTable') {
     for (let pass = 0; pass < 3; pass++) {
-      for (let y = 1.8; y > -1.9; y -= 0.45) await sprayRow(finger, y, pass === 0 && y === 1.8 ? onFirstSpray : null);
+      for (let y = 1.8; y > -1.9; y -= 0.45) await sprayRow(finger, y, pass === 0 && y === 1.8 ? onFirstSpray : null, spot);
       if (await stepUntil(page, paths, ended, last ? 5 : 2)) return true;
     }
     return false;
@@ -150,6 +173,8 @@ async function playStep(page, finger, steps, k, onFirstSpray) {
   const dx = (dir === 'right' ? 120 : dir === 'left' ? -120 : 0) * u;
   const dy = (dir === 'up' ? -120 : dir === 'down' ? 120 : 0) * u;  // page y runs down
   const cx = finger.size.width / 2, cy = finger.size.height / 2;
+  // A flat tool takes touches once it has come into view (a short entrance).
+  await step(page, 24);
   await finger.press(cx, cy, 2);
   await finger.move(cx + dx, cy + dy, 1);
   await finger.lift(1);
@@ -289,7 +314,7 @@ module.exports = [
             const sound = await page.evaluate(() => window.sprayfair.audio());
             if (k === 0 && !sound.voices.some((v) => v.loop && v.sounding))
               throw new Error('the spray makes no sound: ' + JSON.stringify(sound));
-          });
+          }, sprayOffset(ctx.root, 'Level1'));
           if (!sprayed) throw new Error(`step ${k} (${steps[k].type}) did not end: ${JSON.stringify((await dumpOf(page, ['Sheet'])).objects.Sheet.components.Paper)}`);
         }
         // The bidding screen: the first offer is accepted by touch; the win panel follows.
@@ -376,9 +401,10 @@ module.exports = [
           }
           // Up to the level's first spray step.
           const steps = recipeSteps(ctx.root, level);
+          const spot = sprayOffset(ctx.root, level);
           let k = 0;
           for (; k < steps.length && steps[k].type !== 'SprayTable'; k++)
-            if (!(await playStep(page, finger, steps, k))) throw new Error(`${level}: step ${k} did not end`);
+            if (!(await playStep(page, finger, steps, k, null, spot))) throw new Error(`${level}: step ${k} did not end`);
           if (k === steps.length) throw new Error(`${level} has no spray step`);
           // The spray's hiss sounds while it sprays.
           let hissed = false;
@@ -391,7 +417,7 @@ module.exports = [
               const began = Date.now();
               const at = () => {
                 const t = (Date.now() - began) / 1000;
-                return onSheet(-1.9 + 3.8 * Math.abs((t % 2) - 1), 1.6 - ((t * 1.0) % 3.2), size);
+                return onSheet(-1.9 + 3.8 * Math.abs((t % 2) - 1) - spot.x, 1.6 - ((t * 1.0) % 3.2) - spot.y, size);
               };
               let p = at();
               await finger.press(p.x, p.y, 0);
@@ -404,6 +430,9 @@ module.exports = [
               await finger.lift(0);
             });
             await throttle(1);
+            // The lift reaches the game before the next finger goes down (else the two meet in
+            // one frame and the next tap is never seen beginning).
+            await step(page, 2);
             if (frames.length < 3) throw new Error(`${level}: the page's animation loop ran ${frames.length} frames in ${kProbeSeconds} s`);
             runs[rate].push(frames);
           }
