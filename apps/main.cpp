@@ -1,5 +1,8 @@
 // sprayfair: play the game, run it headless from a script, or check a content folder.
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -117,6 +120,12 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Blocks of a quarter MiB and more (masks' bytes, decoded pictures, fills) straight from the
+  // kernel and back to it when freed: glibc's threshold otherwise rises with each large free,
+  // and a long play keeps the freed memory of every level it played.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   sf::AppOptions options;
   std::string error;

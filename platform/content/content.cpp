@@ -1,5 +1,6 @@
 #include "platform/content/content.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -347,6 +348,9 @@ class ContentImpl final : public Content {
   void Replay(const std::string& path, Session& s);
   bool Faulty(const std::string& path, std::set<std::string>& seen) const;
   TextureEntry& TextureAt(const std::string& path);
+  // Drops the cached assets and textures that nothing outside the cache holds any more; they
+  // are read again when asked for.
+  void Trim();
   // The written form of a path, then where it leads on disk.
   bool CheckPathIn(const std::string& path, const std::string& extension, std::string& why) const {
     if (!CheckPath(path, extension, why)) return false;
@@ -794,6 +798,10 @@ void ContentImpl::BuildLogged(size_t index, Scene& scene) {
                        " names no usable scene file; the scene stays empty (see build.json)");
     return;
   }
+  // The scene before this one has ended: what only it used goes before this one is read (a
+  // long play keeps the pictures of the scene in play, not of every level played, and two
+  // levels' pictures are never held at once). What both use is read again.
+  Trim();
   std::vector<ContentFault> faults;
   if (BuildScene(path, scene, faults)) return;
   for (const ContentFault& f : faults) scene.engine().Log(f.ToString());
@@ -993,6 +1001,26 @@ std::shared_ptr<Asset> ContentImpl::LoadAsset(const std::string& path, const Typ
   }
   std::set<std::string> seen;
   return Faulty(path, seen) ? nullptr : e.asset;
+}
+
+void ContentImpl::Trim() {
+  // Assets hold other assets and textures: a pass that drops one may free others.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (auto it = assets_.begin(); it != assets_.end();) {
+      const AssetEntry& e = it->second;
+      if (e.asset && !e.loading && e.asset.use_count() == 1) {
+        it = assets_.erase(it);
+        dropped = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.texture && it->second.texture.use_count() == 1) it = textures_.erase(it);
+    else ++it;
+  }
 }
 
 TextureEntry& ContentImpl::TextureAt(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <filesystem>
@@ -34,16 +35,39 @@ namespace sf {
 
 static_assert(STBI_MAX_DIMENSIONS == Texture::kMaxPngSide && Texture::kMaxPngSide <= Texture::kMaxSide);
 
-void* AllocateLargePixels(size_t bytes) {
-  void* p = ::operator new(bytes, std::align_val_t{kHugePage}, std::nothrow);
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+namespace {
+constexpr size_t kPage = 4096;
+size_t WholePages(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+}  // namespace
+
+// Straight from the kernel, not the heap: a freed picture's memory goes back at once. From the
+// heap, the pictures of every level played stayed in the process (the allocator keeps large
+// freed blocks once it has seen them come and go), 40 MB more for each level.
+void* AllocateLargePixels(size_t bytes) {
+  const size_t size = WholePages(bytes);
+  void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  // Aligned to 2 MiB within the mapping; the head and tail around it are given back.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t end = start + size + kHugePage, used = aligned + size;
+  if (end > used) munmap(reinterpret_cast<void*>(used), end - used);
+  void* p = reinterpret_cast<void*>(aligned);
   // Only advice: without huge pages the buffer works the same, a little slower to paint.
-  if (p) (void)madvise(p, bytes, MADV_HUGEPAGE);
-#endif
+  (void)madvise(p, size, MADV_HUGEPAGE);
   return p;
 }
 
+void FreeLargePixels(void* p, size_t bytes) {
+  if (p) munmap(p, WholePages(bytes));
+}
+#else
+void* AllocateLargePixels(size_t bytes) { return ::operator new(bytes, std::align_val_t{kHugePage}, std::nothrow); }
+
 void FreeLargePixels(void* p, size_t) { ::operator delete(p, std::align_val_t{kHugePage}); }
+#endif
 
 Texture::Texture(int width, int height, Rgba8 fill) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return;
