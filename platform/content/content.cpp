@@ -13,6 +13,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 #include "platform/paint/texture.h"
+#include "platform/render/font.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/widgets.h"
 
@@ -1103,6 +1104,11 @@ std::vector<ContentFault> ContentImpl::CheckAll() {
     } else if (EndsWith(f, ".png")) {
       TextureEntry& e = TextureAt(f);
       if (!e.texture) out.push_back({f, 0, "", "a readable PNG texture", e.error});
+    } else if (EndsWith(f, ".ttf")) {
+      // The interface font is read as the renderer will read it, so a damaged one is refused here.
+      auto bytes = files_->Read(f);
+      std::string why = bytes ? Font::Check(*bytes) : Unreadable(f);
+      if (!why.empty()) out.push_back({f, 0, "", "a usable TrueType font", "a damaged one (" + why + ")"});
     }
   }
   // Assets shared by several files are reported once.
