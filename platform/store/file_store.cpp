@@ -337,6 +337,9 @@ constexpr off_t kMaxFileBytes = 64 << 20;
 // (and at least kMinCompactBytes), so a write costs one flush almost always.
 constexpr uint64_t kCompactFactor = 4;
 constexpr uint64_t kMinCompactBytes = 64 << 10;
+// A compaction that failed is tried again after the file grows by 4 KiB, then 8 KiB, ...,
+// at most this much.
+constexpr uint64_t kMaxCompactGap = 1 << 20;
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
@@ -677,34 +680,47 @@ void FileStore::Report(const std::string& line) {
   }
 }
 
-std::string FileStore::Rewrite() {
+std::string FileStore::Rewrite(bool* landed) {
   const int dirFd = handles_->dir.Get();
-  handles_->log.Reset();
   const std::string bytes = sfile::Encode(table_);
   RewriteOutcome out = RewriteStoreFile(dirFd, folder_, bytes, keepAside_);
+  if (landed != nullptr) *landed = out.landed;
+  // Until the new file is in place the old one stays open for appends: a compaction that
+  // cannot be done must not stop saving.
   if (!out.landed) return out.error;
+  handles_->log.Reset();
+  logSound_ = false;
   keepAside_ = false;
   if (!out.aside.empty()) aside_ = out.aside;
   fileBytes_ = bytes.size();
   liveBytes_ = bytes.size();
   handles_->log = Fd(::openat(dirFd, sfile::kFileName, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
   if (!handles_->log.Valid()) return "opening the new file for writing failed (" + ErrorText(errno) + ")";
+  logSound_ = true;
   if (!out.error.empty()) return out.error;
   needsRewrite_ = false;
   return "";
 }
 
+void FileStore::BackOffCompaction() {
+  compactGap_ = std::min<uint64_t>(std::max<uint64_t>(compactGap_ * 2, kMinCompactBytes / 16), kMaxCompactGap);
+  compactRetryAt_ = fileBytes_ + compactGap_;
+}
+
 std::string FileStore::Append(const std::string& line) {
   const int fd = handles_->log.Get();
+  // A log that can never be compacted stops short of the size a store file may be read at.
+  if (fileBytes_ + line.size() > static_cast<uint64_t>(kMaxFileBytes)) return "writing failed (" + ErrorText(EFBIG) + ")";
   if (!WriteAll(fd, line, Step::kAppend)) {
     const int err = errno;
     // Take back a part-written record; if that fails too, the next write rewrites the file.
-    if (::ftruncate(fd, static_cast<off_t>(fileBytes_)) != 0) needsRewrite_ = true;
+    if (::ftruncate(fd, static_cast<off_t>(fileBytes_)) != 0) needsRewrite_ = true, logSound_ = false;
     return "writing failed (" + ErrorText(err) + ")";
   }
   if (FdatasyncRetry(fd, Step::kFlushAppend) != 0) {
     // Whether the record reached the disk is unknown: the next write saves everything anew.
     needsRewrite_ = true;
+    logSound_ = false;
     return "flushing to disk failed (" + ErrorText(errno) + ")";
   }
   fileBytes_ += line.size();
@@ -790,12 +806,20 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
     std::string saveError;
     if (!read.exists && !fallback) {
       store->needsRewrite_ = true;  // a fresh store: the first write creates the file
-    } else if (damaged || fallback || upgrade || oversized || decoded.tornTail) {
+    } else if (damaged || fallback || upgrade || decoded.tornTail) {
       saveError = store->Rewrite();
     } else {
       store->handles_->log = Fd(::openat(dirFd, sfile::kFileName,
                                          O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
       store->needsRewrite_ = !store->handles_->log.Valid();
+      store->logSound_ = !store->needsRewrite_;
+      if (oversized && !store->needsRewrite_) {
+        // A compaction that cannot be done now is no fault: appends go on, and it is retried.
+        bool landed = false;
+        const std::string why = store->Rewrite(&landed);
+        if (landed) saveError = why;
+        else store->BackOffCompaction();
+      }
     }
     if (removeTemps || (fallback && saveError.empty())) {
       for (const std::string& name : NamesStartingWith(folder, sfile::kTempPrefix)) {
@@ -863,9 +887,39 @@ void FileStore::Put(const std::string& key, StoreTable::Value value) {
     }
   }
   if (error.empty()) {
-    const bool compact = fileBytes_ + record.size() > kMinCompactBytes &&
-                         fileBytes_ + record.size() > kCompactFactor * liveBytes_;
-    error = needsRewrite_ || compact ? Rewrite() : Append(record);
+    const uint64_t after = fileBytes_ + record.size();
+    const bool compact = after > kMinCompactBytes && after > kCompactFactor * liveBytes_ &&
+                         after >= compactRetryAt_;
+    if (needsRewrite_) {
+      bool landed = false;
+      error = Rewrite(&landed);
+      if (!landed && logSound_ && handles_->log.Valid()) {
+        // The file in place is sound and still takes appends (a nearly full disk, an
+        // append-only file): everything in memory goes to its log instead.
+        std::string all;
+        for (const Store::Entry& e : table_.Entries()) all += sfile::EncodeRecord(e.key, {e.isFloat, e.i, e.f});
+        error = Append(all);
+        if (error.empty()) {
+          needsRewrite_ = false;
+          BackOffCompaction();
+        }
+      }
+    } else if (compact) {
+      // Compaction needs room for a second copy of the store, and an append-only file cannot
+      // be replaced at all; the record still fits as an append. Try again later, not on every
+      // write.
+      bool landed = false;
+      error = Rewrite(&landed);
+      if (landed || !handles_->log.Valid()) {
+        compactGap_ = 0;
+        compactRetryAt_ = 0;
+      } else if (!error.empty()) {
+        BackOffCompaction();
+        error = Append(record);
+      }
+    } else {
+      error = Append(record);
+    }
   }
   if (error.empty()) {
     if (unsaved_) Report("progress is saved again to " + Quoted(FilePath()));
