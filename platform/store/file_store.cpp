@@ -313,6 +313,7 @@ const char* StepName(Step step) {
     case Step::kKeepAside: return "keep-aside";
     case Step::kReplace: return "replace";
     case Step::kFlushFolder: return "flush-folder";
+    case Step::kFlushParent: return "flush-parent";
     case Step::kAppend: return "append";
     case Step::kFlushAppend: return "flush-append";
   }
@@ -731,10 +732,23 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
                                            std::string* diagnostic) {
   if (diagnostic != nullptr) diagnostic->clear();
   std::error_code ec;
+  // The folders made here, deepest first: each one's entry lives in its parent, which is
+  // flushed so a fresh install's store folder survives a power cut with its first save.
+  std::vector<std::filesystem::path> made;
+  for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    made.push_back(p);
+    if (p == p.parent_path()) break;
+  }
   std::filesystem::create_directories(folder, ec);
   if (ec && !std::filesystem::is_directory(folder)) {
     throw std::runtime_error("cannot create the store folder " + Quoted(folder) + ": " +
                              ec.message());
+  }
+  for (const std::filesystem::path& p : made) {
+    std::filesystem::path parent = p.parent_path();
+    if (parent.empty()) parent = ".";
+    Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parentFd.Valid()) FsyncRetry(parentFd.Get(), Step::kFlushParent);
   }
 
   auto handles = std::make_unique<Handles>();

@@ -60,6 +60,7 @@ enum class Step {
   kKeepAside,    // linking (or, for a non-file, moving) a damaged store file to its aside name
   kReplace,      // renaming the temporary file over store.sfs
   kFlushFolder,  // fsync of the folder
+  kFlushParent,  // fsync of the folder holding a store folder that Open just made
   kAppend,       // appending one record to the log
   kFlushAppend,  // fdatasync of the log
 };

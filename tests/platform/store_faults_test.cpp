@@ -398,6 +398,22 @@ TEST(FileStoreFaults, AnAppendOnlyStoreFileKeepsSaving) {
   EXPECT_EQ(s->GetInt("Coin"), 4000);
 }
 
+// A fresh install makes the store folder (and any missing folder above it): each new
+// folder's entry is flushed in its parent, and the first save flushes the store folder.
+TEST(FileStoreFaults, AFreshStoreFolderIsMadeDurable) {
+  TempDir dir;
+  WithHook hook;
+  auto s = FileStore::Open(dir.path / "a" / "sprayfair", nullptr);
+  EXPECT_EQ(gFaults.seen[Step::kFlushParent], 2) << "the folders holding a/ and sprayfair/";
+  s->SetInt("Coin", 1);
+  EXPECT_EQ(gFaults.seen[Step::kReplace], 1);
+  EXPECT_EQ(gFaults.seen[Step::kFlushFolder], 1) << "the first file's entry";
+  s.reset();
+  gFaults.seen.clear();
+  s = FileStore::Open(dir.path / "a" / "sprayfair", nullptr);
+  EXPECT_EQ(gFaults.seen[Step::kFlushParent], 0) << "nothing made, nothing to flush";
+}
+
 // A kill can stop a write that crosses a page part way: the record it was writing never
 // returned, so it is dropped without a word, and the file is mended before the next append.
 TEST(FileStoreFaults, AnAppendCutShortByAKillIsDroppedQuietly) {
