@@ -243,10 +243,18 @@ Decoded Decode(std::string_view bytes) {
 
   size_t badLines = 0;
   std::string firstBad;
+  // The snapshot ends at the header's count, or earlier at the first record that is not in
+  // key order: when damage has cost lines, log records must not be read as snapshot records
+  // (the latest value of a key would lose to an older one).
+  bool inSnapshot = expected > 0;
+  size_t snapshotEnd = 0;  // the first line past a snapshot cut short by order, else 0
+  std::string previousKey;
+  bool havePrevious = false;
   for (size_t n = 1; n < lines.size(); ++n) {
     const std::string lineNo = "line " + std::to_string(n + 1);
     const bool last = n + 1 == lines.size();
-    if (last && cutOff && d.version == 2 && n > expected) {
+    if (n > expected) inSnapshot = false;
+    if (last && cutOff && d.version == 2 && !inSnapshot) {
       d.tornTail = true;
       break;
     }
@@ -270,9 +278,17 @@ Decoded Decode(std::string_view bytes) {
     } else {
       fault = "has an unreadable value";
     }
+    if (fault == nullptr && log && inSnapshot && havePrevious && !(previousKey < key)) {
+      inSnapshot = false;
+      snapshotEnd = n;
+    }
     // A key appears once in a snapshot; only the log may repeat it.
-    if (fault == nullptr && (!log || n <= expected) && d.table.Has(key)) {
+    if (fault == nullptr && !log && n <= expected && d.table.Has(key)) {
       fault = "repeats an earlier key";
+    }
+    if (fault == nullptr && inSnapshot) {
+      previousKey = key;
+      havePrevious = true;
     }
     if (fault != nullptr) {
       if (badLines++ == 0) firstBad = lineNo + " " + fault;
@@ -288,7 +304,10 @@ Decoded Decode(std::string_view bytes) {
   if (cutOff && badLines == 0 && !d.tornTail) d.problems.push_back("the last line has no line end");
 
   const uint64_t recordLines = lines.size() - 1 - (d.tornTail ? 1 : 0);
-  if (haveCount && expected > recordLines) {
+  if (snapshotEnd != 0 && badLines == 0) {
+    d.problems.push_back("the snapshot ends at line " + std::to_string(snapshotEnd + 1) + " after " +
+                         std::to_string(snapshotEnd - 1) + " of its " + std::to_string(expected) + " records");
+  } else if (haveCount && expected > recordLines) {
     d.problems.push_back(std::to_string(expected - recordLines) +
                          " records are missing at the end (the file was cut short)");
   } else if (haveCount && !log && expected < recordLines) {
