@@ -195,17 +195,22 @@ Decoded Decode(std::string_view bytes) {
 
   // Lines end in "\n"; a "\r" before it is dropped, so a file saved by an editor that writes
   // CRLF reads the same.
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
+  // Lines are taken one at a time, so a file of millions of empty lines costs no memory
+  // beyond its bytes.
+  const bool cutOff = bytes.back() != '\n';
+  const size_t lineCount =
+      static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + (cutOff ? 1 : 0);
+  size_t cursor = 0;
+  auto nextLine = [&]() {
+    size_t end = bytes.find('\n', cursor);
     const bool complete = end != std::string_view::npos;
     if (!complete) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
+    std::string_view line = bytes.substr(cursor, end - cursor);
     if (complete && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  const bool cutOff = bytes.back() != '\n';
+    cursor = end + 1;
+    return line;
+  };
+  const std::string_view headerLine = nextLine();
 
   // The header: magic, version, record count. A newer game must keep this shape.
   bool haveCount = false;
@@ -213,7 +218,7 @@ Decoded Decode(std::string_view bytes) {
   {
     std::string_view body;
     std::array<std::string_view, 3> f;
-    const bool sound = CheckCrc(lines[0], &body) == LineCheck::kOk && SplitFields(body, &f) &&
+    const bool sound = CheckCrc(headerLine, &body) == LineCheck::kOk && SplitFields(body, &f) &&
                        f[0] == kMagic;
     const bool known = sound && (f[1] == "1" || f[1] == "2");
     if (sound && !known) {
@@ -231,7 +236,7 @@ Decoded Decode(std::string_view bytes) {
       haveCount = true;
       d.version = f[1] == "1" ? 1 : 2;
       expected = std::stoull(std::string(f[2]));
-    } else if (lines[0].substr(0, std::strlen(kMagic)) == kMagic) {
+    } else if (headerLine.substr(0, std::strlen(kMagic)) == kMagic) {
       d.problems.push_back("the header line is damaged");
     } else {
       d.problems.push_back("it has no store header");
@@ -250,9 +255,9 @@ Decoded Decode(std::string_view bytes) {
   size_t snapshotEnd = 0;  // the first line past a snapshot cut short by order, else 0
   std::string previousKey;
   bool havePrevious = false;
-  for (size_t n = 1; n < lines.size(); ++n) {
-    const std::string lineNo = "line " + std::to_string(n + 1);
-    const bool last = n + 1 == lines.size();
+  for (size_t n = 1; n < lineCount; ++n) {
+    const std::string_view line = nextLine();
+    const bool last = n + 1 == lineCount;
     if (n > expected) inSnapshot = false;
     if (last && cutOff && d.version == 2 && !inSnapshot) {
       d.tornTail = true;
@@ -263,8 +268,8 @@ Decoded Decode(std::string_view bytes) {
     std::string key;
     StoreTable::Value value;
     const char* fault = nullptr;
-    LineCheck check = CheckCrc(lines[n], &body);
-    if (lines[n].empty()) {
+    LineCheck check = CheckCrc(line, &body);
+    if (line.empty()) {
       fault = "is empty";
     } else if (check == LineCheck::kChecksum) {
       fault = last && cutOff ? "is cut off" : "fails its checksum";
@@ -291,7 +296,7 @@ Decoded Decode(std::string_view bytes) {
       havePrevious = true;
     }
     if (fault != nullptr) {
-      if (badLines++ == 0) firstBad = lineNo + " " + fault;
+      if (badLines++ == 0) firstBad = "line " + std::to_string(n + 1) + " " + fault;
       continue;
     }
     d.table.Put(key, value);
@@ -303,7 +308,7 @@ Decoded Decode(std::string_view bytes) {
   }
   if (cutOff && badLines == 0 && !d.tornTail) d.problems.push_back("the last line has no line end");
 
-  const uint64_t recordLines = lines.size() - 1 - (d.tornTail ? 1 : 0);
+  const uint64_t recordLines = lineCount - 1 - (d.tornTail ? 1 : 0);
   if (snapshotEnd != 0 && badLines == 0) {
     d.problems.push_back("the snapshot ends at line " + std::to_string(snapshotEnd + 1) + " after " +
                          std::to_string(snapshotEnd - 1) + " of its " + std::to_string(expected) + " records");
