@@ -1,4 +1,5 @@
 // sprayfair: play the game, run it headless from a script, or check a content folder.
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -117,6 +118,11 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file size limit a write fails with EFBIG, which the store handles and reports;
+  // the signal that would come first would end the game instead.
+#if defined(SIGXFSZ)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   sf::AppOptions options;
   std::string error;
