@@ -549,7 +549,9 @@ std::string AsideOf(int dirFd, const std::filesystem::path& folder, const struct
 
 struct RewriteOutcome {
   bool landed = false;  // store.sfs now holds the new bytes
-  std::string error;    // what failed, as "<step> (<reason>)"; empty on full success
+  // What failed, in the words of docs/store.md: "writing failed (<reason>)" or "flushing to
+  // disk failed (<reason>)"; empty on full success.
+  std::string error;
   std::string aside;    // where the damaged file was kept, when one was
 };
 
@@ -570,10 +572,10 @@ RewriteOutcome RewriteStoreFile(int dirFd, const std::filesystem::path& folder,
   Fd fd(SF_STEP(Step::kCreateTemp,
                 ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                          0644)));
-  if (!fd.Valid()) return fail("creating a temporary file failed", errno);
+  if (!fd.Valid()) return fail("writing failed", errno);
   if (!WriteAll(fd.Get(), bytes, Step::kWriteTemp)) return fail("writing failed", errno);
   if (FsyncRetry(fd.Get(), Step::kFlushTemp) != 0) return fail("flushing to disk failed", errno);
-  if (fd.Close() != 0) return fail("closing the file failed", errno);
+  if (fd.Close() != 0) return fail("writing failed", errno);
 
   if (keepAside) {
     struct stat st {};
@@ -596,16 +598,16 @@ RewriteOutcome RewriteStoreFile(int dirFd, const std::filesystem::path& folder,
       if (rc != 0) {
         const int err = errno;
         out.aside.clear();
-        return fail("keeping the damaged file aside failed", err);
+        return fail("writing failed", err);
       }
     }
   }
   if (SF_STEP(Step::kReplace, ::renameat(dirFd, temp.c_str(), dirFd, sfile::kFileName)) != 0) {
-    return fail("replacing the store file failed", errno);
+    return fail("writing failed", errno);
   }
   out.landed = true;
   if (FsyncRetry(dirFd, Step::kFlushFolder) != 0) {
-    out.error = "flushing the folder failed (" + ErrorText(errno) + ")";
+    out.error = "flushing to disk failed (" + ErrorText(errno) + ")";
   }
   return out;
 }
@@ -720,7 +722,7 @@ std::string FileStore::Rewrite(bool* landed) {
   fileBytes_ = bytes.size();
   liveBytes_ = bytes.size();
   handles_->log = Fd(::openat(dirFd, sfile::kFileName, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
-  if (!handles_->log.Valid()) return "opening the new file for writing failed (" + ErrorText(errno) + ")";
+  if (!handles_->log.Valid()) return "writing failed (" + ErrorText(errno) + ")";
   logSound_ = true;
   if (!out.error.empty()) return out.error;
   needsRewrite_ = false;
@@ -894,7 +896,7 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
       if (!saveError.empty()) line += (line.empty() ? "could not save progress to " + file + ": " : ", but ") + notSaved;
     } else if (!saveError.empty()) {
       line = "could not save progress to " + file + ": " + saveError +
-             "; the values are kept in memory and saved at the next write that succeeds";
+             "; the game goes on and saves everything at the next write that succeeds";
     }
   }
   if (!line.empty()) {

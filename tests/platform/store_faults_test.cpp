@@ -414,6 +414,49 @@ TEST(FileStoreFaults, AFreshStoreFolderIsMadeDurable) {
   EXPECT_EQ(gFaults.seen[Step::kFlushParent], 0) << "nothing made, nothing to flush";
 }
 
+// The reporter's lines are the ones docs/store.md gives, word for word, whichever step of a
+// save fails: a fresh store's first save is a whole-file rewrite with no log to fall back on.
+TEST(FileStoreFaults, AFailedSaveSaysWhatTheDocumentationSays) {
+  struct Case {
+    Step step;
+    int err;
+    const char* reason;
+  } cases[] = {
+      {Step::kCreateTemp, ENOSPC, "writing failed (No space left on device)"},
+      {Step::kWriteTemp, ENOSPC, "writing failed (No space left on device)"},
+      {Step::kWriteTemp, EFBIG, "writing failed (File too large)"},
+      {Step::kFlushTemp, EIO, "flushing to disk failed (Input/output error)"},
+      {Step::kReplace, EPERM, "writing failed (Operation not permitted)"},
+      {Step::kFlushFolder, EIO, "flushing to disk failed (Input/output error)"},
+      {Step::kOpenLock, EROFS, "the store folder cannot be written (Read-only file system)"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<std::string> lines;
+    {
+      WithHook hook;
+      gFaults.fail[c.step] = c.err;
+      std::string diagnostic;
+      auto s = FileStore::Open(dir.path, &diagnostic);
+      s->SetReporter([&](const std::string& line) { lines.push_back(line); });
+      s->SetInt("Coin", 1);
+      s->SetInt("Coin", 2);
+      EXPECT_TRUE(s->Unsaved()) << StepName(c.step);
+      if (c.step == Step::kOpenLock) lines.insert(lines.begin(), diagnostic);
+    }
+    const std::string file = "'" + (dir.path / "store.sfs").string() + "'";
+    const std::string expected =
+        c.step == Step::kOpenLock
+            ? "the store folder '" + dir.path.string() + "' cannot be written (Read-only file system): progress is "
+                                                         "read from it but will not be saved"
+            : "could not save progress to " + file + ": " + c.reason +
+                  "; the game goes on and saves everything at the next write that succeeds";
+    ASSERT_FALSE(lines.empty()) << StepName(c.step);
+    EXPECT_EQ(lines[0], expected) << StepName(c.step);
+    EXPECT_LE(lines.size(), c.step == Step::kOpenLock ? 2u : 1u) << StepName(c.step) << ": one line an episode";
+  }
+}
+
 // A kill can stop a write that crosses a page part way: the record it was writing never
 // returned, so it is dropped without a word, and the file is mended before the next append.
 TEST(FileStoreFaults, AnAppendCutShortByAKillIsDroppedQuietly) {
