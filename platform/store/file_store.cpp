@@ -221,18 +221,22 @@ Decoded Decode(std::string_view bytes) {
     const bool sound = CheckCrc(headerLine, &body) == LineCheck::kOk && SplitFields(body, &f) &&
                        f[0] == kMagic;
     const bool known = sound && (f[1] == "1" || f[1] == "2");
-    if (sound && !known) {
+    // Only a newer version is refused (a newer game keeps the header's shape and writes a
+    // larger number there); a version that is no number we know is damage like any other,
+    // and the records that check out are read as a log.
+    const bool newer = sound && !known && AllDigits(f[1]) && f[1].size() < 10 &&
+                       std::stoi(std::string(f[1])) > kVersion;
+    if (newer) {
       d.refused = true;
-      if (AllDigits(f[1]) && f[1].size() < 10 && std::stoi(std::string(f[1])) > kVersion) {
-        d.problems.push_back("it was written by a newer Sprayfair (store format version " +
-                             std::string(f[1]) + ", this one reads version " +
-                             std::to_string(kVersion) + ")");
-      } else {
-        d.problems.push_back("it has an unknown store format version '" + Printable(f[1]) + "'");
-      }
+      d.newer = true;
+      d.problems.push_back("it was written by a newer Sprayfair (store format version " +
+                           std::string(f[1]) + ", this one reads version " +
+                           std::to_string(kVersion) + ")");
       return d;
     }
-    if (sound && AllDigits(f[2]) && f[2].size() < 10) {
+    if (sound && !known) {
+      d.problems.push_back("it has an unknown store format version '" + Printable(f[1]) + "'");
+    } else if (sound && AllDigits(f[2]) && f[2].size() < 10) {
       haveCount = true;
       d.version = f[1] == "1" ? 1 : 2;
       expected = std::stoull(std::string(f[2]));

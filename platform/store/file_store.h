@@ -41,6 +41,7 @@ struct Decoded {
   StoreTable table;                   // every record that checked out
   std::vector<std::string> problems;  // what was wrong, in file order; empty for a sound file
   bool refused = false;               // a format this build cannot read; nothing was taken
+  bool newer = false;                 // refused because a newer game wrote it
   int version = 0;                    // of a sound header, else 0
   // The last log record had no line end: an append that a kill interrupted (a write that
   // crosses a page can stop part way). That write never returned, so the part is dropped
