@@ -1,4 +1,5 @@
 // sprayfair: play the game, run it headless from a script, or check a content folder.
+#include <csignal>
 #include <fstream>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
   // kernel and back to it when freed: glibc's threshold otherwise rises with each large free,
   // and a long play keeps the freed memory of every level it played.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+  // Past the file size limit a write fails with EFBIG, which the store handles and reports;
+  // the signal that would come first would end the game instead.
+#if defined(SIGXFSZ)
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
   std::vector<std::string> args(argv + 1, argv + argc);
   sf::AppOptions options;

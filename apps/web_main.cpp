@@ -41,6 +41,32 @@ EM_JS(int, sf_js_store_write, (const char* text), {
   try { window.localStorage.setItem('sprayfair.store', UTF8ToString(text)); return 1; } catch (e) { return 0; }
 });
 EM_JS(void, sf_js_say, (const char* line), { console.warn('sprayfair: ' + UTF8ToString(line)); });
+// A damaged save is kept beside the live one under a name of its own.
+EM_JS(int, sf_js_store_aside, (const char* text), {
+  try {
+    window.localStorage.setItem('sprayfair.store.damaged-' + new Date().toISOString(), UTF8ToString(text));
+    return 1;
+  } catch (e) { return 0; }
+});
+// What the player must know about the saved game: one line over the foot of the page for a
+// while, and the console.
+EM_JS(void, sf_js_notice, (const char* text), {
+  var line = UTF8ToString(text);
+  console.warn('sprayfair: ' + line);
+  var el = document.getElementById('sf-notice');
+  if (!el) {
+    el = document.createElement('div');
+    el.id = 'sf-notice';
+    el.setAttribute('role', 'status');
+    el.style.cssText = 'position:fixed;left:0;right:0;bottom:0;padding:6px 10px;background:rgba(0,0,0,0.8);' +
+                       'color:#f0f0f0;font:13px sans-serif;text-align:center;pointer-events:none;z-index:10';
+    document.body.appendChild(el);
+  }
+  el.textContent = line;
+  el.style.display = 'block';
+  clearTimeout(el.sfHide);
+  el.sfHide = setTimeout(function () { el.style.display = 'none'; }, 15000);
+});
 EM_JS(void, sf_js_vibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
 EM_JS(void, sf_js_audio, (const char* what, double voice, const char* clip, int loop, double volume), {
   if (Module.sfAudio) Module.sfAudio(UTF8ToString(what), voice, UTF8ToString(clip), loop !== 0, volume);
@@ -185,7 +211,9 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed) {
         std::free(text);
         return s;
       },
-      [](const std::string& text) { return sf_js_store_write(text.c_str()) != 0; }, Say);
+      [](const std::string& text) { return sf_js_store_write(text.c_str()) != 0; },
+      [](const std::string& text) { return sf_js_store_aside(text.c_str()) != 0; },
+      [](const std::string& line) { sf_js_notice(line.c_str()); });
   std::vector<ContentFault> faults;
   g.content = Content::Open("/content", faults);
   for (const ContentFault& f : faults) Say(f.ToString());

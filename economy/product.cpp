@@ -13,6 +13,13 @@ void DescribeProduct(TypeBuilder<P>& t) {
   t.Field("image", static_cast<TextureRef P::*>(&P::image));
   t.Field("price", static_cast<int32_t P::*>(&P::price));
   t.StateOf("isSelll", [](const P& p) { return p.isSelll; });
+  // A negative price would hand the product over for nothing.
+  t.Check([](const P& p, ReadContext& ctx) {
+    if (p.price >= 0) return;
+    ctx.Push("price");
+    ctx.Fault("a price of 0 or more coins", Json(p.price));
+    ctx.Pop();
+  });
 }
 }  // namespace
 

@@ -218,6 +218,13 @@ void Runner::Stop() {
     // End the running scene while the engine still takes log lines: what its endings log
     // belongs in the next dump.
     try {
+      // Work handed to the frame loop (an advert's earned reward) is done before the scene
+      // that waits for it ends, as the next frame would have done it.
+      engine_->queue().Drain();
+    } catch (...) {
+      // What threw is gone with the engine; the scene still ends.
+    }
+    try {
       engine_->EndScene();
     } catch (...) {
       // A scene that throws while ending is gone all the same; the engine goes next.

@@ -41,30 +41,49 @@ const kTypes = {
   '.json': 'application/json',
 };
 
+// Longer request paths are refused before they reach the file system.
+const kMaxPath = 1024;
+
+// The file a request path names inside `root`, or null when it names none: bad escapes, NUL
+// bytes, overlong paths and every way out of the folder ("..", encoded or not) end here.
+function resolveRequest(root, url) {
+  let rel;
+  try {
+    rel = decodeURIComponent(new URL(url, 'http://x').pathname);
+  } catch {
+    return { status: 400 };
+  }
+  if (rel.length > kMaxPath || rel.includes('\0')) return { status: 400 };
+  if (rel.endsWith('/')) rel += 'index.html';
+  const file = path.resolve(root, '.' + rel);
+  if (file !== root && !file.startsWith(root + path.sep)) return { status: 404 };
+  return { file };
+}
+
 function serve(opts, onListening) {
   const root = fs.realpathSync(opts.root);
-  const server = http.createServer((req, res) => {
-    let rel;
-    try {
-      rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    } catch {
-      res.writeHead(400).end('bad request');
+  const answer = (res, status) => {
+    if (res.headersSent) {
+      res.destroy();
       return;
     }
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.resolve(root, '.' + rel);
-    if (file !== root && !file.startsWith(root + path.sep)) {
-      res.writeHead(403).end('forbidden');
+    res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+    res.end(status === 400 ? 'bad request' : 'not found');
+  };
+  const handle = (req, res) => {
+    const { file, status } = resolveRequest(root, req.url);
+    if (!file) {
+      answer(res, status);
       return;
     }
     fs.realpath(file, (err, real) => {
       if (err || !(real === root || real.startsWith(root + path.sep))) {
-        res.writeHead(404).end('not found');
+        answer(res, 404);
         return;
       }
       fs.readFile(real, (readErr, body) => {
         if (readErr) {
-          res.writeHead(404).end('not found');
+          answer(res, 404);
           return;
         }
         res.writeHead(200, {
@@ -74,6 +93,18 @@ function serve(opts, onListening) {
         res.end(body);
       });
     });
+  };
+  // One request's failure answers that request; the server goes on.
+  const server = http.createServer((req, res) => {
+    try {
+      handle(req, res);
+    } catch {
+      answer(res, 400);
+    }
+  });
+  server.on('clientError', (err, socket) => {
+    if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+    else socket.destroy();
   });
   const host = opts.lan ? '0.0.0.0' : '127.0.0.1';
   server.listen(opts.port, host, () => onListening(server, host));
@@ -104,4 +135,4 @@ if (require.main === module) {
   });
 }
 
-module.exports = { serve };
+module.exports = { serve, resolveRequest };

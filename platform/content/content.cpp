@@ -14,6 +14,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 #include "platform/paint/texture.h"
+#include "platform/render/font.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/widgets.h"
 
@@ -1033,7 +1034,25 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path) {
     return e;
   }
   std::string error;
+  // The size a picture decodes to is in its header; the budget is checked before decoding.
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
+  if (bytes->size() >= 24 && bytes->compare(12, 4, "IHDR") == 0) {
+    auto be32 = [head](size_t at) {
+      return (uint64_t{head[at]} << 24) | (uint64_t{head[at + 1]} << 16) | (uint64_t{head[at + 2]} << 8) | head[at + 3];
+    };
+    const uint64_t w = be32(16), h = be32(20), need = w * h * 4;
+    if (textureBytes_ + need > textureBudget_) {
+      auto mib = [](uint64_t b) {
+        return b < (1 << 20) ? std::to_string(b) + " bytes" : std::to_string((b + (1 << 20) - 1) >> 20) + " MiB";
+      };
+      e.error = "a " + std::to_string(w) + "x" + std::to_string(h) + " picture (" + mib(need) +
+                " decoded) past the content's budget for decoded pictures, " + mib(textureBudget_) + " (" +
+                mib(textureBytes_) + " already used)";
+      return e;
+    }
+  }
   if (auto tex = DecodePng(bytes->data(), bytes->size(), path, &error)) {
+    textureBytes_ += uint64_t{4} * static_cast<uint64_t>(tex->width()) * static_cast<uint64_t>(tex->height());
     e.texture = std::make_shared<const Texture>(std::move(*tex));
   } else {
     // The decoder names the file itself; the fault line already does.
@@ -1131,6 +1150,11 @@ std::vector<ContentFault> ContentImpl::CheckAll() {
     } else if (EndsWith(f, ".png")) {
       TextureEntry& e = TextureAt(f);
       if (!e.texture) out.push_back({f, 0, "", "a readable PNG texture", e.error});
+    } else if (EndsWith(f, ".ttf")) {
+      // The interface font is read as the renderer will read it, so a damaged one is refused here.
+      auto bytes = files_->Read(f);
+      std::string why = bytes ? Font::Check(*bytes) : Unreadable(f);
+      if (!why.empty()) out.push_back({f, 0, "", "a usable TrueType font", "a damaged one (" + why + ")"});
     }
   }
   // Assets shared by several files are reported once.

@@ -3,6 +3,7 @@
 // folders, all under one content folder. Every fault is reported as one line naming the
 // file, the line where known, the JSON pointer, what was expected and what was found.
 // The formats are described for authors in docs/authoring.md.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -122,8 +123,17 @@ class Content {
   // asset (except under schema/) and every .png file. Faults are grouped by file.
   virtual std::vector<ContentFault> CheckAll() = 0;
 
+  // The decoded pictures of one content folder share this many bytes (RGBA8, 4 a pixel): a
+  // picture that would take them past it is refused as a fault. The shipped game needs about
+  // 21 MiB today and some 650 MiB with ~80 levels of 1024 x 1024 masks and previews.
+  static constexpr uint64_t kTextureBudget = uint64_t{1} << 30;
+  // For tests: a smaller budget.
+  void SetTextureBudget(uint64_t bytes) { textureBudget_ = bytes; }
+
  protected:
   std::filesystem::path folder_;
+  uint64_t textureBudget_ = kTextureBudget;
+  uint64_t textureBytes_ = 0;  // decoded so far
 };
 
 // Every registered field of an asset, as DumpFields gives them for components.

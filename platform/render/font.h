@@ -15,6 +15,9 @@ class Font {
  public:
   // The font file's bytes; null, with `error`, when they are not a usable TrueType font.
   static std::unique_ptr<Font> FromBytes(std::string bytes, const std::string& name, std::string* error = nullptr);
+  // Why the bytes cannot be drawn with safely ("" when they can): the tables, glyph outlines
+  // and character map are checked to lie inside the file before the font library sees them.
+  static std::string Check(const std::string& bytes);
   ~Font();
 
   // Width in pixels of `text` at `pixelHeight` (the em height).

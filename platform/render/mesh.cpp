@@ -1,6 +1,9 @@
 #include "platform/render/mesh.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 #include "platform/render/det_math.h"
@@ -108,6 +111,54 @@ std::shared_ptr<Mesh> Sphere(float r) {
   return m;
 }
 
+// Faces of more corners are refused: no authored mesh needs them (and the OBJ library keeps
+// a face's corner count in a byte).
+constexpr size_t kMaxFaceCorners = 255;
+
+// The first face line of more corners than the limit: its line number and corner count.
+std::pair<size_t, size_t> OverlongFace(const std::string& text) {
+  size_t lineNo = 1;
+  for (size_t at = 0; at < text.size(); ++lineNo) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t k = at;
+    while (k < end && (text[k] == ' ' || text[k] == '\t')) ++k;
+    if (k + 1 < end && text[k] == 'f' && (text[k + 1] == ' ' || text[k + 1] == '\t')) {
+      size_t corners = 0;
+      bool inWord = false;
+      for (size_t j = k + 1; j < end; ++j) {
+        const bool space = text[j] == ' ' || text[j] == '\t' || text[j] == '\r';
+        if (!space && !inWord) ++corners;
+        inWord = !space;
+      }
+      if (corners > kMaxFaceCorners) return {lineNo, corners};
+    }
+    at = end + 1;
+  }
+  return {0, 0};
+}
+
+// A face's triangles in linear time: a quad is cut along its shorter diagonal (as the OBJ
+// library does, so the shipped meshes keep their look), a larger face is fanned from its
+// first corner, which assumes it is convex.
+void Triangulate(const tinyobj::index_t* face, size_t count, const std::vector<tinyobj::real_t>& v,
+                 std::vector<tinyobj::index_t>& out) {
+  if (count < 3) return;
+  if (count == 4) {
+    auto at = [&](size_t k, int axis) { return v[static_cast<size_t>(face[k].vertex_index) * 3 + static_cast<size_t>(axis)]; };
+    tinyobj::real_t d02 = 0, d13 = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const tinyobj::real_t a = at(2, axis) - at(0, axis), b = at(3, axis) - at(1, axis);
+      d02 += a * a;
+      d13 += b * b;
+    }
+    if (d02 < d13) out.insert(out.end(), {face[0], face[1], face[2], face[0], face[2], face[3]});
+    else out.insert(out.end(), {face[0], face[1], face[3], face[1], face[2], face[3]});
+    return;
+  }
+  for (size_t k = 1; k + 1 < count; ++k) out.insert(out.end(), {face[0], face[k], face[k + 1]});
+}
+
 }  // namespace
 
 bool IsMeshFile(const std::string& shape) {
@@ -171,8 +222,14 @@ std::shared_ptr<Mesh> LoadMesh(const std::string& shape,
 }
 
 std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name, std::string* error) {
+  if (auto [line, corners] = OverlongFace(text); line != 0) {
+    Fail(error, name + ":" + std::to_string(line) + ": a face has " + std::to_string(corners) + " corners (at most " +
+                    std::to_string(kMaxFaceCorners) + ")");
+    return nullptr;
+  }
   tinyobj::ObjReaderConfig config;
-  config.triangulate = true;
+  // The library's own triangulation clips ears in quadratic time; faces are split here instead.
+  config.triangulate = false;
   config.vertex_color = false;
   tinyobj::ObjReader reader;
   if (!reader.ParseFromString(text, "", config)) {
@@ -190,9 +247,17 @@ std::shared_ptr<Mesh> ParseObj(const std::string& text, const std::string& name,
     return nullptr;
   };
   for (const tinyobj::shape_t& shape : reader.GetShapes()) {
-    for (const tinyobj::index_t& ix : shape.mesh.indices) {
+    for (const tinyobj::index_t& ix : shape.mesh.indices)
       if (ix.vertex_index < 0 || static_cast<size_t>(ix.vertex_index) * 3 + 2 >= at.vertices.size())
         return bad("face of shape '" + shape.name + "' names a vertex that does not exist");
+    std::vector<tinyobj::index_t> corners;
+    size_t at0 = 0;
+    for (const unsigned int count : shape.mesh.num_face_vertices) {
+      if (at0 + count > shape.mesh.indices.size()) return bad("a face of shape '" + shape.name + "' is cut short");
+      Triangulate(&shape.mesh.indices[at0], count, at.vertices, corners);
+      at0 += count;
+    }
+    for (const tinyobj::index_t& ix : corners) {
       size_t v = static_cast<size_t>(ix.vertex_index) * 3;
       Vec3 p{at.vertices[v], at.vertices[v + 1], at.vertices[v + 2]};
       Vec3 n{};

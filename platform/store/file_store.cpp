@@ -195,17 +195,22 @@ Decoded Decode(std::string_view bytes) {
 
   // Lines end in "\n"; a "\r" before it is dropped, so a file saved by an editor that writes
   // CRLF reads the same.
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find('\n', start);
+  // Lines are taken one at a time, so a file of millions of empty lines costs no memory
+  // beyond its bytes.
+  const bool cutOff = bytes.back() != '\n';
+  const size_t lineCount =
+      static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + (cutOff ? 1 : 0);
+  size_t cursor = 0;
+  auto nextLine = [&]() {
+    size_t end = bytes.find('\n', cursor);
     const bool complete = end != std::string_view::npos;
     if (!complete) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
+    std::string_view line = bytes.substr(cursor, end - cursor);
     if (complete && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  const bool cutOff = bytes.back() != '\n';
+    cursor = end + 1;
+    return line;
+  };
+  const std::string_view headerLine = nextLine();
 
   // The header: magic, version, record count. A newer game must keep this shape.
   bool haveCount = false;
@@ -213,25 +218,29 @@ Decoded Decode(std::string_view bytes) {
   {
     std::string_view body;
     std::array<std::string_view, 3> f;
-    const bool sound = CheckCrc(lines[0], &body) == LineCheck::kOk && SplitFields(body, &f) &&
+    const bool sound = CheckCrc(headerLine, &body) == LineCheck::kOk && SplitFields(body, &f) &&
                        f[0] == kMagic;
     const bool known = sound && (f[1] == "1" || f[1] == "2");
-    if (sound && !known) {
+    // Only a newer version is refused (a newer game keeps the header's shape and writes a
+    // larger number there); a version that is no number we know is damage like any other,
+    // and the records that check out are read as a log.
+    const bool newer = sound && !known && AllDigits(f[1]) && f[1].size() < 10 &&
+                       std::stoi(std::string(f[1])) > kVersion;
+    if (newer) {
       d.refused = true;
-      if (AllDigits(f[1]) && f[1].size() < 10 && std::stoi(std::string(f[1])) > kVersion) {
-        d.problems.push_back("it was written by a newer Sprayfair (store format version " +
-                             std::string(f[1]) + ", this one reads version " +
-                             std::to_string(kVersion) + ")");
-      } else {
-        d.problems.push_back("it has an unknown store format version '" + Printable(f[1]) + "'");
-      }
+      d.newer = true;
+      d.problems.push_back("it was written by a newer Sprayfair (store format version " +
+                           std::string(f[1]) + ", this one reads version " +
+                           std::to_string(kVersion) + ")");
       return d;
     }
-    if (sound && AllDigits(f[2]) && f[2].size() < 10) {
+    if (sound && !known) {
+      d.problems.push_back("it has an unknown store format version '" + Printable(f[1]) + "'");
+    } else if (sound && AllDigits(f[2]) && f[2].size() < 10) {
       haveCount = true;
       d.version = f[1] == "1" ? 1 : 2;
       expected = std::stoull(std::string(f[2]));
-    } else if (lines[0].substr(0, std::strlen(kMagic)) == kMagic) {
+    } else if (headerLine.substr(0, std::strlen(kMagic)) == kMagic) {
       d.problems.push_back("the header line is damaged");
     } else {
       d.problems.push_back("it has no store header");
@@ -243,10 +252,18 @@ Decoded Decode(std::string_view bytes) {
 
   size_t badLines = 0;
   std::string firstBad;
-  for (size_t n = 1; n < lines.size(); ++n) {
-    const std::string lineNo = "line " + std::to_string(n + 1);
-    const bool last = n + 1 == lines.size();
-    if (last && cutOff && d.version == 2 && n > expected) {
+  // The snapshot ends at the header's count, or earlier at the first record that is not in
+  // key order: when damage has cost lines, log records must not be read as snapshot records
+  // (the latest value of a key would lose to an older one).
+  bool inSnapshot = expected > 0;
+  size_t snapshotEnd = 0;  // the first line past a snapshot cut short by order, else 0
+  std::string previousKey;
+  bool havePrevious = false;
+  for (size_t n = 1; n < lineCount; ++n) {
+    const std::string_view line = nextLine();
+    const bool last = n + 1 == lineCount;
+    if (n > expected) inSnapshot = false;
+    if (last && cutOff && d.version == 2 && !inSnapshot) {
       d.tornTail = true;
       break;
     }
@@ -255,8 +272,8 @@ Decoded Decode(std::string_view bytes) {
     std::string key;
     StoreTable::Value value;
     const char* fault = nullptr;
-    LineCheck check = CheckCrc(lines[n], &body);
-    if (lines[n].empty()) {
+    LineCheck check = CheckCrc(line, &body);
+    if (line.empty()) {
       fault = "is empty";
     } else if (check == LineCheck::kChecksum) {
       fault = last && cutOff ? "is cut off" : "fails its checksum";
@@ -270,12 +287,20 @@ Decoded Decode(std::string_view bytes) {
     } else {
       fault = "has an unreadable value";
     }
+    if (fault == nullptr && log && inSnapshot && havePrevious && !(previousKey < key)) {
+      inSnapshot = false;
+      snapshotEnd = n;
+    }
     // A key appears once in a snapshot; only the log may repeat it.
-    if (fault == nullptr && (!log || n <= expected) && d.table.Has(key)) {
+    if (fault == nullptr && !log && n <= expected && d.table.Has(key)) {
       fault = "repeats an earlier key";
     }
+    if (fault == nullptr && inSnapshot) {
+      previousKey = key;
+      havePrevious = true;
+    }
     if (fault != nullptr) {
-      if (badLines++ == 0) firstBad = lineNo + " " + fault;
+      if (badLines++ == 0) firstBad = "line " + std::to_string(n + 1) + " " + fault;
       continue;
     }
     d.table.Put(key, value);
@@ -287,8 +312,11 @@ Decoded Decode(std::string_view bytes) {
   }
   if (cutOff && badLines == 0 && !d.tornTail) d.problems.push_back("the last line has no line end");
 
-  const uint64_t recordLines = lines.size() - 1 - (d.tornTail ? 1 : 0);
-  if (haveCount && expected > recordLines) {
+  const uint64_t recordLines = lineCount - 1 - (d.tornTail ? 1 : 0);
+  if (snapshotEnd != 0 && badLines == 0) {
+    d.problems.push_back("the snapshot ends at line " + std::to_string(snapshotEnd + 1) + " after " +
+                         std::to_string(snapshotEnd - 1) + " of its " + std::to_string(expected) + " records");
+  } else if (haveCount && expected > recordLines) {
     d.problems.push_back(std::to_string(expected - recordLines) +
                          " records are missing at the end (the file was cut short)");
   } else if (haveCount && !log && expected < recordLines) {
@@ -313,6 +341,7 @@ const char* StepName(Step step) {
     case Step::kKeepAside: return "keep-aside";
     case Step::kReplace: return "replace";
     case Step::kFlushFolder: return "flush-folder";
+    case Step::kFlushParent: return "flush-parent";
     case Step::kAppend: return "append";
     case Step::kFlushAppend: return "flush-append";
   }
@@ -337,6 +366,9 @@ constexpr off_t kMaxFileBytes = 64 << 20;
 // (and at least kMinCompactBytes), so a write costs one flush almost always.
 constexpr uint64_t kCompactFactor = 4;
 constexpr uint64_t kMinCompactBytes = 64 << 10;
+// A compaction that failed is tried again after the file grows by 4 KiB, then 8 KiB, ...,
+// at most this much.
+constexpr uint64_t kMaxCompactGap = 1 << 20;
 
 std::string ErrorText(int err) { return std::strerror(err); }
 
@@ -521,7 +553,9 @@ std::string AsideOf(int dirFd, const std::filesystem::path& folder, const struct
 
 struct RewriteOutcome {
   bool landed = false;  // store.sfs now holds the new bytes
-  std::string error;    // what failed, as "<step> (<reason>)"; empty on full success
+  // What failed, in the words of docs/store.md: "writing failed (<reason>)" or "flushing to
+  // disk failed (<reason>)"; empty on full success.
+  std::string error;
   std::string aside;    // where the damaged file was kept, when one was
 };
 
@@ -542,10 +576,10 @@ RewriteOutcome RewriteStoreFile(int dirFd, const std::filesystem::path& folder,
   Fd fd(SF_STEP(Step::kCreateTemp,
                 ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                          0644)));
-  if (!fd.Valid()) return fail("creating a temporary file failed", errno);
+  if (!fd.Valid()) return fail("writing failed", errno);
   if (!WriteAll(fd.Get(), bytes, Step::kWriteTemp)) return fail("writing failed", errno);
   if (FsyncRetry(fd.Get(), Step::kFlushTemp) != 0) return fail("flushing to disk failed", errno);
-  if (fd.Close() != 0) return fail("closing the file failed", errno);
+  if (fd.Close() != 0) return fail("writing failed", errno);
 
   if (keepAside) {
     struct stat st {};
@@ -568,16 +602,16 @@ RewriteOutcome RewriteStoreFile(int dirFd, const std::filesystem::path& folder,
       if (rc != 0) {
         const int err = errno;
         out.aside.clear();
-        return fail("keeping the damaged file aside failed", err);
+        return fail("writing failed", err);
       }
     }
   }
   if (SF_STEP(Step::kReplace, ::renameat(dirFd, temp.c_str(), dirFd, sfile::kFileName)) != 0) {
-    return fail("replacing the store file failed", errno);
+    return fail("writing failed", errno);
   }
   out.landed = true;
   if (FsyncRetry(dirFd, Step::kFlushFolder) != 0) {
-    out.error = "flushing the folder failed (" + ErrorText(errno) + ")";
+    out.error = "flushing to disk failed (" + ErrorText(errno) + ")";
   }
   return out;
 }
@@ -677,34 +711,47 @@ void FileStore::Report(const std::string& line) {
   }
 }
 
-std::string FileStore::Rewrite() {
+std::string FileStore::Rewrite(bool* landed) {
   const int dirFd = handles_->dir.Get();
-  handles_->log.Reset();
   const std::string bytes = sfile::Encode(table_);
   RewriteOutcome out = RewriteStoreFile(dirFd, folder_, bytes, keepAside_);
+  if (landed != nullptr) *landed = out.landed;
+  // Until the new file is in place the old one stays open for appends: a compaction that
+  // cannot be done must not stop saving.
   if (!out.landed) return out.error;
+  handles_->log.Reset();
+  logSound_ = false;
   keepAside_ = false;
   if (!out.aside.empty()) aside_ = out.aside;
   fileBytes_ = bytes.size();
   liveBytes_ = bytes.size();
   handles_->log = Fd(::openat(dirFd, sfile::kFileName, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
-  if (!handles_->log.Valid()) return "opening the new file for writing failed (" + ErrorText(errno) + ")";
+  if (!handles_->log.Valid()) return "writing failed (" + ErrorText(errno) + ")";
+  logSound_ = true;
   if (!out.error.empty()) return out.error;
   needsRewrite_ = false;
   return "";
 }
 
+void FileStore::BackOffCompaction() {
+  compactGap_ = std::min<uint64_t>(std::max<uint64_t>(compactGap_ * 2, kMinCompactBytes / 16), kMaxCompactGap);
+  compactRetryAt_ = fileBytes_ + compactGap_;
+}
+
 std::string FileStore::Append(const std::string& line) {
   const int fd = handles_->log.Get();
+  // A log that can never be compacted stops short of the size a store file may be read at.
+  if (fileBytes_ + line.size() > static_cast<uint64_t>(kMaxFileBytes)) return "writing failed (" + ErrorText(EFBIG) + ")";
   if (!WriteAll(fd, line, Step::kAppend)) {
     const int err = errno;
     // Take back a part-written record; if that fails too, the next write rewrites the file.
-    if (::ftruncate(fd, static_cast<off_t>(fileBytes_)) != 0) needsRewrite_ = true;
+    if (::ftruncate(fd, static_cast<off_t>(fileBytes_)) != 0) needsRewrite_ = true, logSound_ = false;
     return "writing failed (" + ErrorText(err) + ")";
   }
   if (FdatasyncRetry(fd, Step::kFlushAppend) != 0) {
     // Whether the record reached the disk is unknown: the next write saves everything anew.
     needsRewrite_ = true;
+    logSound_ = false;
     return "flushing to disk failed (" + ErrorText(errno) + ")";
   }
   fileBytes_ += line.size();
@@ -715,10 +762,23 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
                                            std::string* diagnostic) {
   if (diagnostic != nullptr) diagnostic->clear();
   std::error_code ec;
+  // The folders made here, deepest first: each one's entry lives in its parent, which is
+  // flushed so a fresh install's store folder survives a power cut with its first save.
+  std::vector<std::filesystem::path> made;
+  for (std::filesystem::path p = folder; !p.empty() && !std::filesystem::exists(p, ec); p = p.parent_path()) {
+    made.push_back(p);
+    if (p == p.parent_path()) break;
+  }
   std::filesystem::create_directories(folder, ec);
   if (ec && !std::filesystem::is_directory(folder)) {
     throw std::runtime_error("cannot create the store folder " + Quoted(folder) + ": " +
                              ec.message());
+  }
+  for (const std::filesystem::path& p : made) {
+    std::filesystem::path parent = p.parent_path();
+    if (parent.empty()) parent = ".";
+    Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parentFd.Valid()) FsyncRetry(parentFd.Get(), Step::kFlushParent);
   }
 
   auto handles = std::make_unique<Handles>();
@@ -790,12 +850,20 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
     std::string saveError;
     if (!read.exists && !fallback) {
       store->needsRewrite_ = true;  // a fresh store: the first write creates the file
-    } else if (damaged || fallback || upgrade || oversized || decoded.tornTail) {
+    } else if (damaged || fallback || upgrade || decoded.tornTail) {
       saveError = store->Rewrite();
     } else {
       store->handles_->log = Fd(::openat(dirFd, sfile::kFileName,
                                          O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
       store->needsRewrite_ = !store->handles_->log.Valid();
+      store->logSound_ = !store->needsRewrite_;
+      if (oversized && !store->needsRewrite_) {
+        // A compaction that cannot be done now is no fault: appends go on, and it is retried.
+        bool landed = false;
+        const std::string why = store->Rewrite(&landed);
+        if (landed) saveError = why;
+        else store->BackOffCompaction();
+      }
     }
     if (removeTemps || (fallback && saveError.empty())) {
       for (const std::string& name : NamesStartingWith(folder, sfile::kTempPrefix)) {
@@ -832,7 +900,7 @@ std::unique_ptr<FileStore> FileStore::Open(const std::filesystem::path& folder,
       if (!saveError.empty()) line += (line.empty() ? "could not save progress to " + file + ": " : ", but ") + notSaved;
     } else if (!saveError.empty()) {
       line = "could not save progress to " + file + ": " + saveError +
-             "; the values are kept in memory and saved at the next write that succeeds";
+             "; the game goes on and saves everything at the next write that succeeds";
     }
   }
   if (!line.empty()) {
@@ -863,9 +931,39 @@ void FileStore::Put(const std::string& key, StoreTable::Value value) {
     }
   }
   if (error.empty()) {
-    const bool compact = fileBytes_ + record.size() > kMinCompactBytes &&
-                         fileBytes_ + record.size() > kCompactFactor * liveBytes_;
-    error = needsRewrite_ || compact ? Rewrite() : Append(record);
+    const uint64_t after = fileBytes_ + record.size();
+    const bool compact = after > kMinCompactBytes && after > kCompactFactor * liveBytes_ &&
+                         after >= compactRetryAt_;
+    if (needsRewrite_) {
+      bool landed = false;
+      error = Rewrite(&landed);
+      if (!landed && logSound_ && handles_->log.Valid()) {
+        // The file in place is sound and still takes appends (a nearly full disk, an
+        // append-only file): everything in memory goes to its log instead.
+        std::string all;
+        for (const Store::Entry& e : table_.Entries()) all += sfile::EncodeRecord(e.key, {e.isFloat, e.i, e.f});
+        error = Append(all);
+        if (error.empty()) {
+          needsRewrite_ = false;
+          BackOffCompaction();
+        }
+      }
+    } else if (compact) {
+      // Compaction needs room for a second copy of the store, and an append-only file cannot
+      // be replaced at all; the record still fits as an append. Try again later, not on every
+      // write.
+      bool landed = false;
+      error = Rewrite(&landed);
+      if (landed || !handles_->log.Valid()) {
+        compactGap_ = 0;
+        compactRetryAt_ = 0;
+      } else if (!error.empty()) {
+        BackOffCompaction();
+        error = Append(record);
+      }
+    } else {
+      error = Append(record);
+    }
   }
   if (error.empty()) {
     if (unsaved_) Report("progress is saved again to " + Quoted(FilePath()));

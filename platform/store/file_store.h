@@ -41,6 +41,7 @@ struct Decoded {
   StoreTable table;                   // every record that checked out
   std::vector<std::string> problems;  // what was wrong, in file order; empty for a sound file
   bool refused = false;               // a format this build cannot read; nothing was taken
+  bool newer = false;                 // refused because a newer game wrote it
   int version = 0;                    // of a sound header, else 0
   // The last log record had no line end: an append that a kill interrupted (a write that
   // crosses a page can stop part way). That write never returned, so the part is dropped
@@ -60,6 +61,7 @@ enum class Step {
   kKeepAside,    // linking (or, for a non-file, moving) a damaged store file to its aside name
   kReplace,      // renaming the temporary file over store.sfs
   kFlushFolder,  // fsync of the folder
+  kFlushParent,  // fsync of the folder holding a store folder that Open just made
   kAppend,       // appending one record to the log
   kFlushAppend,  // fdatasync of the log
 };

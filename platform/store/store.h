@@ -135,8 +135,10 @@ private:
   FileStore(std::filesystem::path folder, std::unique_ptr<Handles> handles, StoreTable table);
   void Put(const std::string& key, StoreTable::Value value) override;
   // Saves the whole table as a fresh file; returns the error line, empty on success.
-  std::string Rewrite();
+  // `landed` says whether the new file took the old one's place (even if a later step failed).
+  std::string Rewrite(bool* landed = nullptr);
   std::string Append(const std::string& line);
+  void BackOffCompaction();
   void Report(const std::string& line);
 
   std::filesystem::path folder_;
@@ -147,8 +149,13 @@ private:
   bool needsRewrite_ = true;   // the file on disk cannot take appends (missing, damaged, old)
   bool keepAside_ = false;     // the file on disk is damaged and must be kept before replacing
   bool unsaved_ = false;
+  bool logSound_ = false;      // the open log ends on a whole record this store wrote and flushed
   std::string lastError_;      // the reason last reported, so one episode gives one line
   std::string aside_;          // the name the damaged file was last kept under
+  // A compaction that could not be done (a nearly full disk, an append-only file) is tried
+  // again once the file has grown past compactRetryAt_; the gap doubles after each failure.
+  uint64_t compactRetryAt_ = 0;
+  uint64_t compactGap_ = 0;
 };
 
 // Per-user data folder: $SPRAYFAIR_STORE if set, else $XDG_DATA_HOME/sprayfair, else

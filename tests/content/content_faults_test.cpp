@@ -8,6 +8,7 @@
 
 #include "tests/content/content_fixture.h"
 #include "tests/content/content_types.h"
+#include "tests/fuzz/loader_entry.h"
 
 namespace sf {
 namespace {
@@ -356,6 +357,27 @@ TEST(ContentFaults, AssetLoadedDirectlyNamesItsOwnFile) {
   EXPECT_EQ(fx.LoadFaults<ContentRecipe>("assets/gone.json"),
             std::vector<std::string>{"assets/gone.json: expected an asset file, found nothing (no such file)"});
   EXPECT_TRUE(fx.LoadFaults<ContentSoft>("assets/soft.json").empty());
+}
+
+// A product priced below nothing would be handed over for free: refused, naming the file.
+TEST(ContentFaults, ANegativeShopPriceIsRefused) {
+  ContentFixture fx;
+  fx.Put("materials/m.json", R"({"format": 1, "type": "Material"})");
+  fx.Put("pictures/p.png", fuzz::TinyPng());
+  for (int price : {-1, 0, 5}) {
+    fx.content.reset();
+    fx.Put("resources/Shop/Ground/G.json", "{\"format\": 1, \"type\": \"ProductMaterial\",\n \"fields\": {\"product\": "
+                                           "\"materials/m.json\", \"image\": \"pictures/p.png\",\n  \"price\": " +
+                                               std::to_string(price) + "}}");
+    fx.Put("scenes/s.json", R"({"format": 1})");
+    std::vector<std::string> lines = Lines(fx.Open().CheckAll());
+    if (price < 0) {
+      EXPECT_EQ(lines, std::vector<std::string>{
+                           "resources/Shop/Ground/G.json:3: /fields/price: expected a price of 0 or more coins, found -1"});
+    } else {
+      EXPECT_TRUE(lines.empty()) << price << ": " << lines[0];
+    }
+  }
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ TEST(Text, Utf8DecodesWithOneReplacementPerBadByte) {
   for (const Case& c : cases) EXPECT_EQ(sf::Font::Decode(c.in), c.out) << c.in;
   std::string error;
   EXPECT_FALSE(sf::Font::FromBytes("not a font at all", "x.ttf", &error));
-  EXPECT_EQ(error, "x.ttf: not a TrueType font");
+  EXPECT_EQ(error, "x.ttf: not a usable TrueType font (it does not start with a TrueType header)");
 }
 
 // Small scenes drawn with the shipped font.

@@ -233,7 +233,7 @@ std::vector<DamageCase> DamageCases() {
        [](P f, S g) {
          WriteAll(f, store_file::WithCrc("sprayfair-store one 4") + "\n" + g.substr(g.find('\n') + 1));
        },
-       {}, false, "unknown store format version 'one'"},
+       kAllInts, true, "unknown store format version 'one'"},
       {"FolderInPlaceOfTheFile", [](P f, S) {
          fs::remove(f);
          fs::create_directories(f / "inside");

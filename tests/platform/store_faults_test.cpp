@@ -2,7 +2,10 @@
 // every step of a repair, a full disk, a folder that cannot be written, and how many device
 // flushes a write costs.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +57,18 @@ std::vector<std::string> Named(const fs::path& folder, const std::string& prefix
     if (name.rfind(prefix, 0) == 0) out.push_back(name);
   }
   return out;
+}
+
+// Sets or clears the append-only attribute; false where it cannot be set (not root, tmpfs).
+bool SetAppendOnly(const fs::path& p, bool on) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
 }
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
@@ -285,6 +300,161 @@ TEST(FileStoreFaults, AWriteCostsOneFlushAndTheLogIsCompacted) {
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), kWrites);
   EXPECT_EQ(s->Entries().size(), 21u);
+}
+
+// A compaction needs room for a second copy and a file it may replace. When it cannot be
+// done (no room for the temp file, the file is append-only, its rename is refused) the record
+// is appended and compaction is tried again later, not on every write.
+TEST(FileStoreFaults, ACompactionThatCannotBeDoneStillSavesByAppending) {
+  struct Case {
+    const char* what;
+    Step step;
+    int err;
+  } cases[] = {
+      {"no room for the temp file", Step::kCreateTemp, ENOSPC},
+      {"the temp file cannot be written", Step::kWriteTemp, ENOSPC},
+      {"the file is append-only", Step::kReplace, EPERM},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto s = FileStore::Open(dir.path, nullptr);
+    std::vector<std::string> lines;
+    s->SetReporter([&](const std::string& line) { lines.push_back(line); });
+    for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), 1);
+    constexpr int kWrites = 8000;
+    {
+      WithHook hook;
+      gFaults.fail[c.step] = c.err;
+      for (int n = 1; n <= kWrites; ++n) {
+        s->SetInt("Coin", n);
+        ASSERT_FALSE(s->Unsaved()) << c.what << ": write " << n;
+      }
+      EXPECT_GT(s->FileBytes(), 128u * 1024u) << c.what;
+      EXPECT_GE(gFaults.seen[Step::kCreateTemp], 2) << c.what << ": compaction is retried";
+      EXPECT_LE(gFaults.seen[Step::kCreateTemp], 12) << c.what << ": but not on every write";
+    }
+    EXPECT_TRUE(lines.empty()) << c.what << ": " << lines[0];
+    // Room again: a later write compacts.
+    for (int n = 1; n <= 4000 && s->FileBytes() > 64u * 1024u; ++n) s->SetInt("Coin", kWrites + n);
+    EXPECT_LE(s->FileBytes(), 64u * 1024u) << c.what;
+    const int32_t last = s->GetInt("Coin");
+    s.reset();
+    std::string diagnostic;
+    s = FileStore::Open(dir.path, &diagnostic);
+    EXPECT_EQ(diagnostic, "") << c.what;
+    EXPECT_EQ(s->GetInt("Coin"), last) << c.what;
+  }
+}
+
+// After a failed write the next one saves everything anew; when a whole-file rewrite cannot be
+// done either, everything in memory is appended to the sound file in place.
+TEST(FileStoreFaults, AfterAFailedAppendEverythingIsAppendedWhenARewriteCannotBeDone) {
+  TempDir dir;
+  auto s = FileStore::Open(dir.path, nullptr);
+  std::vector<std::string> lines;
+  s->SetReporter([&](const std::string& line) { lines.push_back(line); });
+  s->SetInt("Coin", 1);
+  {
+    WithHook hook;
+    gFaults.fail[Step::kAppend] = ENOSPC;
+    gFaults.fail[Step::kCreateTemp] = ENOSPC;
+    s->SetInt("Coin", 2);
+    s->SetInt("LevelId", 3);
+    EXPECT_TRUE(s->Unsaved());
+    gFaults.fail.erase(Step::kAppend);  // a record fits again, a second copy still does not
+    s->SetInt("SoundMute", 1);
+    EXPECT_FALSE(s->Unsaved());
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "could not save progress to " + std::string(1, '\'') + (dir.path / "store.sfs").string() +
+                          "': writing failed (No space left on device); the game goes on and saves everything at "
+                          "the next write that succeeds");
+  s.reset();
+  std::string diagnostic;
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 2);
+  EXPECT_EQ(s->GetInt("LevelId"), 3);
+  EXPECT_EQ(s->GetInt("SoundMute"), 1);
+}
+
+// A real append-only file (chattr +a), where the file system and the user allow setting one.
+TEST(FileStoreFaults, AnAppendOnlyStoreFileKeepsSaving) {
+  TempDir dir;
+  auto s = FileStore::Open(dir.path, nullptr);
+  for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), 1);
+  const fs::path file = dir.path / "store.sfs";
+  if (!SetAppendOnly(file, true)) GTEST_SKIP() << "append-only files cannot be made here";
+  std::vector<std::string> lines;
+  s->SetReporter([&](const std::string& line) { lines.push_back(line); });
+  for (int n = 1; n <= 4000; ++n) s->SetInt("Coin", n);
+  EXPECT_FALSE(s->Unsaved());
+  EXPECT_TRUE(lines.empty()) << lines[0];
+  SetAppendOnly(file, false);
+  s.reset();
+  std::string diagnostic;
+  s = FileStore::Open(dir.path, &diagnostic);
+  EXPECT_EQ(diagnostic, "");
+  EXPECT_EQ(s->GetInt("Coin"), 4000);
+}
+
+// A fresh install makes the store folder (and any missing folder above it): each new
+// folder's entry is flushed in its parent, and the first save flushes the store folder.
+TEST(FileStoreFaults, AFreshStoreFolderIsMadeDurable) {
+  TempDir dir;
+  WithHook hook;
+  auto s = FileStore::Open(dir.path / "a" / "sprayfair", nullptr);
+  EXPECT_EQ(gFaults.seen[Step::kFlushParent], 2) << "the folders holding a/ and sprayfair/";
+  s->SetInt("Coin", 1);
+  EXPECT_EQ(gFaults.seen[Step::kReplace], 1);
+  EXPECT_EQ(gFaults.seen[Step::kFlushFolder], 1) << "the first file's entry";
+  s.reset();
+  gFaults.seen.clear();
+  s = FileStore::Open(dir.path / "a" / "sprayfair", nullptr);
+  EXPECT_EQ(gFaults.seen[Step::kFlushParent], 0) << "nothing made, nothing to flush";
+}
+
+// The reporter's lines are the ones docs/store.md gives, word for word, whichever step of a
+// save fails: a fresh store's first save is a whole-file rewrite with no log to fall back on.
+TEST(FileStoreFaults, AFailedSaveSaysWhatTheDocumentationSays) {
+  struct Case {
+    Step step;
+    int err;
+    const char* reason;
+  } cases[] = {
+      {Step::kCreateTemp, ENOSPC, "writing failed (No space left on device)"},
+      {Step::kWriteTemp, ENOSPC, "writing failed (No space left on device)"},
+      {Step::kWriteTemp, EFBIG, "writing failed (File too large)"},
+      {Step::kFlushTemp, EIO, "flushing to disk failed (Input/output error)"},
+      {Step::kReplace, EPERM, "writing failed (Operation not permitted)"},
+      {Step::kFlushFolder, EIO, "flushing to disk failed (Input/output error)"},
+      {Step::kOpenLock, EROFS, "the store folder cannot be written (Read-only file system)"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::vector<std::string> lines;
+    {
+      WithHook hook;
+      gFaults.fail[c.step] = c.err;
+      std::string diagnostic;
+      auto s = FileStore::Open(dir.path, &diagnostic);
+      s->SetReporter([&](const std::string& line) { lines.push_back(line); });
+      s->SetInt("Coin", 1);
+      s->SetInt("Coin", 2);
+      EXPECT_TRUE(s->Unsaved()) << StepName(c.step);
+      if (c.step == Step::kOpenLock) lines.insert(lines.begin(), diagnostic);
+    }
+    const std::string file = "'" + (dir.path / "store.sfs").string() + "'";
+    const std::string expected =
+        c.step == Step::kOpenLock
+            ? "the store folder '" + dir.path.string() + "' cannot be written (Read-only file system): progress is "
+                                                         "read from it but will not be saved"
+            : "could not save progress to " + file + ": " + c.reason +
+                  "; the game goes on and saves everything at the next write that succeeds";
+    ASSERT_FALSE(lines.empty()) << StepName(c.step);
+    EXPECT_EQ(lines[0], expected) << StepName(c.step);
+    EXPECT_LE(lines.size(), c.step == Step::kOpenLock ? 2u : 1u) << StepName(c.step) << ": one line an episode";
+  }
 }
 
 // A kill can stop a write that crosses a page part way: the record it was writing never

@@ -194,6 +194,36 @@ TEST(StoreFileFormat, TheLogAfterTheSnapshotMayRepeatKeysAndTheLatestWins) {
   EXPECT_EQ(back.problems[0], "line 3 repeats an earlier key");
 }
 
+// Damage that costs snapshot lines must not make log records count as snapshot records: the
+// snapshot ends at its first record out of key order, and the log's latest value wins.
+TEST(StoreFileFormat, ASnapshotShortOfLinesEndsAtTheFirstRecordOutOfOrder) {
+  StoreTable t;
+  t.Put("Coin", {false, 1100, 0});
+  t.Put("Level", {false, 1, 0});
+  t.Put("Sound", {false, 0, 0});
+  const std::string snapshot = store_file::Encode(t);
+  const std::string level = store_file::EncodeRecord("Level", {false, 1, 0});
+  const std::string log = store_file::EncodeRecord("Coin", {false, 1234, 0});
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* says;
+  } cases[] = {
+      {"a snapshot line lost", snapshot.substr(0, snapshot.find(level)) + snapshot.substr(snapshot.find(level) + level.size()) + log,
+       "the snapshot ends at line 4 after 2 of its 3 records"},
+      {"two snapshot lines run together",
+       snapshot.substr(0, snapshot.find(level) + level.size() - 1) + " " + snapshot.substr(snapshot.find(level) + level.size()) + log,
+       "line 3 fails its checksum"},
+  };
+  for (const Case& c : cases) {
+    auto back = store_file::Decode(c.file);
+    EXPECT_EQ(back.table.GetInt("Coin"), 1234) << c.what;
+    EXPECT_EQ(back.table.GetInt("Sound"), 0) << c.what;
+    ASSERT_EQ(back.problems.size(), 1u) << c.what;
+    EXPECT_EQ(back.problems[0], c.says) << c.what;
+  }
+}
+
 TEST(StoreFileFormat, RejectsBrokenEscapes) {
   std::string key;
   EXPECT_TRUE(store_file::UnescapeKey("a%20b%0A", &key));
