@@ -1018,9 +1018,17 @@ void ContentImpl::Trim() {
       }
     }
   }
+  // Dropped pictures leave the budget of decoded pictures: it bounds what is held at once, so
+  // a long play that reads a level's pictures again never runs it out.
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second.texture && it->second.texture.use_count() == 1) it = textures_.erase(it);
-    else ++it;
+    const std::shared_ptr<const Texture>& t = it->second.texture;
+    if (t && t.use_count() == 1) {
+      textureBytes_ -= std::min<uint64_t>(textureBytes_, uint64_t{4} * static_cast<uint64_t>(t->width()) *
+                                                             static_cast<uint64_t>(t->height()));
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 
