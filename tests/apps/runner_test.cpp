@@ -189,7 +189,10 @@ std::vector<sf::SceneEntry> TestScenes() {
       return b;
     };
     button("Start", canvas);
-    button("Locked", canvas)->interactable = false;
+    // Apart from Start: a tap reaches only the topmost button under it.
+    auto* locked = button("Locked", canvas);
+    locked->interactable = false;
+    locked->gameObject().SetLocalPosition({0, -400, 0});
     auto* panel = s.CreateObject("Panel", canvas);
     button("Go", panel);
     panel->SetActive(false);
