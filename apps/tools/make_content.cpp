@@ -1349,26 +1349,26 @@ void Panels(Json& canvas, bool lastLevel) {
       }
     }
     if (n == "SwipeHint") {
-      // Low on the screen, below where the tools travel, on a plate of its own: the hint of
-      // the step in hand, whatever its kind.
-      o["position"] = {0, -720, 0};
-      Json kids = Json::array({Plate("Plate", 0, 0, 760, 110)});
-      kids[0]["active"] = false;
-      for (Json& c : o["children"]) kids.push_back(c);
-      kids.push_back(Json{{"name", "Spray"}, {"active", false}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Spray the shape"}, {"fontSize", 56}}}}}}});
-      kids.push_back(Json{{"name", "Wait"}, {"active", false}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Wait..."}, {"fontSize", 56}}}}}}});
-      o["children"] = kids;
+      // Each hint on a plate of its own, on the side of the sheet its tool does not come
+      // from: a tool that starts below (swiped up, the spray can) is told from above, the
+      // others from below.
+      o["position"] = {0, 0, 0};
+      o["children"].push_back(Json{{"name", "Spray"}, {"active", false}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Spray the shape"}, {"fontSize", 56}}}}}}});
+      o["children"].push_back(Json{{"name", "Wait"}, {"active", false}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Wait..."}, {"fontSize", 56}}}}}}});
+      for (Json& c : o["children"]) {
+        const bool above = c["name"] == "Up" || c["name"] == "Spray";
+        c["position"] = {0, above ? 520 : -720, 0};
+        c["components"].insert(c["components"].begin(), Json{{"type", "Image"}, {"fields", {{"color", {1.0, 0.98, 0.94, 1.0}}}}});
+        c["components"].push_back(Json{{"type", "UIRect"}, {"fields", {{"size", {700, 110}}}}});
+      }
       Json& states = Fields(o, "Animator")["states"];
-      for (Json& state : states) {
-        const bool hide = state["name"] == "Hide";
-        if (hide) {
+      for (Json& state : states)
+        if (state["name"] == "Hide") {
           state["tracks"].push_back(KeyTrack("Spray", false));
           state["tracks"].push_back(KeyTrack("Wait", false));
         }
-        state["tracks"].push_back(KeyTrack("Plate", !hide));
-      }
-      states.push_back(Json{{"name", "Spray"}, {"tracks", {KeyTrack("Spray", true), KeyTrack("Plate", true)}}});
-      states.push_back(Json{{"name", "Wait"}, {"tracks", {KeyTrack("Wait", true), KeyTrack("Plate", true)}}});
+      states.push_back(Json{{"name", "Spray"}, {"tracks", {KeyTrack("Spray", true)}}});
+      states.push_back(Json{{"name", "Wait"}, {"tracks", {KeyTrack("Wait", true)}}});
     }
     if (n == "Shop") {
       for (Json& shelf : o["children"]) {
