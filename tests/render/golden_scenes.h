@@ -87,6 +87,35 @@ inline std::vector<Moment> Moments() {
                          "frames 1\nads reward\nframes 2\n"});
   // The best offer after its advert, named, with the double button beside the sell button.
   moments.push_back({"bid_best_offer", moments.back().script + "ads close\nframes 2\n"});
+  // The first level's picture sold for its doubled best offer: the win panel names the figure.
+  moments.push_back({"win_doubled",
+"ads manual\n"
+"frames 2\n"
+"ads load\n"
+"ads load\n"
+"click Canvas/Intro/Start\n"
+"frames 1\n"
+"call Canvas UIManager.SliderUp\n"
+"call Canvas UIManager.SliderUp\n"
+"seconds 1.5\n"
+"call Canvas UIManager.SliderFull\n"
+"seconds 1.2\n"
+"ads load\n"
+"ads load\n"
+"ads load\n"
+"click Canvas/Bid/Panel/Remaining/Next\n"
+"click Canvas/Bid/Panel/Remaining/Next\n"
+"click Canvas/Bid/Panel/Remaining/Best\n"
+"frames 1\n"
+"ads reward\n"
+"ads close\n"
+"frames 2\n"
+"click Canvas/Bid/Panel/Final/Double\n"
+"frames 1\n"
+"ads reward\n"
+"ads close\n"
+"frames 2\n"
+"seconds 3\n"});
   // Each look the player can buy, worn on the house's win with every text over it: the
   // first looks for sale, the second, then the last background and ground with the table full.
   const std::string won = kOpened + house.script + sfroad::kWinAndGoOn;
