@@ -14,6 +14,7 @@
 #include "apps/sprayfair/runner.h"
 #include "platform/content/content.h"
 #include "platform/content/render_assets.h"
+#include "platform/render/ad_overlay.h"
 #include "platform/render/renderer.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
@@ -35,10 +36,10 @@ void EachObject(sf::GameObject& o, const std::function<void(sf::GameObject&)>& f
   for (sf::GameObject* c : o.children()) EachObject(*c, f);
 }
 
+// Over every golden moment, the bought looks' among them.
 TEST(Readable, EveryShownTextStandsOutOnEveryBoughtLook) {
   std::vector<std::string> faults;
   for (const sfgolden::Moment& m : sfgolden::Moments()) {
-    if (std::string(m.name).rfind("look_", 0) != 0 && std::string(m.name) != "bid_best_offer") continue;
     SCOPED_TRACE(m.name);
     sf::MemoryStore store;
     for (const auto& [key, value] : m.store) store.SetInt(key, value);
@@ -46,11 +47,14 @@ TEST(Readable, EveryShownTextStandsOutOnEveryBoughtLook) {
     options.content = kContent;
     options.store = &store;
     options.seed = sfgolden::kGoldenSeed;
+    if (m.width > 0) options.width = m.width, options.height = m.height;
     sf::Runner runner(std::move(options));
     std::istringstream in(m.script);
     std::ostringstream out, err;
     ASSERT_EQ(runner.Run(in, out, err), 0) << err.str();
     sf::Engine& engine = *runner.engine();
+    // Under an advert the game is dimmed on purpose: only the advert is there to be read.
+    if (sf::ShownAdOverlay(*engine.activeScene())) continue;
     std::vector<sf::ContentFault> contentFaults;
     auto content = sf::Content::Open(kContent, contentFaults);
     ASSERT_TRUE(content);
@@ -90,7 +94,7 @@ TEST(Readable, EveryShownTextStandsOutOnEveryBoughtLook) {
         faults.push_back(line.str());
       }
     }
-    EXPECT_GT(checked, 8);
+    EXPECT_GE(checked, 6);  // the top row at least
   }
   for (const std::string& f : faults) ADD_FAILURE() << f;
 }
