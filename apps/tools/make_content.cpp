@@ -1272,7 +1272,7 @@ void Panels(Json& canvas, bool lastLevel) {
   };
   for (Json& o : canvas["children"]) {
     const std::string n = o["name"];
-    if (n == "LevelMenu" || n == "Settings") {
+    if (n == "LevelMenu" || n == "Settings" || n == "LosePanel") {
       Json backdrop = {{"name", "Backdrop"}, {"active", false},
                        {"components", {{{"type", "Image"}, {"fields", {{"color", {0.08, 0.08, 0.1, 0.6}}}}},
                                        {{"type", "UIRect"}, {"fields", {{"size", {8000, 8000}}}}}}}};
@@ -1293,6 +1293,7 @@ void Panels(Json& canvas, bool lastLevel) {
       for (Json& state : states) state["tracks"].push_back(KeyTrack("Backdrop", state["name"] == "Show"));
       for (Json& c : Child(o, "Panel")["children"])
         if (c["name"] == "Close" || c["name"] == "SoundOn" || c["name"] == "SoundOff") setSize(c, 460, kTouch);
+      if (n == "LosePanel") continue;
       if (n == "Settings") {
         // The sound button is drawn after the level menu: while the menu is open it steps
         // aside, so the menu's backdrop is all there is around the menu.
@@ -1658,8 +1659,11 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   // The level menu and the sound panel open over everything else, the win panel too, and
   // take the taps where they lie.
   Json front = Json::array(), back = Json::array();
-  for (Json& o : canvas["children"]) (o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
+  Json last = Json::array();  // the lose panel over all of them: nothing else is left to do
+  for (Json& o : canvas["children"])
+    (o["name"] == "LosePanel" ? last : o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
   for (Json& o : front) back.push_back(o);
+  for (Json& o : last) back.push_back(o);
   canvas["children"] = back;
 
   for (Json& t : scene["templates"])

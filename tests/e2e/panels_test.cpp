@@ -19,7 +19,7 @@ using sfe2e::TextOf;
 
 class Panels : public sfe2e::PlayFixture {};
 
-const std::string kState = "dump Canvas/LevelMenu/Panel Canvas/Settings/Panel Canvas/Intro/Start\n";
+const std::string kState = "dump Canvas/LevelMenu/Panel Canvas/Settings/Panel Canvas/LosePanel/Panel Canvas/Intro/Start\n";
 
 // The overlay object exists only once an advert has shown.
 bool AdvertUp(const Json& dump) { return dump.at("objects").contains("AdOverlay") && Shown(dump, "AdOverlay"); }
@@ -28,12 +28,13 @@ TEST_F(Panels, UnderAnOpenPanelOrAdvertNoButtonAnswers) {
   struct Case {
     const char* what;
     std::string open;  // brings the panel or advert up
-    bool menu, sound, advert;
+    bool menu, sound, advert, lost = false;
   };
   const std::vector<Case> panels = {
       {"level menu", "click Canvas/LevelMenu/Open\n", true, false, false},
       {"sound panel", "click Canvas/Settings/Open\n", false, true, false},
       {"advert", "seconds 0.5\nclick Canvas/Shop/Table/Buy\nframes 3\n", false, false, true},  // once it has loaded
+      {"lose panel", "call Game GameManager.InvokeLose\nframes 1\n", false, false, false, true},
   };
   // The buttons a player can see around or under each of them.
   const std::vector<const char*> under = {"Canvas/Intro/Start", "Canvas/Shop/Table/Buy", "Canvas/LevelMenu/Open",
@@ -49,11 +50,13 @@ TEST_F(Panels, UnderAnOpenPanelOrAdvertNoButtonAnswers) {
       EXPECT_EQ(Shown(before, "Canvas/LevelMenu/Panel"), p.menu);
       EXPECT_EQ(Shown(before, "Canvas/Settings/Panel"), p.sound);
       EXPECT_EQ(AdvertUp(before), p.advert);
+      EXPECT_EQ(Shown(before, "Canvas/LosePanel/Panel"), p.lost);
       // The tap went nowhere: the same level, the same panel up, the intro still waiting.
       EXPECT_EQ(after.at("scene"), before.at("scene"));
       EXPECT_EQ(Shown(after, "Canvas/LevelMenu/Panel"), p.menu);
       EXPECT_EQ(Shown(after, "Canvas/Settings/Panel"), p.sound);
       EXPECT_EQ(AdvertUp(after), p.advert);
+      EXPECT_EQ(Shown(after, "Canvas/LosePanel/Panel"), p.lost);
       EXPECT_TRUE(Shown(after, "Canvas/Intro/Start"));
     }
   }
