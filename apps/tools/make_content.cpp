@@ -1498,11 +1498,14 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       keep = keep || (n == ToolObject(k) && Uses(level, k));
     if (!keep) continue;
     if (n == "Spray" || n == "Spray2") DressSpray(o);
-    // Every step says what to do: spray the shape, or wait while the stencil presses.
-    if (n == "Spray" || n == "Spray2" || n == "Stencil")
-      o["components"].push_back(Json{{"type", "EnableEvents"}, {"fields", {
-          {"onEnable", {Call("Canvas/SwipeHint", "Animator", "Play", n == "Stencil" ? "Wait" : "Spray")}},
-          {"onDisable", {Call("Canvas/SwipeHint", "Animator", "Play", "Hide")}}}}});
+    // Every step says what to do: spray the shape, or wait while the stencil presses (the
+    // swiped tools show their direction themselves); a tool's hint goes with the tool.
+    if (n != "Star") {
+      Json hint = {{"onDisable", {Call("Canvas/SwipeHint", "Animator", "Play", "Hide")}}};
+      if (n == "Spray" || n == "Spray2" || n == "Stencil")
+        hint["onEnable"] = {Call("Canvas/SwipeHint", "Animator", "Play", n == "Stencil" ? "Wait" : "Spray")};
+      o["components"].push_back(Json{{"type", "EnableEvents"}, {"fields", hint}});
+    }
     for (const auto& [k, area] : art.flat)
       if (n == ToolObject(k)) DressFlatTool(o, n, area, bonusOpener);
     if (n == "Bowl") {

@@ -1,6 +1,7 @@
 // Whole-game scenarios of the interface's panels as a player's taps meet them: one panel at a
 // time, nothing under an open panel or advert answers, a double tap on "Next level" leaves the
-// next intro showing, and a Buy the coins cannot pay for changes nothing but says why.
+// next intro showing, a Buy the coins cannot pay for changes nothing but says why, and every
+// kind of step has its hint.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,28 @@ TEST_F(Panels, ABuyTheCoinsCannotPayForChangesNothingAndSaysWhy) {
   EXPECT_TRUE(Shown(tapped, shelf + "/Short/Nudge"));
   EXPECT_EQ(TextOf(tapped, shelf + "/Short/Nudge/Label"), "Not enough coins");
   EXPECT_FALSE(Shown(r.dumps[2], shelf + "/Short/Nudge"));
+}
+
+TEST_F(Panels, EveryStepKindSaysWhatToDo) {
+  // Level 6: a spray step, a scraper swiped up, a stencil; each step's hint alone on show.
+  struct Case {
+    int step;
+    const char* hint;
+  };
+  const std::vector<Case> cases = {{0, "Spray"}, {1, "Up"}, {3, "Wait"}, {4, "Spray"}};
+  const std::vector<std::string> hints = {"Spray", "Wait", "Up", "Down", "Left", "Right"};
+  std::string dump = "dump";
+  for (const std::string& h : hints) dump += " Canvas/SwipeHint/" + h;
+  std::string script = "frames 2\ncall SceneControl SceneControl.OpenLevel Level6\nframes 2\nclick Canvas/Intro/Start\nframes 1\n";
+  for (const Case& c : cases) script += "call Sheet Paper.OpenStep " + std::to_string(c.step) + "\nframes 1\n" + dump + "\n";
+  Played r = Play(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i)
+    for (const std::string& h : hints)
+      EXPECT_EQ(Shown(r.dumps[i], "Canvas/SwipeHint/" + h), h == cases[i].hint) << "step " << cases[i].step << ": " << h;
+  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/SwipeHint/Spray"), "Spray the shape");
+  EXPECT_EQ(TextOf(r.dumps[2], "Canvas/SwipeHint/Wait"), "Wait...");
 }
 
 }  // namespace
