@@ -14,6 +14,7 @@
 #include "apps/sprayfair/check.h"
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner.h"
+#include "flow/loading.h"
 #include "platform/store/store.h"
 
 #if defined(SF_HAVE_DESKTOP)
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::filesystem::path content = options.content ? *options.content : sf::DefaultContentFolder();
+  if (options.tuning) sf::Loading::OpenOnce("SprayFeedback");
   try {
     switch (options.mode) {
       case sf::AppOptions::Mode::Check: return sf::RunCheck(content.string(), std::cout);

@@ -38,6 +38,9 @@ SF_COMPONENT(BidController, Component) {
   t.Field("buttons", &BidController::buttons);
   t.Field("texts", &BidController::texts);
   t.Field("adsLoadingPanel", &BidController::adsLoadingPanel);
+  t.Field("counterPrefix", &BidController::counterPrefix);
+  t.Field("counterJoin", &BidController::counterJoin);
+  t.Field("onDoubled", &BidController::onDoubled);
   t.StateOf("isEarn", [](const BidController& b) { return b.isEarn; });
   t.StateOf("activeOffer", [](const BidController& b) { return b.activeOffer; });
   t.StateOf("offers", [](const BidController& b) { return b.offers; });
@@ -86,7 +89,7 @@ BidTexts& BidTexts::WriteRemaininOffer(const std::string& text) {
 }
 
 void BidController::WriteCounter(int32_t shown) {
-  texts.WriteRemaininOffer(std::to_string(shown) + "/" + std::to_string(length));
+  texts.WriteRemaininOffer(counterPrefix + std::to_string(shown) + counterJoin + std::to_string(length));
 }
 
 void BidController::WriteOffer() { texts.WriteBidValue("$" + std::to_string(activeOffer)); }
@@ -171,6 +174,7 @@ void BidController::BestBtnProgress() {
 void BidController::SetDoubleOffer() {
   activeOffer = Saturate(int64_t{activeOffer} * 2);
   WriteOffer();
+  onDoubled.Invoke();
   Earn();
   Close();
 }

@@ -56,6 +56,12 @@ class BidController : public Component {
   int32_t offerCounter = 0;
   int32_t highestOffer = 0;
   Ref<GameObject> adsLoadingPanel;  // never shown or hidden by the screen
+  // The counter's words: prefix, the offer's number, join, the count ("Offer 2 of 5"); by
+  // default it reads 2/5.
+  std::string counterPrefix;
+  std::string counterJoin = "/";
+  // Runs when the doubled offer is taken, before the screen closes: the scene labels it.
+  EventList<> onDoubled;
   std::unique_ptr<RewardedAdvertisement> bestAdvertisement;
   std::unique_ptr<RewardedAdvertisement> doubleAdvertisement;
   std::unique_ptr<InterstitialAdvertisement> claimAdvertisement;

@@ -25,6 +25,7 @@ template <class S>
 void DescribeMaterialShelf(TypeBuilder<S>& t) {
   DescribeShelf(t);
   t.Field("Path", static_cast<std::string S::*>(&S::Path));
+  t.Field("shortOfCoins", static_cast<Ref<GameObject> S::*>(&S::shortOfCoins));
   t.Op("Sell", static_cast<void (S::*)()>(&S::Sell));
   t.Op("LoadProducts", static_cast<void (S::*)()>(&S::LoadProducts));
 }
@@ -79,6 +80,7 @@ void UpgradeMaterial::LoadProducts() {
     activeProduct = productTables.back();
     if (GameObject* b = button.Get()) b->SetActive(false);
     if (GameObject* a = arrow.Get()) a->SetActive(false);
+    if (GameObject* cover = shortOfCoins.Get()) cover->SetActive(false);
     ShowPicture(*activeProduct);
     InvokeNewProductEvent();
     if (Text* label = levelText.Get()) label->SetText("MAX");
@@ -86,7 +88,26 @@ void UpgradeMaterial::LoadProducts() {
   }
   SetPrice(nextProduct->price);
   ShowPicture(*nextProduct);
+  shownTotal_ = -1;
+  ShowAffordable();
   InvokeNewProductEvent();
+}
+
+void UpgradeMaterial::Update() { ShowAffordable(); }
+
+// The saved total moves under the shelf (a win saves the level's coins, another shelf
+// spends), so the buy control follows it every frame; only a change touches the widgets.
+void UpgradeMaterial::ShowAffordable() {
+  if (!PaysWithCoins() || !nextProduct || !nextProduct->productData) return;
+  UIManager* hub = UIManager::Instance();
+  if (!hub) return;
+  const int32_t total = hub->coinController.getTotalCoin();
+  if (total == shownTotal_) return;
+  shownTotal_ = total;
+  const bool affordable = nextProduct->productData->isSell() || total >= nextProduct->productData->Price;
+  if (GameObject* b = button.Get())
+    if (Button* control = b->GetComponent<Button>()) control->SetInteractable(affordable);
+  if (GameObject* cover = shortOfCoins.Get()) cover->SetActive(!affordable && button && button->activeSelf());
 }
 
 // The player sees what the buy control gets them; a full shelf shows the look it ended on.

@@ -61,15 +61,27 @@ class UpgradeMaterial : public Upgrade<ProductMaterial> {
  public:
   std::string Path = "Shop/";  // the resources folder of the shelf's products
 
+  // Shown in place of a buy control the saved coins cannot pay for: it takes the player's tap
+  // (the control itself is drawn disabled and answers nothing) to say why. Optional.
+  Ref<GameObject> shortOfCoins;
+
   void OnCreate() override;
   void Start() override;
+  void Update() override;
   // Coins: buys nextProduct with the saved coins when they reach its price.
   void Sell() override;
   void LoadProducts();
   virtual void InvokeNewProductEvent() = 0;
 
+ protected:
+  // Whether the buy control pays with coins (the table shelf's pays with an advert).
+  virtual bool PaysWithCoins() const { return true; }
+
  private:
   void ShowPicture(const ProductMaterial& product);
+  // The buy control answers only when the saved coins reach the price.
+  void ShowAffordable();
+  int32_t shownTotal_ = -1;  // the saved coins ShowAffordable last saw
 
  protected:
   // Announces on one of the hub's notifications, when it exists and someone listens.
@@ -88,6 +100,7 @@ class UpgradeGround final : public UpgradeMaterial {
 
 class UpgradeTable final : public UpgradeMaterial {
  public:
+  bool PaysWithCoins() const override { return false; }
   std::unique_ptr<RewardedAdvertisement> sellAdvertisement;
 
   void Start() override;

@@ -16,6 +16,7 @@ void CoinController::Describe(TypeBuilder<CoinController>& t) {
   t.Field("currentCoint", &CoinController::currentCoint);
   t.Field("totalCoinTexts", &CoinController::totalCoinTexts);
   t.Field("currentCoinText", &CoinController::currentCoinText);
+  t.Field("currentCoinPrefix", &CoinController::currentCoinPrefix);
 }
 
 namespace {
@@ -51,7 +52,7 @@ CoinController& CoinController::MultiCoin(int32_t coin) {
 }
 
 CoinController& CoinController::WriteCurrentCoin() {
-  if (Text* text = currentCoinText.Get()) text->SetText(std::to_string(currentCoint));
+  if (Text* text = currentCoinText.Get()) text->SetText(currentCoinPrefix + std::to_string(currentCoint));
   return *this;
 }
 

@@ -4,6 +4,7 @@
 // the record and return it so that label writes chain: SpendCoin(price).WriteTotalCoin().
 // No operation redraws a label unless it says so.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -20,6 +21,7 @@ class CoinController {
   int32_t currentCoint = 0;             // pending coins of the running level
   std::vector<Ref<Text>> totalCoinTexts;  // each shows "$" + saved coins; may be empty
   Ref<Text> currentCoinText;            // shows the pending coins as a plain number; may be absent
+  std::string currentCoinPrefix;        // written before that number, so the figure says what it is
 
   CoinController() = default;
   explicit CoinController(Store& store) : store_(&store) {}

@@ -18,6 +18,15 @@ void Loading::Describe(TypeBuilder<Loading>& t) {
   t.Field("isTest", &Loading::isTest);
 }
 
+namespace {
+std::string& OpenOnceName() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+void Loading::OpenOnce(const std::string& sceneName) { OpenOnceName() = sceneName; }
+
 void Loading::OnCreate() {
   Engine& e = engine();
   Store& store = e.store();
@@ -38,7 +47,12 @@ void Loading::OnCreate() {
           " scenes); starting at build index " + std::to_string(first));
     load = first;
   }
-  e.LoadScene(load);
+  if (std::string& once = OpenOnceName(); !once.empty()) {
+    e.LoadScene(once);
+    once.clear();
+  } else {
+    e.LoadScene(load);
+  }
 
   // After the load request: the load takes effect at the end of the frame, so the switch is
   // set before any object of the level scene exists.

@@ -2,6 +2,7 @@
 // The boot scene's only component: makes sure the level keys exist, resumes the level stored
 // under "LevelId" and hands the authored advertising test switch on.
 #include <cstdint>
+#include <string>
 
 #include "platform/core/object.h"
 
@@ -20,6 +21,11 @@ class Loading : public Component {
   int32_t currentLevel() const { return currentLevel_; }
 
   static void Describe(TypeBuilder<Loading>& t);
+
+  // Developers' way into the spray tuning scene (sprayfair --tuning): the next boot opens the
+  // scene named here instead of the stored level, once; the boot after that resumes as usual.
+  // Process-wide, like the advertising test switch, so every front end honours it.
+  static void OpenOnce(const std::string& sceneName);
 
  private:
   int32_t levelId_ = 0;       // the build index read from "LevelId" and loaded

@@ -14,6 +14,7 @@ SF_COMPONENT(SceneControl, Component) {
   t.Field("lastLevel", &SceneControl::lastLevel);
   t.Op("RestartGame", &SceneControl::RestartGame);
   t.Op("NextLevel", &SceneControl::NextLevel);
+  t.Op("InvokeNextLevel", &SceneControl::InvokeNextLevel);
   t.Op("VisibleThisWhenLastScene", &SceneControl::VisibleThisWhenLastScene);
   t.Op("OpenLevel", static_cast<void (SceneControl::*)(int32_t)>(&SceneControl::OpenLevel));
   t.Op("OpenLevel", static_cast<void (SceneControl::*)(const std::string&)>(&SceneControl::OpenLevel));
@@ -51,6 +52,10 @@ void SceneControl::Load(int64_t buildIndex) {
 void SceneControl::RestartGame() { Load(currentLevel()); }
 
 void SceneControl::NextLevel() { Load(IsLastScene() ? firstLevel : currentLevel() + 1); }
+
+void SceneControl::InvokeNextLevel(float seconds) {
+  if (!IsInvoking("NextLevel")) Invoke("NextLevel", seconds);
+}
 
 void SceneControl::VisibleThisWhenLastScene(GameObject* obj) {
   if (obj) obj->SetActive(!IsLastScene());

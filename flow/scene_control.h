@@ -27,6 +27,9 @@ class SceneControl : public Component {
 
   void RestartGame();
   void NextLevel();
+  // NextLevel after `seconds`: the level's way out plays before the next one loads, so a
+  // second tap of the same button lands on it (disabled) rather than on the next level.
+  void InvokeNextLevel(float seconds);
   void VisibleThisWhenLastScene(GameObject* obj);
   void OpenLevel(int32_t levelId);
   void OpenLevel(const std::string& levelName);

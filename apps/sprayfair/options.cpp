@@ -16,11 +16,12 @@ namespace sf {
 std::string Usage() {
   return "usage:\n"
          "  sprayfair [--content DIR] [--store PATH] [--size WxH] [--windowed | --fullscreen]\n"
-         "            [--autoplay FILE]\n"
+         "            [--autoplay FILE] [--tuning]\n"
          "      play the game in a window (without a window front end: a short scripted demo)\n"
          "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--size WxH]\n"
-         "            [--seed N] [--script FILE]\n"
+         "            [--seed N] [--script FILE] [--tuning]\n"
          "      run runner commands from FILE or standard input (see docs/runner.md)\n"
+         "  --tuning opens the developers' spray tuning scene first (its Play goes on to the game)\n"
          "  sprayfair check [DIR]\n"
          "      validate a content folder (default: the game's own)\n"
          "  sprayfair --help\n";
@@ -115,6 +116,9 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
        : flag == "--store" ? out.store
        : flag == "--script" ? out.script
                             : out.autoplay) = value;
+    } else if (flag == "--tuning") {
+      if (!noValue()) return false;
+      out.tuning = true;
     } else if (flag == "--windowed" || flag == "--fullscreen") {
       if (!noValue()) return false;
       out.fullscreen = flag == "--fullscreen";

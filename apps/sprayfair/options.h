@@ -21,6 +21,8 @@ struct AppOptions {
   // runner commands played in the window, which closes at their end.
   bool fullscreen = false;
   std::optional<std::filesystem::path> autoplay;
+  // --tuning: start in the developers' spray tuning scene instead of the saved level.
+  bool tuning = false;
 };
 
 // One rule for the frame time, for --dt and the runner's `dt` command alike: 0 (time stands

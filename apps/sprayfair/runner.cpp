@@ -440,7 +440,16 @@ void Runner::Click(const std::vector<std::string>& args) {
   GameObject& o = FindObject(args[0]);
   Button* b = o.GetComponent<Button>();
   if (!b) throw ScriptError{"object " + Quote(args[0]) + " has no Button"};
-  b->Press();  // refuses by itself when not interactable or not active
+  // A player's tap at the button's middle, laid out as the frame is drawn: a panel, its
+  // backdrop or an advert over the button takes the tap instead, and it goes nowhere.
+  if (!renderer_) renderer_ = std::make_unique<Renderer>(content_ ? ContentRenderAssets(*content_) : RenderAssets{});
+  for (const UiItem& item : renderer_->Layout(*engine_)) {
+    if (item.object != &o) continue;
+    const Vec2 middle{(item.rect.x0 + item.rect.x1) / 2,
+                      static_cast<float>(engine_->screen().height) - (item.rect.y0 + item.rect.y1) / 2};
+    if (renderer_->ButtonAt(*engine_, middle) == b) b->Press();  // refuses when not interactable
+    return;
+  }
 }
 
 void Runner::Call(const std::vector<std::string>& args, std::ostream& out) {

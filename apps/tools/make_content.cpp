@@ -1238,6 +1238,163 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
       if (c["fields"].contains("lockDirection")) c["fields"]["onFinishMove"].push_back(Call("Sheet/Bonus", "PaperBonus", "Paintable"));
 }
 
+// The height every button gets at the 1080 x 1920 reference: 48 CSS pixels where the page
+// is smallest, a 360 x 640 phone showing the reference at a third of its size.
+constexpr int kTouch = 150;
+
+// A light plate behind texts, so they read on every look the player buys.
+Json Plate(const char* plateName, float x, float y, int w, int h) {
+  return Json{{"name", plateName}, {"position", {x, y, 0}},
+              {"components", {{{"type", "Image"}, {"fields", {{"color", {1.0, 0.98, 0.94, 1.0}}}}},
+                              {{"type", "UIRect"}, {"fields", {{"size", {w, h}}}}}}}};
+}
+
+Json Caption(const char* captionName, float y, const char* text, int size) {
+  return Json{{"name", captionName}, {"position", {0, y, 0}},
+              {"components", {{{"type", "Text"}, {"fields", {{"text", text}, {"fontSize", size}, {"color", {0.3, 0.3, 0.34, 1}}}}}}}};
+}
+
+Json KeyTrack(const std::string& path, bool on) {
+  return Json{{"path", path}, {"property", "active"}, {"keys", {{{"time", 0}, {"value", {on ? 1 : 0, 0, 0}}}}}};
+}
+
+// The interface's panels and labels: one panel at a time, each over a dim backdrop that takes
+// every tap outside it; the figures of the sale and the win named; the buttons at a finger's
+// size; a hint for every kind of step; the road's end marked on the last level.
+void Panels(Json& canvas, bool lastLevel) {
+  Fields(canvas, "UIManager")["coinController"]["currentCoinPrefix"] = "This level $";
+  auto setSize = [](Json& object, int w, int h) {
+    for (Json& c : object["components"])
+      if (c.at("type") == "UIRect") {
+        c["fields"]["size"] = {w, h};
+        return;
+      }
+    object["components"].push_back(Json{{"type", "UIRect"}, {"fields", {{"size", {w, h}}}}});
+  };
+  for (Json& o : canvas["children"]) {
+    const std::string n = o["name"];
+    if (n == "LevelMenu" || n == "Settings" || n == "LosePanel") {
+      Json backdrop = {{"name", "Backdrop"}, {"active", false},
+                       {"components", {{{"type", "Image"}, {"fields", {{"color", {0.08, 0.08, 0.1, 0.6}}}}},
+                                       {{"type", "UIRect"}, {"fields", {{"size", {8000, 8000}}}}}}}};
+      Json kids = Json::array();
+      for (Json& c : o["children"]) {
+        if (c["name"] == "Panel") {
+          kids.push_back(backdrop);
+          Fields(c, "Image")["color"] = {1, 1, 1, 1};
+        }
+        if (c["name"] == "Open") {
+          c["position"] = {-425, n == "LevelMenu" ? 870 : 712, 0};
+          setSize(c, 200, kTouch);
+        }
+        kids.push_back(c);
+      }
+      o["children"] = kids;
+      Json& states = Fields(o, "Animator")["states"];
+      for (Json& state : states) state["tracks"].push_back(KeyTrack("Backdrop", state["name"] == "Show"));
+      for (Json& c : Child(o, "Panel")["children"])
+        if (c["name"] == "Close" || c["name"] == "SoundOn" || c["name"] == "SoundOff") setSize(c, 460, kTouch);
+      if (n == "LosePanel") continue;
+      if (n == "Settings") {
+        // The sound button is drawn after the level menu: while the menu is open it steps
+        // aside, so the menu's backdrop is all there is around the menu.
+        for (Json& state : states) state["tracks"].push_back(KeyTrack("Open", true));
+        states.push_back(Json{{"name", "Covered"},
+                              {"tracks", {KeyTrack("Open", false), KeyTrack("Panel", false), KeyTrack("Backdrop", false)}}});
+        Fields(o, "SettingsBuild")["openSettings"].push_back(Call("Canvas/LevelMenu", "Animator", "Play", "Hide"));
+      } else {
+        Json& open = Fields(Child(o, "Open"), "Button")["onClick"];
+        open.insert(open.begin(), Call("Canvas/Settings", "SettingsBuild", "InvokeClose"));
+        open.push_back(Call("Canvas/Settings", "Animator", "Play", "Covered"));
+        Fields(Child(Child(o, "Panel"), "Close"), "Button")["onClick"].push_back(Call("Canvas/Settings", "Animator", "Play", "Hide"));
+      }
+    }
+    if (n == "Bid") {
+      Json& bidPanel = Child(o, "Panel");
+      Json& bid = Fields(bidPanel, "BidController");
+      bid["counterPrefix"] = "Offer ";
+      bid["counterJoin"] = " of ";
+      bid["onDoubled"] = Json::array({Call("Canvas/WinPanel", "Animator", "Play", "MarkDoubled")});
+      // The figures on a plate above the sheet: which offer, then the amount, named.
+      bidPanel["children"].insert(bidPanel["children"].begin(), Plate("Plate", 0, 505, 1080, 250));
+      Child(bidPanel, "Offer")["position"] = {0, 450, 0};
+      Child(Child(bidPanel, "Remaining"), "Counter")["position"] = {0, 560, 0};
+      Child(bidPanel, "Final")["children"].push_back(Caption("Caption", 560, "Best offer", 52));
+    }
+    if (n == "WinPanel") {
+      Json& winPanel = Child(o, "Panel");
+      winPanel["children"].insert(winPanel["children"].begin(), Plate("Plate", 0, 500, 1080, 330));
+      Child(winPanel, "LevelCaption")["position"] = {0, 620, 0};
+      Child(winPanel, "Earned")["position"] = {0, 490, 0};
+      Fields(Child(winPanel, "Earned"), "Text")["color"] = {0.1, 0.42, 0.1, 1};
+      Child(winPanel, "Total")["position"] = {200, 385, 0};
+      winPanel["children"].push_back(Caption("EarnedCaption", 555, "Earned", 36));
+      Json total = Caption("TotalCaption", 385, "Total", 36);
+      total["position"] = {-10, 385, 0};
+      winPanel["children"].push_back(total);
+      Child(winPanel, "MoneyAnim")["position"] = {-300, 490, 0};
+      // "Doubled" beside the earned figure, shown only when the doubled offer was taken.
+      Json doubled = Caption("Doubled", 490, "Doubled", 36);
+      doubled["position"] = {300, 490, 0};
+      doubled["active"] = false;
+      winPanel["children"].push_back(doubled);
+      Fields(o, "Animator")["states"].push_back(Json{{"name", "MarkDoubled"}, {"tracks", {KeyTrack("Panel/Doubled", true)}}});
+      // The next level loads a moment after the press, the button off meanwhile: a second tap
+      // finds it disabled instead of skipping the next level's intro.
+      Json& next = Child(winPanel, "Next");
+      Fields(next, "Button")["onClick"] = Json::array({Call("Canvas/WinPanel/Panel/Next", "Button", "SetInteractable", false),
+                                                       Call("SceneControl", "SceneControl", "InvokeNextLevel", 0.4)});
+      if (lastLevel) {
+        // The end of the road: the caption says so, and the button says where it goes.
+        Fields(Child(winPanel, "LevelCaption"), "Text")["text"] = "You painted them all!";
+        Fields(Child(next, "Label"), "Text")["text"] = "Start over";
+      }
+    }
+    if (n == "SwipeHint") {
+      // Each hint on a plate of its own, on the side of the sheet its tool does not come
+      // from: a tool that starts below (swiped up, the spray can) is told from above, the
+      // others from below.
+      o["position"] = {0, 0, 0};
+      o["children"].push_back(Json{{"name", "Spray"}, {"active", false}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Spray the shape"}, {"fontSize", 56}}}}}}});
+      o["children"].push_back(Json{{"name", "Wait"}, {"active", false}, {"components", {{{"type", "Text"}, {"fields", {{"text", "Wait..."}, {"fontSize", 56}}}}}}});
+      for (Json& c : o["children"]) {
+        const bool above = c["name"] == "Up" || c["name"] == "Spray";
+        c["position"] = {0, above ? 520 : -720, 0};
+        c["components"].insert(c["components"].begin(), Json{{"type", "Image"}, {"fields", {{"color", {1.0, 0.98, 0.94, 1.0}}}}});
+        c["components"].push_back(Json{{"type", "UIRect"}, {"fields", {{"size", {700, 110}}}}});
+      }
+      Json& states = Fields(o, "Animator")["states"];
+      for (Json& state : states)
+        if (state["name"] == "Hide") {
+          state["tracks"].push_back(KeyTrack("Spray", false));
+          state["tracks"].push_back(KeyTrack("Wait", false));
+        }
+      states.push_back(Json{{"name", "Spray"}, {"tracks", {KeyTrack("Spray", true)}}});
+      states.push_back(Json{{"name", "Wait"}, {"tracks", {KeyTrack("Wait", true)}}});
+    }
+    if (n == "Shop") {
+      for (Json& shelf : o["children"]) {
+        if (!shelf.contains("components") || shelf["name"] == "Board" || shelf["name"] == "Table") continue;
+        const std::string base = "Canvas/Shop/" + shelf["name"].get<std::string>();
+        // A tap on a buy control the coins cannot pay for says so in its place.
+        Json cover = Json::parse(R"({"name": "Short", "active": false, "position": [0, -50, 0], "components": [
+            {"type": "Button"}, {"type": "Image", "fields": {"color": [1, 1, 1, 0]}}, {"type": "UIRect", "fields": {"size": [300, 150]}},
+            {"type": "Animator", "fields": {"defaultState": "Idle", "states": [
+              {"name": "Idle", "tracks": [{"path": "Nudge", "property": "active", "keys": [{"time": 0, "value": [0, 0, 0]}]}]},
+              {"name": "Nudge", "length": 1.5, "tracks": [{"path": "Nudge", "property": "active",
+                "keys": [{"time": 0, "value": [1, 0, 0]}, {"time": 1.5, "value": [0, 0, 0]}]}]}]}}],
+          "children": [{"name": "Nudge", "active": false, "components": [
+            {"type": "Image", "fields": {"color": [1.0, 0.98, 0.94, 1.0]}}, {"type": "UIRect", "fields": {"size": [300, 150]}}],
+            "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Not enough coins", "fontSize": 30}}]}]}]})");
+        Fields(cover, "Button")["onClick"] = Json::array({Call(base + "/Short", "Animator", "Play", "Nudge")});
+        shelf["children"].push_back(cover);
+        for (Json& c : shelf["components"])
+          if (c["type"] == "UpgradeBackground" || c["type"] == "UpgradeGround") c["fields"]["shortOfCoins"] = base + "/Short";
+      }
+    }
+  }
+}
+
 Json LevelScene(const Json& templ, const Level& level, int number, int count, const Written& art) {
   Json scene = templ;
   const std::string name = "Level" + std::to_string(number);
@@ -1277,6 +1434,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   Json& control = Fields(At(scene, "SceneControl"), "SceneControl");
   control["firstLevel"] = 1;
   control["lastLevel"] = count;
+  if (number == count) control["levelText"] = {"Canvas/LevelCaption"};  // the win panel says the road ends
 
   Fields(At(scene, "Painting"), "PaperManager")["levelObjects"]["paperTable"] = art.recipe;
 
@@ -1341,6 +1499,14 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       keep = keep || (n == ToolObject(k) && Uses(level, k));
     if (!keep) continue;
     if (n == "Spray" || n == "Spray2") DressSpray(o);
+    // Every step says what to do: spray the shape, or wait while the stencil presses (the
+    // swiped tools show their direction themselves); a tool's hint goes with the tool.
+    if (n != "Star") {
+      Json hint = {{"onDisable", {Call("Canvas/SwipeHint", "Animator", "Play", "Hide")}}};
+      if (n == "Spray" || n == "Spray2" || n == "Stencil")
+        hint["onEnable"] = {Call("Canvas/SwipeHint", "Animator", "Play", n == "Stencil" ? "Wait" : "Spray")};
+      o["components"].push_back(Json{{"type", "EnableEvents"}, {"fields", hint}});
+    }
     for (const auto& [k, area] : art.flat)
       if (n == ToolObject(k)) DressFlatTool(o, n, area, bonusOpener);
     if (n == "Bowl") {
@@ -1386,14 +1552,9 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     panel["children"].push_back(b);
     uis.push_back(path);
   }
-  // The tuning scene is off the road of the levels: it is opened from here only.
-  panel["children"].push_back(Json::parse(R"({
-      "name": "Tuning", "position": [0, -210, 0],
-      "components": [{"type": "Button", "fields": {"onClick": [
-        {"target": "SceneControl", "type": "SceneControl", "op": "OpenLevel", "arg": "SprayFeedback"}]}}],
-      "children": [{"name": "Label", "components": [{"type": "Text", "fields": {"text": "Spray tuning"}}]}]})"));
-  close["position"] = {0, -390, 0};
-  Fields(panel, "UIRect")["size"] = {1000, 920};  // every button on the board
+  // The tuning scene is for developers (sprayfair --tuning), not on the player's board.
+  close["position"] = {0, -260, 0};
+  Fields(panel, "UIRect")["size"] = {1000, 760};  // every button on the board
   panel["position"] = {0, 90, 0};                 // clear of the start button
   panel["children"].push_back(close);
   Fields(menu, "LevelDataController")["levelUIs"] = uis;
@@ -1413,10 +1574,10 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   // background and table look.
   auto board = [](const char* boardName, float y, int w, int h) {
     return Json{{"name", boardName}, {"position", {0, y, 0}},
-                {"components", {{{"type", "Image"}, {"fields", {{"color", {1.0, 0.98, 0.94, 0.88}}}}},
+                {"components", {{{"type", "Image"}, {"fields", {{"color", {1.0, 0.98, 0.94, 1.0}}}}},
                                 {{"type", "UIRect"}, {"fields", {{"size", {w, h}}}}}}}};
   };
-  canvas["children"].insert(canvas["children"].begin(), board("Header", 800, 1060, 300));
+  canvas["children"].insert(canvas["children"].begin(), board("Header", 790, 1080, 340));
   for (Json& o : canvas["children"]) {
     if (o["name"] == "Shop") {
       o["position"] = {0, -720, 0};  // clear of the win panel above
@@ -1425,8 +1586,8 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
         shelf["position"] = {340 * column++, 0, 0};
         for (Json& part : shelf["children"]) {
           if (part["name"] == "Buy") {
-            part["position"] = {0, -40, 0};
-            sized(part, 300, 90);
+            part["position"] = {0, -50, 0};
+            sized(part, 300, kTouch);
             for (Json& label : part["children"]) fontOf(label, 30);
           }
           // The look's picture on the left, its level and price beside it, the buy control
@@ -1449,7 +1610,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
       }
     }
     if (o["name"] == "Shop") {
-      o["children"].insert(o["children"].begin(), board("Board", 20, 1060, 250));
+      o["children"].insert(o["children"].begin(), board("Board", 10, 1080, 290));
       for (Json& state : Fields(o, "Animator")["states"])
         state["tracks"].push_back(Json{{"path", "Board"}, {"property", "active"},
                                        {"keys", {{{"time", 0}, {"value", {state["name"] == "Show" ? 1 : 0, 0, 0}}}}}});
@@ -1488,7 +1649,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
           if (b["name"] != "Counter") {
             const float x = b["position"][0].get<float>();
             b["position"] = {x < 0 ? -250 : 250, -440, 0};
-            sized(b, 440, 110);
+            sized(b, 440, kTouch);
             // The advert buttons' longer captions in a smaller size, inside the button.
             const bool advert = b["name"] == "Best" || b["name"] == "Double";
             for (Json& label : b["children"]) fontOf(label, advert ? 27 : 32);
@@ -1497,11 +1658,16 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     }
   }
 
+  Panels(canvas, number == count);
+
   // The level menu and the sound panel open over everything else, the win panel too, and
   // take the taps where they lie.
   Json front = Json::array(), back = Json::array();
-  for (Json& o : canvas["children"]) (o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
+  Json last = Json::array();  // the lose panel over all of them: nothing else is left to do
+  for (Json& o : canvas["children"])
+    (o["name"] == "LosePanel" ? last : o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
   for (Json& o : front) back.push_back(o);
+  for (Json& o : last) back.push_back(o);
   canvas["children"] = back;
 
   for (Json& t : scene["templates"])

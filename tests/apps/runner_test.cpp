@@ -189,7 +189,10 @@ std::vector<sf::SceneEntry> TestScenes() {
       return b;
     };
     button("Start", canvas);
-    button("Locked", canvas)->interactable = false;
+    // Apart from Start: a tap reaches only the topmost button under it.
+    auto* locked = button("Locked", canvas);
+    locked->interactable = false;
+    locked->gameObject().SetLocalPosition({0, -400, 0});
     auto* panel = s.CreateObject("Panel", canvas);
     button("Go", panel);
     panel->SetActive(false);
@@ -801,6 +804,22 @@ TEST_F(Binary, RunsTheShippedContentFromAScript) {
                 dir_);
   EXPECT_EQ(p.status, 2);
   EXPECT_EQ(p.err, bad.string() + ":2: unknown object path 'Canvas/Strt'\n");
+}
+
+// --tuning opens the developers' tuning scene first, once: its Play goes on to the game, and
+// a later boot resumes the stored level.
+TEST_F(Binary, TuningOpensTheTuningSceneFirstAndOnlyOnce) {
+  std::filesystem::path content = std::filesystem::path(SF_SOURCE_DIR) / "content";
+  if (!std::filesystem::exists(content / "build.json")) GTEST_SKIP() << "no content/build.json yet";
+  auto script = Write("script.txt", "frames 2\ndump\nclick Canvas/Play\nframes 3\ndump\nrestart\nframes 3\ndump\n");
+  Process p = RunBinary("--headless --tuning --content '" + content.string() + "' --store '" + (dir_ / "store").string() +
+                            "' --script '" + script.string() + "'",
+                        dir_);
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::istringstream lines(p.out);
+  std::vector<std::string> scenes;
+  for (std::string line; std::getline(lines, line);) scenes.push_back(Json::parse(line)["scene"]["name"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"SprayFeedback", "Level1", "Level1"}));
 }
 
 #if defined(SF_HAVE_DESKTOP)

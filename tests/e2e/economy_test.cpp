@@ -55,7 +55,7 @@ TEST_F(Economy, TheBestOfferAdvertWatchedToItsEndIsSoldAndTheNextLevelResumes) {
   ASSERT_EQ(r.dumps.size(), 5u);
 
   const Json& last = r.dumps[0];
-  EXPECT_EQ(TextOf(last, "Canvas/Bid/Panel/Remaining/Counter"), "3/3");
+  EXPECT_EQ(TextOf(last, "Canvas/Bid/Panel/Remaining/Counter"), "Offer 3 of 3");
   EXPECT_TRUE(Shown(last, "Canvas/Bid/Panel/Remaining/Best"));
   const Json& bid = Object(last, "Canvas/Bid/Panel").at("components").at("BidController");
   const int highest = bid.at("highestOffer").get<int>();
@@ -160,7 +160,7 @@ TEST_F(Economy, ARewardClosedEarlyPaysNothingAndAWatchedOneGivesATable) {
 
   const Json& closed = r.dumps[3];
   EXPECT_FALSE(Shown(closed, "Canvas/Bid/Panel/Final"));
-  EXPECT_EQ(TextOf(closed, "Canvas/Bid/Panel/Remaining/Counter"), "3/3");
+  EXPECT_EQ(TextOf(closed, "Canvas/Bid/Panel/Remaining/Counter"), "Offer 3 of 3");
   EXPECT_EQ(Stored(closed, "Coin"), 0);
   EXPECT_TRUE(closed.at("ads").at("shown").is_null());
 }

@@ -92,7 +92,7 @@ TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   EXPECT_EQ(Stored(boot, "FirstLevel"), 1);
   EXPECT_EQ(TextOf(boot, "Canvas/LevelCaption"), "Level 1");
   EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Total"), "$0");
-  EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Pending"), "0");
+  EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Pending"), "This level $0");
   EXPECT_EQ(TextOf(boot, "Canvas/Steps/Caption"), "0/3");
   EXPECT_TRUE(Shown(boot, "Canvas/Intro/Start"));
   EXPECT_TRUE(boot["log"].empty()) << boot["log"];
@@ -110,7 +110,7 @@ TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   EXPECT_FLOAT_EQ(Object(complete, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 3.0f);
   EXPECT_TRUE(Shown(complete, "Canvas/Bid/Panel"));
   EXPECT_EQ(TextOf(complete, "Canvas/WinPanel/Panel/Earned"), "");
-  EXPECT_EQ(TextOf(complete, "Canvas/Wallet/Pending"), "0");
+  EXPECT_EQ(TextOf(complete, "Canvas/Wallet/Pending"), "This level $0");
   EXPECT_EQ(Stored(complete, "Coin"), 0);
   EXPECT_EQ(Stored(complete, "LevelId"), 1);
   EXPECT_FALSE(Shown(complete, "Canvas/WinPanel/Panel"));
@@ -135,7 +135,7 @@ TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   EXPECT_EQ(Stored(collected, "Coin"), coins);
   EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Total"), total);
   EXPECT_EQ(TextOf(collected, "Canvas/WinPanel/Panel/Total"), total);
-  EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Pending"), "0");
+  EXPECT_EQ(TextOf(collected, "Canvas/Wallet/Pending"), "This level $0");
 
   // A restart resumes at the level stored under "LevelId", the next one, with the saved coins.
   const Json& resumed = r.dumps[5];
@@ -154,12 +154,12 @@ TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResume
                kPlayToComplete + kSellFirstOffer + kToMoneyCollected +
                "dump Canvas/WinPanel/Panel/Earned\n"
                "click Canvas/WinPanel/Panel/Next\n"
-               "frames 2\n"
+               "seconds 0.5\n"
                "dump " + kHud + "\n" +
                kPlayToComplete + kSellFirstOffer + kToMoneyCollected +
                "dump Canvas/Wallet/Total Canvas/WinPanel/Panel/Earned\n"
                "click Canvas/WinPanel/Panel/Next\n"  // on to the painting level (its own scenarios: painting_test)
-               "frames 2\n"
+               "seconds 0.5\n"
                "dump Canvas/LevelCaption\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 5u);
@@ -322,14 +322,14 @@ TEST_F(WholeGame, TheMoneyAnimationFliesPooledCoinsAndSavesWhatIsPendingAtItsEnd
   EXPECT_TRUE(Shown(flying, "Canvas/MoneyFly/MoneyUI[2]"));
   EXPECT_FALSE(Shown(flying, "Canvas/MoneyFly/MoneyUI[3]"));
   EXPECT_EQ(Stored(flying, "Coin"), sold);
-  EXPECT_EQ(TextOf(flying, "Canvas/Wallet/Pending"), "30");
+  EXPECT_EQ(TextOf(flying, "Canvas/Wallet/Pending"), "This level $30");
 
   // Its end saves the pending coins, redraws the wallet, frees the next button and goes away;
   // the coins are back in their pool.
   const Json& done = r.dumps[2];
   EXPECT_EQ(Stored(done, "Coin"), sold + 30);
   EXPECT_EQ(TextOf(done, "Canvas/Wallet/Total"), "$" + std::to_string(sold + 30));
-  EXPECT_EQ(TextOf(done, "Canvas/Wallet/Pending"), "0");
+  EXPECT_EQ(TextOf(done, "Canvas/Wallet/Pending"), "This level $0");
   EXPECT_FALSE(Shown(done, "Canvas/WinPanel/Panel/MoneyAnim"));
   EXPECT_TRUE(Interactable(done, "Canvas/WinPanel/Panel/Next"));
   EXPECT_FALSE(Shown(done, "Canvas/MoneyFly/MoneyUI[0]"));

@@ -223,6 +223,7 @@ inline const std::string kWinAndGoOn =
     "seconds 2.5\n"
     "click Canvas/Bid/Panel/Remaining/Accept\n"
     "seconds 3.5\n";
-inline const std::string kNext = "click Canvas/WinPanel/Panel/Next\nframes 2\n";
+// The next level loads a moment after the press (the button is off meanwhile).
+inline const std::string kNext = "click Canvas/WinPanel/Panel/Next\nseconds 0.5\n";
 
 }  // namespace sfroad

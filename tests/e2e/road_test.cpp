@@ -48,13 +48,13 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     const LevelPlan& l = levels[i];
     if (i == 2) script += menu;
     script += "dump\n" + l.script + sfroad::kWinAndGoOn +
-              "dump Canvas/WinPanel/Panel/Next Canvas/WinPanel/Panel/Earned Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n" +
+              "dump Canvas/WinPanel/Panel/Next Canvas/WinPanel/Panel/Earned Canvas/WinPanel/Panel/LevelCaption Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n" +
               sfroad::kNext;
   }
-  // After the wrap: the tuning scene opens from the level menu, and its play button goes back
-  // through the boot scene to the stored level.
+  // After the wrap: the tuning scene (the developers', not on the player's board) opens by
+  // name, and its play button goes back through the boot scene to the stored level.
   script += "dump\n"
-            "click Canvas/LevelMenu/Open\nframes 1\nclick Canvas/LevelMenu/Panel/Tuning\nframes 2\ndump\n"
+            "call SceneControl SceneControl.OpenLevel SprayFeedback\nframes 2\ndump\n"
             "click Canvas/Play\nframes 3\ndump\n";
   Played r = Play(script);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -99,6 +99,10 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     EXPECT_GT(std::stoi(earned.substr(1)), 0);
     EXPECT_EQ(won.at("store").at("Coin").get<int>(), coins + std::stoi(earned.substr(1)));
     coins = won.at("store").at("Coin");
+    // The last level's win says the road ends here; the others name their level.
+    const std::string caption =
+        won.at("objects").at("Canvas/WinPanel/Panel/LevelCaption").at("components").at("Text").at("text").get<std::string>();
+    EXPECT_EQ(caption, &l == &levels.back() ? "You painted them all!" : "Level " + l.name.substr(5));
     // The sale stored the level to play next: the following one, and the last level itself
     // at the end of the road (never the tuning scene after it).
     const int index = start.at("scene").at("index");

@@ -21,6 +21,7 @@ struct Moment {
   const char* name;    // goldens/<name>.png
   std::string script;  // runner commands
   int width = 0, height = 0;  // the screen, when not the runner's 540 x 960
+  std::vector<std::pair<std::string, int>> store = {};  // saved before the boot (bought looks)
 };
 
 using sfroad::Flick;
@@ -84,6 +85,48 @@ inline std::vector<Moment> Moments() {
                      "ads manual\n" + kOpened + "ads load\nads load\n" + lastStep +
                          "ads load\nads load\nads load\n" + toBest.substr(kOpened.size() + lastStep.size()) +
                          "frames 1\nads reward\nframes 2\n"});
+  // The best offer after its advert, named, with the double button beside the sell button.
+  moments.push_back({"bid_best_offer", moments.back().script + "ads close\nframes 2\n"});
+  // The first level's picture sold for its doubled best offer: the win panel names the figure.
+  moments.push_back({"win_doubled",
+"ads manual\n"
+"frames 2\n"
+"ads load\n"
+"ads load\n"
+"click Canvas/Intro/Start\n"
+"frames 1\n"
+"call Canvas UIManager.SliderUp\n"
+"call Canvas UIManager.SliderUp\n"
+"seconds 1.5\n"
+"call Canvas UIManager.SliderFull\n"
+"seconds 1.2\n"
+"ads load\n"
+"ads load\n"
+"ads load\n"
+"click Canvas/Bid/Panel/Remaining/Next\n"
+"click Canvas/Bid/Panel/Remaining/Next\n"
+"click Canvas/Bid/Panel/Remaining/Best\n"
+"frames 1\n"
+"ads reward\n"
+"ads close\n"
+"frames 2\n"
+"click Canvas/Bid/Panel/Final/Double\n"
+"frames 1\n"
+"ads reward\n"
+"ads close\n"
+"frames 2\n"
+"seconds 3\n"});
+  // Each look the player can buy, worn on the house's win with every text over it: the
+  // first looks for sale, the second, then the last background and ground with the table full.
+  const std::string won = kOpened + house.script + sfroad::kWinAndGoOn;
+  moments.push_back({"look_sky_grass_walnut", won, 0, 0,
+                     {{"sellBackground1Sky", 1}, {"sellGround1Grass", 1}, {"sellTable1Walnut", 1}}});
+  moments.push_back({"look_sunset_sand_marble", won, 0, 0,
+                     {{"sellBackground1Sky", 1}, {"sellBackground2Sunset", 1}, {"sellGround1Grass", 1}, {"sellGround2Sand", 1},
+                      {"sellTable1Walnut", 1}, {"sellTable2Marble", 1}}});
+  moments.push_back({"look_stars_tiles", won, 0, 0,
+                     {{"sellBackground1Sky", 1}, {"sellBackground2Sunset", 1}, {"sellBackground3Stars", 1}, {"sellGround1Grass", 1},
+                      {"sellGround2Sand", 1}, {"sellGround3Tiles", 1}, {"sellTable1Walnut", 1}, {"sellTable2Marble", 1}}});
   // The shelves with their looks' pictures: background and ground at their first level, the
   // table given twice for adverts and so full.
   moments.push_back({"shelves", kOpened + "call Canvas/Shop/Table UpgradeTable.SuccessSell\n"

@@ -22,8 +22,10 @@ namespace {
 const std::filesystem::path kSource = SF_SOURCE_DIR;
 
 // Runs a moment's script on a fresh store and answers its last frame.
-sf::Texture Shoot(const std::string& script, const sf::TempDir& dir, int width = 0, int height = 0) {
+sf::Texture Shoot(const std::string& script, const sf::TempDir& dir, int width = 0, int height = 0,
+                  const std::vector<std::pair<std::string, int>>& saved = {}) {
   sf::MemoryStore store;
+  for (const auto& [key, value] : saved) store.SetInt(key, value);
   sf::RunnerOptions options;
   if (width > 0) options.width = width, options.height = height;
   options.content = kSource / "content";
@@ -63,7 +65,7 @@ TEST(GoldenFrames, ShippedMomentsLookAsCommitted) {
   for (const sfgolden::Moment& m : sfgolden::Moments()) {
     SCOPED_TRACE(m.name);
     sf::TempDir dir("sf-golden");
-    sf::Texture got = Shoot(m.script, dir, m.width, m.height);
+    sf::Texture got = Shoot(m.script, dir, m.width, m.height, m.store);
     ASSERT_FALSE(got.empty());
     const std::filesystem::path golden = kSource / "tests/render/goldens" / (std::string(m.name) + ".png");
     if (update) {
