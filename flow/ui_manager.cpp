@@ -19,6 +19,7 @@ SF_COMPONENT(UIManager, Component) {
   t.Field("earnMoneyText", &UIManager::earnMoneyText);
   t.Field("earnMoneyValue", &UIManager::earnMoneyValue);
   t.Field("isEarn", &UIManager::isEarn);
+  t.Field("onStepDone", &UIManager::onStepDone);
   t.Op("InvokeLoadScene", &UIManager::InvokeLoadScene);
   t.Op("InvokeStartGame", &UIManager::InvokeStartGame);
   t.Op("InvokeWin", static_cast<void (UIManager::*)()>(&UIManager::InvokeWin));
@@ -124,13 +125,18 @@ void UIManager::WriteTotalCoint() { coinController.WriteTotalCoin(); }
 void UIManager::SaveCoin() { coinController.SaveCoin().WriteTotalCoin(); }
 
 void UIManager::SliderUp() {
+  const float before = sliderController.targetValue();
   sliderController.SliderUp();
   RestartSliderAnimation();
+  if (sliderController.targetValue() > before) onStepDone.Invoke();
 }
 
+// The sheet's ticks repeat the request after the last step; only the first one is a step done.
 void UIManager::SliderFull() {
+  const float before = sliderController.targetValue();
   sliderController.SliderFull();
   RestartSliderAnimation();
+  if (sliderController.targetValue() > before) onStepDone.Invoke();
 }
 
 void UIManager::RestartSliderAnimation() {

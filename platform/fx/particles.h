@@ -21,6 +21,11 @@ struct Particle {
   float lifetime = 0;  // seconds it lives
 };
 
+// The player's reduced-motion choice as the effects see it; kept by the engine across scenes.
+struct ParticleMotion {
+  bool reduced = false;
+};
+
 // SplitMix64: small, fast and the same everywhere (the standard distributions are not).
 class FxRandom {
  public:
@@ -52,6 +57,13 @@ class ParticleSystem : public Component {
   // Each particle's colour is mixed with white by a random share up to this (0 to 1), so a
   // jet in the colour it paints still shows over its own paint.
   float lighten = 0;
+  // Confetti: each particle takes a colour from the palette in turn at random (empty: the
+  // start colour) and falls under gravity (world units per second squared, along world -y).
+  std::vector<Color> palette;
+  float gravity = 0;
+  // A flourish (confetti, a burst) that the player's reduced-motion choice cuts down: a
+  // quarter of the particles, living half as long.
+  bool reducible = false;
   float duration = 0;        // seconds of emission after Play; 0 emits until Stop
   int32_t maxParticles = 500;
   int32_t seed = 1;
@@ -88,6 +100,7 @@ class ParticleSystem : public Component {
   void Emit(int count, float stepSeconds = 0);
   // The particle's size for its age.
   void Grow(Particle& p) const;
+  bool Reduced() const;
 
   std::vector<Particle> particles_;
   FxRandom random_;
