@@ -4,6 +4,7 @@
 // the record and return it so that label writes chain: SpendCoin(price).WriteTotalCoin().
 // No operation redraws a label unless it says so.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -40,6 +41,9 @@ class CoinController {
   int32_t totalCoin() const { return totalCoin_; }
 
   static void Describe(TypeBuilder<CoinController>& t);
+
+  // Called after a spend took coins (a purchase); the interface hub sets it.
+  std::function<void()> onSpent;
 
  private:
   int32_t totalCoin_ = 0;  // the last value this wallet stored under "Coin"

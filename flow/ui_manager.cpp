@@ -20,6 +20,7 @@ SF_COMPONENT(UIManager, Component) {
   t.Field("earnMoneyValue", &UIManager::earnMoneyValue);
   t.Field("isEarn", &UIManager::isEarn);
   t.Field("onStepDone", &UIManager::onStepDone);
+  t.Field("onPurchase", &UIManager::onPurchase);
   t.Op("InvokeLoadScene", &UIManager::InvokeLoadScene);
   t.Op("InvokeStartGame", &UIManager::InvokeStartGame);
   t.Op("InvokeWin", static_cast<void (UIManager::*)()>(&UIManager::InvokeWin));
@@ -42,6 +43,7 @@ SF_COMPONENT(UIManager, Component) {
 void UIManager::OnCreate() {
   if (!ClaimInstance(this)) return;
   coinController.UseStore(engine().store());
+  coinController.onSpent = [this] { onPurchase.Invoke(); };
 }
 
 void UIManager::Start() {

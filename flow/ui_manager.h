@@ -32,6 +32,8 @@ class UIManager : public Component, public Singleton<UIManager>, public IGameEve
   // Raised when the step slider's target rises: a step of the recipe is done (the last one
   // too). The feedback of the moment (sound, burst, the caption's tick) is authored on it.
   EventList<> onStepDone;
+  // Raised when the wallet pays for a purchase.
+  EventList<> onPurchase;
 
   void OnCreate() override;
   void Start() override;

@@ -355,6 +355,12 @@ void InterfaceImages(const fs::path& out) {
     };
   };
   // The shelf's marker that a better look is for sale: a green arrow up on a white disc.
+  // The finished picture's shine: a soft slanted band of light, swept across the sheet.
+  Save(out / "shine.png", draw(48, 160, [&](float u, float v) {
+         const float across = (u - 0.5f - (v - 0.5f) * 0.3f) / 0.16f;
+         const float a = std::exp(-across * across) * std::min(1.0f, std::min(v, 1 - v) * 12);
+         return sf::Rgba8{255, 255, 255, static_cast<uint8_t>(std::lround(a * 230))};
+       }));
   Save(out / "arrow.png", draw(64, 64, [&](float u, float v) {
          const float d = std::hypot(u - 0.5f, v - 0.5f);
          if (d > 0.48f) return clear;
@@ -1229,6 +1235,9 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
   const float length = std::round(std::clamp(0.45f + travel * 0.12f, 0.5f, 1.0f) * 100) / 100;
   Json& state = carry["components"][0]["fields"]["states"][0];
   state["length"] = length;
+  // The tool's sound lasts as long as its sweep.
+  for (Json& ev : state["events"])
+    if (ev["op"] == "Stop") ev["time"] = length;
   state["tracks"][0]["keys"] = Json::array({{{"time", 0}, {"value", {0, 0, 0}}},
                                             {{"time", length}, {"value", Rounded({travel, 0, 0})}}});
   Child(o, "Target")["position"] = Rounded({travel, 0, 0});

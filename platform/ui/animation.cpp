@@ -44,6 +44,7 @@ SF_COMPONENT(Animator, Component) {
   t.Field("states", &Animator::states);
   t.Op("Play", &Animator::PlayState);
   t.Op("SetEnabled", &Animator::Switch);
+  t.Op("Disable", &Animator::Disable);
   t.StateOf("currentState", [](const Animator& a) { return a.currentState(0); });
   t.StateOf("normalizedTime", [](const Animator& a) { return a.normalizedTime(0); });
   // A misspelt name would otherwise only show as a log line once the game runs.

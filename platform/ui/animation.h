@@ -78,6 +78,9 @@ class Animator : public Component {
   void Play(const std::string& state, int layer = 0, float normalizedTime = 0);
   void PlayState(const std::string& state) { Play(state); }  // bindable form
   void Switch(bool on) { SetEnabled(on); }                     // bindable, as "SetEnabled"
+  // Bindable from the Animator's own events (which take no argument): a transition that has
+  // played switches its Animator off, so the pose stops being held.
+  void Disable() { SetEnabled(false); }
 
   // Empty when the layer plays nothing.
   const std::string& currentState(int layer = 0) const;
