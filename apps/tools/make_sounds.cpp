@@ -203,7 +203,7 @@ std::vector<double> Rustle() {
     if (pick.Next() > 0.9985) burst = 0.6 + 0.4 * pick.Next();
     burst *= 0.9975;
     double x = n.Next();
-    out[i] = (lp(x) - lo(x)) * (0.12 + burst);
+    out[i] = (lp(x) - lo(x)) * (0.35 + burst);
   }
   return Edges(Peak(out, 0.4), 0.01, 0.12);
 }
