@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -18,6 +19,8 @@
 #include "platform/audio/haptics.h"
 #include "platform/audio/mixdown.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/fx/particles.h"
 #include "platform/store/store.h"
 #include "tests/e2e/road_plan.h"
 
@@ -30,6 +33,7 @@ struct Listened {
   std::shared_ptr<sf::MixdownSink> sink = sf::MixdownSink::FromFolder(kContent.string());
   sf::MemoryStore store;
   double mixedUpTo = 0;
+  std::function<void(sf::Engine&)> watch;  // after every frame
   std::vector<double> taps;  // when the haptics facility played a pattern
   std::string err;
   int status = -1;
@@ -64,6 +68,7 @@ struct Listened {
       mixedUpTo = e.time();
     };
     options.afterCommand = [this](sf::Engine& e) {
+      if (watch) watch(e);
       sink->Render(e.time() - mixedUpTo);
       mixedUpTo = e.time();
       for (uint64_t voice : sink->TakeEnded()) e.Service<sf::AudioOutput>().Finished(voice);
@@ -110,6 +115,7 @@ TEST(Feedback, EveryMomentOfTheRoadIsHeardInTheMix) {
     script += Level(plan) + sfroad::kWinAndGoOn;
   }
   for (const std::string& tool : wanted) ASSERT_TRUE(tools.count(tool)) << "no level uses " << tool;
+  script += "click Canvas/Shop/Background/Buy\nseconds 1\n";  // the wins have paid for it
 
   Listened l;
   l.Play(script);
@@ -128,7 +134,7 @@ TEST(Feedback, EveryMomentOfTheRoadIsHeardInTheMix) {
       {"sounds/smear.wav", "the hand"},             {"sounds/scrape.wav", "the scraper"},
       {"sounds/rustle.wav", "the newspaper"},       {"sounds/splash.wav", "the bowl"},
       {"sounds/coin_land.wav", "the coins landing"}, {"sounds/coin.wav", "the wallet's coin"},
-      {"sounds/whoosh.wav", "a panel coming in"},
+      {"sounds/whoosh.wav", "a panel coming in"},   {"sounds/purchase.wav", "a purchase"},
   };
   for (const auto& [clip, moment] : moments) {
     ASSERT_TRUE(best.count(clip)) << moment << " (" << clip << ") was never played";
@@ -136,6 +142,7 @@ TEST(Feedback, EveryMomentOfTheRoadIsHeardInTheMix) {
   }
   EXPECT_TRUE(best.count("sounds/music.wav")) << "no music";
   EXPECT_LT(l.sink->loudestSum(), 1.0f) << "the voices summed past full scale";
+  std::printf("loudest sum of the voices: %.2f of full scale\n", static_cast<double>(l.sink->loudestSum()));
 }
 
 // The sound switch pauses the music with everything else and turns the taps off; switched
@@ -164,6 +171,37 @@ TEST(Feedback, TheSoundSwitchSilencesTheMusicAndTheTaps) {
   const bool tappedBack = std::any_of(l.taps.begin(), l.taps.end(), [](double t) { return t > 2.0; });
   EXPECT_FALSE(tappedMuted) << "a tap played while the sound was off";
   EXPECT_TRUE(tappedBack) << "no tap once the sound was back";
+}
+
+// Reduced motion, stored by the settings' option, holds from the next scene on: the level's
+// colour curtain lifts four times sooner and the finished picture's confetti is a quarter.
+TEST(Feedback, ReducedMotionShortensTheCurtainAndTheConfetti) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced" : "full");
+    Listened l;
+    double curtainGone = -1;
+    int confetti = 0;
+    l.watch = [&](sf::Engine& e) {
+      sf::Scene* scene = e.activeScene();
+      if (!scene || scene->name() != "Level1") return;
+      sf::GameObject* curtain = scene->Find("Canvas/Curtain");
+      if (curtain && !curtain->activeSelf() && curtainGone < 0) curtainGone = e.time();
+      if (sf::GameObject* c = scene->Find("Sheet/Finish/Confetti"))
+        confetti = std::max(confetti, c->GetComponent<sf::ParticleSystem>()->particleCount());
+    };
+    std::string script = "frames 2\n";
+    if (reduced) script += "call Canvas/Settings MotionSwitch.Toggle\n";  // the option, in the first level
+    script += "call SceneControl SceneControl.OpenLevel Level1\nframes 2\n";
+    const double opened = 4.0 / 60;
+    script += "call Game GameManager.InvokeOnCompletedPaint\nseconds 1\n";
+    l.Play(script);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.store.GetInt("ReducedMotion"), reduced ? 1 : 0);
+    ASSERT_GT(curtainGone, 0);
+    if (reduced) EXPECT_LT(curtainGone - opened, 0.12);
+    else EXPECT_GT(curtainGone - opened, 0.3);
+    EXPECT_EQ(confetti, reduced ? 35 : 140);
+  }
 }
 
 }  // namespace
