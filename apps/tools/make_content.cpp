@@ -1510,6 +1510,8 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   Json front = Json::array(), back = Json::array();
   for (Json& o : canvas["children"]) (o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
   for (Json& o : front) back.push_back(o);
+  // The level's colour curtain covers even those while it lifts.
+  std::stable_partition(back.begin(), back.end(), [](const Json& o) { return o["name"] != "Curtain"; });
   canvas["children"] = back;
 
   for (Json& t : scene["templates"])
