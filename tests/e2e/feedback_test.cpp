@@ -106,6 +106,7 @@ TEST(Feedback, EveryMomentOfTheRoadIsHeardInTheMix) {
   const std::vector<sfroad::LevelPlan> plans = sfroad::Plans(kContent);
   // The levels that between them use every swipe tool, each played to its win.
   std::set<std::string> tools, wanted = {"Hand", "Scrapper", "NewsPaper", "Bowl"};
+  size_t steps = 0;
   std::string script;
   for (const sfroad::LevelPlan& plan : plans) {
     bool adds = false;
@@ -113,6 +114,7 @@ TEST(Feedback, EveryMomentOfTheRoadIsHeardInTheMix) {
     if (!adds && !script.empty()) continue;
     for (const std::string& kind : plan.kinds) tools.insert(kind);
     script += Level(plan) + sfroad::kWinAndGoOn;
+    steps += plan.steps.size();
   }
   for (const std::string& tool : wanted) ASSERT_TRUE(tools.count(tool)) << "no level uses " << tool;
   script += "click Canvas/Shop/Background/Buy\nseconds 1\n";  // the wins have paid for it
@@ -141,6 +143,9 @@ TEST(Feedback, EveryMomentOfTheRoadIsHeardInTheMix) {
     EXPECT_GT(best[clip], 0.4) << moment << " (" << clip << ") is lost in the mix";
   }
   EXPECT_TRUE(best.count("sounds/music.wav")) << "no music";
+  // Once a step: the sheet's ticks that repeat the last step's end after it are not steps.
+  EXPECT_EQ(std::count_if(l.sink->cues().begin(), l.sink->cues().end(), [](const sf::MixdownSink::Cue& c) { return c.clip == "sounds/step_done.wav"; }),
+            static_cast<long>(steps));
   EXPECT_LT(l.sink->loudestSum(), 1.0f) << "the voices summed past full scale";
   std::printf("loudest sum of the voices: %.2f of full scale\n", static_cast<double>(l.sink->loudestSum()));
 }
