@@ -862,6 +862,7 @@ struct Written {
   std::vector<std::string> symbols[2];  // bowl, stencil pictures of the level, in step order
   std::string stencilCard;              // the stencil's card with the part cut out
   std::vector<std::pair<Kind, Area>> flat;  // the hand, scraper and newspaper steps' parts
+  std::vector<Area> parts;                  // every step's part, in step order
 };
 
 // The world rectangle round every pixel a shape touches.
@@ -971,6 +972,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
     const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
     const sf::Rgba8 colour = Hex(s.colour);
     const std::vector<uint8_t> cover = Coverage(s.shape);
+    w.parts.push_back(AreaBox(cover));
     // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
     sf::Texture symbol(kSide, kSide, sf::Rgba8{colour.r, colour.g, colour.b, 0});
     auto mix = [](uint8_t a, uint8_t b, int k) { return static_cast<uint8_t>((a * (255 - k) + b * k + 127) / 255); };
@@ -1292,6 +1294,11 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   Json& sheet = At(scene, "Sheet");
   Fields(sheet, "Paintable")["baseColor"] = "#F0ECE2";
   Fields(sheet, "Paper")["openNextStep"] = Json::array({Call("Game", "GameManager", "HapticLightImpact")});
+  // The step-done burst plays once a step, in step order: each from the middle of its part.
+  // The burst faces the camera (turned half about x), so a part's height counts downward.
+  Json points = Json::array();
+  for (const Area& a : art.parts) points.push_back(Rounded({(a.x0 + a.x1) / 2, -(a.y0 + a.y1) / 2, 0}));
+  Fields(Child(sheet, "StepBurst"), "ParticleSystem")["emitPoints"] = points;
   Json& cells = Child(sheet, "Cells");
   const Json cellModel = cells["children"][0];
   cells["children"] = Json::array();

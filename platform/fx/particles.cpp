@@ -24,6 +24,7 @@ SF_COMPONENT(ParticleSystem, Component) {
   t.Field("palette", &ParticleSystem::palette);
   t.Field("gravity", &ParticleSystem::gravity);
   t.Field("reducible", &ParticleSystem::reducible);
+  t.Field("emitPoints", &ParticleSystem::emitPoints);
   t.Field("duration", &ParticleSystem::duration);
   t.Field("maxParticles", &ParticleSystem::maxParticles);
   t.Field("seed", &ParticleSystem::seed);
@@ -63,6 +64,8 @@ void ParticleSystem::Play() {
   emitting_ = true;
   elapsed_ = 0;
   owed_ = 0;
+  emitFrom_ = emitPoints.empty() ? Vec3{} : emitPoints[plays_ % emitPoints.size()];
+  ++plays_;
   int count = std::max(burst, 0);
   if (Reduced() && count > 0) count = std::max(1, count / 4);
   Emit(count);
@@ -89,8 +92,8 @@ void ParticleSystem::Grow(Particle& p) const {
 
 void ParticleSystem::Emit(int count, float stepSeconds) {
   const GameObject& o = gameObject();
-  Vec3 origin = o.position();
   Quat turn = o.rotation();
+  Vec3 origin = o.position() + turn * emitFrom_;
   float life = Finite(lifetime) ? lifetime : 0;
   if (!(life > 0)) return;
   if (Reduced()) life *= 0.5f;

@@ -64,6 +64,9 @@ class ParticleSystem : public Component {
   // A flourish (confetti, a burst) that the player's reduced-motion choice cuts down: a
   // quarter of the particles, living half as long.
   bool reducible = false;
+  // Points, in the effect's own frame, that successive plays emit from in turn (the first
+  // play from the first); empty: the effect's origin. A step's burst over each finished part.
+  std::vector<Vec3> emitPoints;
   float duration = 0;        // seconds of emission after Play; 0 emits until Stop
   int32_t maxParticles = 500;
   int32_t seed = 1;
@@ -84,6 +87,7 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return emitting_ || !particles_.empty(); }
   int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  int32_t plays() const { return static_cast<int32_t>(plays_); }
   // Positions of the live particles when `recordPositions` is on, else none.
   std::vector<Vec3> recordedPositions() const;
 
@@ -107,6 +111,8 @@ class ParticleSystem : public Component {
   bool seeded_ = false;
   bool emitting_ = false;
   float elapsed_ = 0;  // seconds since Play
+  Vec3 emitFrom_{};    // this play's point of `emitPoints`
+  size_t plays_ = 0;
   float owed_ = 0;     // fraction of a particle carried to the next step
 };
 

@@ -187,5 +187,19 @@ TEST_F(ParticlesTest, ConfettiFallsInItsPaletteAndReducedMotionCutsOnlyFlourishe
   engine.Service<sf::ParticleMotion>().reduced = false;
 }
 
+// A burst with points plays from each in turn, round again after the last.
+TEST_F(ParticlesTest, SuccessivePlaysEmitFromSuccessivePoints) {
+  fx->emissionRate = 0;
+  fx->burst = 1;
+  fx->emitPoints = {{1, 0, 0}, {0, 2, 0}};
+  const sf::Vec3 want[] = {{1, 0, 0}, {0, 2, 0}, {1, 0, 0}};
+  for (const sf::Vec3& w : want) {
+    fx->Clear();
+    fx->Play();
+    ASSERT_EQ(fx->particleCount(), 1);
+    EXPECT_EQ(fx->particles().front().position, w);
+  }
+}
+
 }  // namespace
 }  // namespace sftest
