@@ -82,6 +82,7 @@ CoinController& CoinController::SpendCoin(int32_t value) {
   int32_t t = Saturate(left);
   store_->SetInt(keys::coin, t);
   totalCoin_ = t;
+  if (value > 0 && onSpent) onSpent();
   return *this;
 }
 

@@ -5,6 +5,7 @@
 // No operation redraws a label unless it says so.
 #include <cstdint>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -42,6 +43,9 @@ class CoinController {
   int32_t totalCoin() const { return totalCoin_; }
 
   static void Describe(TypeBuilder<CoinController>& t);
+
+  // Called after a spend took coins (a purchase); the interface hub sets it.
+  std::function<void()> onSpent;
 
  private:
   int32_t totalCoin_ = 0;  // the last value this wallet stored under "Coin"

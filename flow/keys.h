@@ -15,6 +15,9 @@ inline constexpr const char* levelId = "LevelId";
 inline constexpr const char* firstLevel = "FirstLevel";
 // integer: 1 while all audio plays, 0 while it is paused (1 means sound on, not muted).
 inline constexpr const char* soundMute = "SoundMute";
+// integer: 1 when the player asked for reduced motion (short transitions, less confetti),
+// else 0. Missing reads 0: full motion. A front end may set it from the system's preference.
+inline constexpr const char* reducedMotion = "ReducedMotion";
 // integer: 1 when the tuning scene's feedback switch is set, else 0.
 inline constexpr const char* isFeedbackScene = "isFeedbackScene";
 // float: spray radius and hardness chosen in the tuning scene.

@@ -4,6 +4,7 @@
 
 #include "flow/ads_id.h"
 #include "flow/keys.h"
+#include "flow/motion_switch.h"
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
 #include "platform/store/store.h"
@@ -57,6 +58,8 @@ void Loading::OnCreate() {
   // After the load request: the load takes effect at the end of the frame, so the switch is
   // set before any object of the level scene exists.
   e.Service<AdsID>().isTest = isTest;
+  // The reduced-motion choice holds in every scene, with or without its switch.
+  MotionSwitch::Apply(e, store.GetInt(keys::reducedMotion) != 0);
 }
 
 }  // namespace sf

@@ -2,6 +2,7 @@
 
 #include "flow/keys.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
 #include "platform/store/store.h"
@@ -30,6 +31,8 @@ void SoundOnOff::OpenSound() {
   if (Button* b = onSound.Get()) b->gameObject().SetActive(false);
   if (Button* b = offSound.Get()) b->gameObject().SetActive(true);
   engine().Service<AudioOutput>().SetPause(true);
+  // A silenced phone game does not buzz either.
+  engine().Service<Haptics>().SetEnabled(false);
 }
 
 void SoundOnOff::CloseSound() {
@@ -37,6 +40,7 @@ void SoundOnOff::CloseSound() {
   if (Button* b = onSound.Get()) b->gameObject().SetActive(true);
   if (Button* b = offSound.Get()) b->gameObject().SetActive(false);
   engine().Service<AudioOutput>().SetPause(false);
+  engine().Service<Haptics>().SetEnabled(true);
 }
 
 }  // namespace sf

@@ -19,6 +19,8 @@ SF_COMPONENT(UIManager, Component) {
   t.Field("earnMoneyText", &UIManager::earnMoneyText);
   t.Field("earnMoneyValue", &UIManager::earnMoneyValue);
   t.Field("isEarn", &UIManager::isEarn);
+  t.Field("onStepDone", &UIManager::onStepDone);
+  t.Field("onPurchase", &UIManager::onPurchase);
   t.Op("InvokeLoadScene", &UIManager::InvokeLoadScene);
   t.Op("InvokeStartGame", &UIManager::InvokeStartGame);
   t.Op("InvokeWin", static_cast<void (UIManager::*)()>(&UIManager::InvokeWin));
@@ -41,6 +43,7 @@ SF_COMPONENT(UIManager, Component) {
 void UIManager::OnCreate() {
   if (!ClaimInstance(this)) return;
   coinController.UseStore(engine().store());
+  coinController.onSpent = [this] { onPurchase.Invoke(); };
 }
 
 void UIManager::Start() {
@@ -124,13 +127,18 @@ void UIManager::WriteTotalCoint() { coinController.WriteTotalCoin(); }
 void UIManager::SaveCoin() { coinController.SaveCoin().WriteTotalCoin(); }
 
 void UIManager::SliderUp() {
+  const float before = sliderController.targetValue();
   sliderController.SliderUp();
   RestartSliderAnimation();
+  if (sliderController.targetValue() > before) onStepDone.Invoke();
 }
 
+// The sheet's ticks repeat the request after the last step; only the first one is a step done.
 void UIManager::SliderFull() {
+  const float before = sliderController.targetValue();
   sliderController.SliderFull();
   RestartSliderAnimation();
+  if (sliderController.targetValue() > before) onStepDone.Invoke();
 }
 
 void UIManager::RestartSliderAnimation() {

@@ -8,6 +8,7 @@
 #include "flow/igame_events.h"
 #include "flow/slider_controller.h"
 #include "flow/ui_events.h"
+#include "platform/core/events.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
 #include "platform/core/singleton.h"
@@ -28,6 +29,11 @@ class UIManager : public Component, public Singleton<UIManager>, public IGameEve
   Ref<Text> earnMoneyText;
   int32_t earnMoneyValue = 0;  // the money just earned
   bool isEarn = false;         // true once the player has taken the money
+  // Raised when the step slider's target rises: a step of the recipe is done (the last one
+  // too). The feedback of the moment (sound, burst, the caption's tick) is authored on it.
+  EventList<> onStepDone;
+  // Raised when the wallet pays for a purchase.
+  EventList<> onPurchase;
 
   void OnCreate() override;
   void Start() override;

@@ -355,6 +355,12 @@ void InterfaceImages(const fs::path& out) {
     };
   };
   // The shelf's marker that a better look is for sale: a green arrow up on a white disc.
+  // The finished picture's shine: a soft slanted band of light, swept across the sheet.
+  Save(out / "shine.png", draw(48, 160, [&](float u, float v) {
+         const float across = (u - 0.5f - (v - 0.5f) * 0.3f) / 0.16f;
+         const float a = std::exp(-across * across) * std::min(1.0f, std::min(v, 1 - v) * 12);
+         return sf::Rgba8{255, 255, 255, static_cast<uint8_t>(std::lround(a * 230))};
+       }));
   Save(out / "arrow.png", draw(64, 64, [&](float u, float v) {
          const float d = std::hypot(u - 0.5f, v - 0.5f);
          if (d > 0.48f) return clear;
@@ -857,6 +863,7 @@ struct Written {
   std::vector<std::string> symbols[2];  // bowl, stencil pictures of the level, in step order
   std::string stencilCard;              // the stencil's card with the part cut out
   std::vector<std::pair<Kind, Area>> flat;  // the hand, scraper and newspaper steps' parts
+  std::vector<Area> parts;                  // every step's part, in step order
 };
 
 // The world rectangle round every pixel a shape touches.
@@ -966,6 +973,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
     const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
     const sf::Rgba8 colour = Hex(s.colour);
     const std::vector<uint8_t> cover = Coverage(s.shape);
+    w.parts.push_back(AreaBox(cover));
     // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
     sf::Texture symbol(kSide, kSide, sf::Rgba8{colour.r, colour.g, colour.b, 0});
     auto mix = [](uint8_t a, uint8_t b, int k) { return static_cast<uint8_t>((a * (255 - k) + b * k + 127) / 255); };
@@ -1230,6 +1238,9 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
   const float length = std::round(std::clamp(0.45f + travel * 0.12f, 0.5f, 1.0f) * 100) / 100;
   Json& state = carry["components"][0]["fields"]["states"][0];
   state["length"] = length;
+  // The tool's sound lasts as long as its sweep.
+  for (Json& ev : state["events"])
+    if (ev["op"] == "Stop") ev["time"] = length;
   state["tracks"][0]["keys"] = Json::array({{{"time", 0}, {"value", {0, 0, 0}}},
                                             {{"time", length}, {"value", Rounded({travel, 0, 0})}}});
   Child(o, "Target")["position"] = Rounded({travel, 0, 0});
@@ -1442,6 +1453,11 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   Json& sheet = At(scene, "Sheet");
   Fields(sheet, "Paintable")["baseColor"] = "#F0ECE2";
   Fields(sheet, "Paper")["openNextStep"] = Json::array({Call("Game", "GameManager", "HapticLightImpact")});
+  // The step-done burst plays once a step, in step order: each from the middle of its part.
+  // The burst faces the camera (turned half about x), so a part's height counts downward.
+  Json points = Json::array();
+  for (const Area& a : art.parts) points.push_back(Rounded({(a.x0 + a.x1) / 2, -(a.y0 + a.y1) / 2, 0}));
+  Fields(Child(sheet, "StepBurst"), "ParticleSystem")["emitPoints"] = points;
   Json& cells = Child(sheet, "Cells");
   const Json cellModel = cells["children"][0];
   cells["children"] = Json::array();
@@ -1668,6 +1684,8 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     (o["name"] == "LosePanel" ? last : o["name"] == "LevelMenu" || o["name"] == "Settings" ? front : back).push_back(o);
   for (Json& o : front) back.push_back(o);
   for (Json& o : last) back.push_back(o);
+  // The level's colour curtain covers even those while it lifts.
+  std::stable_partition(back.begin(), back.end(), [](const Json& o) { return o["name"] != "Curtain"; });
   canvas["children"] = back;
 
   for (Json& t : scene["templates"])

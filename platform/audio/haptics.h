@@ -17,7 +17,10 @@ class Haptics {
  public:
   static constexpr size_t kCapacity = 1000;
 
+  // A switched-off facility plays and records nothing (the sound switch turns taps off with
+  // the sound).
   void Play(HapticPattern p) {
+    if (!enabled_) return;
     played_.Push(p);
     if (device_) device_(p);
   }
@@ -25,12 +28,15 @@ class Haptics {
   std::vector<HapticPattern> played() const { return played_.Entries(); }
   // Patterns played since the engine was made that the record no longer holds.
   uint64_t dropped() const { return played_.dropped(); }
+  void SetEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
   void SetDevice(std::function<void(HapticPattern)> device) { device_ = std::move(device); }
   static const char* Name(HapticPattern p) { return p == HapticPattern::LightImpact ? "light" : "heavy"; }
 
  private:
   BoundedLog<HapticPattern> played_{kCapacity};
   std::function<void(HapticPattern)> device_;
+  bool enabled_ = true;
 };
 
 }  // namespace sf

@@ -21,6 +21,10 @@ SF_COMPONENT(ParticleSystem, Component) {
   t.Field("growth", &ParticleSystem::growth);
   t.Field("opacity", &ParticleSystem::opacity);
   t.Field("lighten", &ParticleSystem::lighten);
+  t.Field("palette", &ParticleSystem::palette);
+  t.Field("gravity", &ParticleSystem::gravity);
+  t.Field("reducible", &ParticleSystem::reducible);
+  t.Field("emitPoints", &ParticleSystem::emitPoints);
   t.Field("duration", &ParticleSystem::duration);
   t.Field("maxParticles", &ParticleSystem::maxParticles);
   t.Field("seed", &ParticleSystem::seed);
@@ -60,8 +64,14 @@ void ParticleSystem::Play() {
   emitting_ = true;
   elapsed_ = 0;
   owed_ = 0;
-  Emit(std::max(burst, 0));
+  emitFrom_ = emitPoints.empty() ? Vec3{} : emitPoints[plays_ % emitPoints.size()];
+  ++plays_;
+  int count = std::max(burst, 0);
+  if (Reduced() && count > 0) count = std::max(1, count / 4);
+  Emit(count);
 }
+
+bool ParticleSystem::Reduced() const { return reducible && engine().Service<ParticleMotion>().reduced; }
 
 void ParticleSystem::Stop() { emitting_ = false; }
 
@@ -82,10 +92,11 @@ void ParticleSystem::Grow(Particle& p) const {
 
 void ParticleSystem::Emit(int count, float stepSeconds) {
   const GameObject& o = gameObject();
-  Vec3 origin = o.position();
   Quat turn = o.rotation();
+  Vec3 origin = o.position() + turn * emitFrom_;
   float life = Finite(lifetime) ? lifetime : 0;
   if (!(life > 0)) return;
+  if (Reduced()) life *= 0.5f;
   float cone = Clamp(Finite(spread) ? spread : 0, 0, 180) * kDegToRad;
   float v = Finite(speed) ? speed : 0;
   const float speedVary = Share(speedVariation), sizeVary = Share(sizeVariation);
@@ -103,7 +114,7 @@ void ParticleSystem::Emit(int count, float stepSeconds) {
     float pace = v;
     if (speedVary > 0) pace *= 1 + speedVary * (2 * random_.Value() - 1);
     p.velocity = (turn * local) * pace;
-    p.color = startColor;
+    p.color = palette.empty() ? startColor : palette[static_cast<size_t>(random_.Value() * static_cast<float>(palette.size())) % palette.size()];
     p.color.a *= alpha;
     if (light > 0) {
       const float k = light * random_.Value();
@@ -127,8 +138,10 @@ void ParticleSystem::Emit(int count, float stepSeconds) {
 
 void ParticleSystem::Simulate(float dt) {
   if (!(dt > 0) || !Finite(dt)) return;
+  const float fall = Finite(gravity) ? gravity : 0;
   for (Particle& p : particles_) {
     p.age += dt;
+    p.velocity.y -= fall * dt;
     p.position += p.velocity * dt;
     Grow(p);
   }
@@ -142,6 +155,7 @@ void ParticleSystem::Simulate(float dt) {
     return;
   }
   float rate = Finite(emissionRate) ? std::max(emissionRate, 0.0f) : 0;
+  if (Reduced()) rate *= 0.25f;
   owed_ += rate * dt;
   // A huge rate or frame cannot owe more than the effect may hold.
   owed_ = std::min(owed_, static_cast<float>(std::max(maxParticles, 0)) + 1);

@@ -21,6 +21,11 @@ struct Particle {
   float lifetime = 0;  // seconds it lives
 };
 
+// The player's reduced-motion choice as the effects see it; kept by the engine across scenes.
+struct ParticleMotion {
+  bool reduced = false;
+};
+
 // SplitMix64: small, fast and the same everywhere (the standard distributions are not).
 class FxRandom {
  public:
@@ -52,6 +57,16 @@ class ParticleSystem : public Component {
   // Each particle's colour is mixed with white by a random share up to this (0 to 1), so a
   // jet in the colour it paints still shows over its own paint.
   float lighten = 0;
+  // Confetti: each particle takes a colour from the palette in turn at random (empty: the
+  // start colour) and falls under gravity (world units per second squared, along world -y).
+  std::vector<Color> palette;
+  float gravity = 0;
+  // A flourish (confetti, a burst) that the player's reduced-motion choice cuts down: a
+  // quarter of the particles, living half as long.
+  bool reducible = false;
+  // Points, in the effect's own frame, that successive plays emit from in turn (the first
+  // play from the first); empty: the effect's origin. A step's burst over each finished part.
+  std::vector<Vec3> emitPoints;
   float duration = 0;        // seconds of emission after Play; 0 emits until Stop
   int32_t maxParticles = 500;
   int32_t seed = 1;
@@ -72,6 +87,7 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return emitting_ || !particles_.empty(); }
   int32_t particleCount() const { return static_cast<int32_t>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  int32_t plays() const { return static_cast<int32_t>(plays_); }
   // Positions of the live particles when `recordPositions` is on, else none.
   std::vector<Vec3> recordedPositions() const;
 
@@ -88,12 +104,15 @@ class ParticleSystem : public Component {
   void Emit(int count, float stepSeconds = 0);
   // The particle's size for its age.
   void Grow(Particle& p) const;
+  bool Reduced() const;
 
   std::vector<Particle> particles_;
   FxRandom random_;
   bool seeded_ = false;
   bool emitting_ = false;
   float elapsed_ = 0;  // seconds since Play
+  Vec3 emitFrom_{};    // this play's point of `emitPoints`
+  size_t plays_ = 0;
   float owed_ = 0;     // fraction of a particle carried to the next step
 };
 

@@ -1132,7 +1132,7 @@ Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
     Button* b = it->object->GetComponent<Button>();
     const Image* image = it->object->GetComponent<Image>();
     if (b && b->enabled()) return b->interactable && b->IsActiveAndEnabled() ? b : nullptr;
-    if (image && image->enabled()) return nullptr;
+    if (image && image->enabled() && image->catchesTaps) return nullptr;
   }
   return nullptr;
 }

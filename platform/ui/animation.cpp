@@ -6,6 +6,8 @@
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
 #include "platform/core/scene.h"
+#include "platform/ui/display.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 
@@ -32,6 +34,7 @@ SF_RECORD(AnimState) {
   t.Field("length", &AnimState::length);
   t.Field("loop", &AnimState::loop);
   t.Field("speed", &AnimState::speed);
+  t.Field("reducible", &AnimState::reducible);
   t.Field("tracks", &AnimState::tracks);
   t.Field("events", &AnimState::events);
 }
@@ -41,6 +44,7 @@ SF_COMPONENT(Animator, Component) {
   t.Field("states", &Animator::states);
   t.Op("Play", &Animator::PlayState);
   t.Op("SetEnabled", &Animator::Switch);
+  t.Op("Disable", &Animator::Disable);
   t.StateOf("currentState", [](const Animator& a) { return a.currentState(0); });
   t.StateOf("normalizedTime", [](const Animator& a) { return a.normalizedTime(0); });
   // A misspelt name would otherwise only show as a log line once the game runs.
@@ -217,6 +221,7 @@ bool Animator::IsPlaying(int layer) const {
 void Animator::Update() {
   uint64_t frame = engine().frameCount();
   float dt = engine().deltaTime();
+  const bool reduced = engine().Service<AnimationMotion>().reduced;
   // Advance every layer first, then pose, then fire events: an event sees this frame's pose.
   struct Due {
     double from, to;
@@ -229,7 +234,9 @@ void Animator::Update() {
     due[i] = {0, 0, false, l.generation};
     if (l.state < 0 || static_cast<size_t>(l.state) >= states.size()) continue;
     const AnimState& s = states[static_cast<size_t>(l.state)];
-    double step = l.pinnedFrame == frame ? 0.0 : static_cast<double>(dt) * std::max(0.0f, s.speed);
+    float speed = std::max(0.0f, s.speed);
+    if (s.reducible && reduced) speed *= AnimationMotion::kReducedSpeedUp;
+    double step = l.pinnedFrame == frame ? 0.0 : static_cast<double>(dt) * speed;
     due[i] = {l.cursor, l.time + step, l.inclusive, l.generation};
     l.time += step;
   }
@@ -363,6 +370,13 @@ void Animator::Sample(const Layer& l) {
       case AnimProperty::Position: o->SetLocalPosition(v); break;
       case AnimProperty::Rotation: o->SetLocalEulerAngles(v); break;
       case AnimProperty::Scale: o->SetLocalScale(v); break;
+      case AnimProperty::Alpha: {
+        const float a = Clamp01(v.x);
+        if (Image* img = o->GetComponent<Image>()) img->color.a = a;
+        if (Text* text = o->GetComponent<Text>()) text->color.a = a;
+        if (SpriteDisplay* sprite = o->GetComponent<SpriteDisplay>()) sprite->color.a = a;
+        break;
+      }
       case AnimProperty::Active: {
         bool on = v.x != 0;
         if (o->activeSelf() != on) o->SetActive(on);

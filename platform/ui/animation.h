@@ -20,7 +20,16 @@
 
 namespace sf {
 
-enum class AnimProperty { Position, Rotation, Scale, Active };
+// Alpha keys read value.x (0 to 1) into the colour of the object's Image, Text and
+// SpriteDisplay, for fades.
+enum class AnimProperty { Position, Rotation, Scale, Active, Alpha };
+
+// The player's reduced-motion choice as the animators see it; kept by the engine across
+// scenes. States marked `reducible` then run kReducedSpeedUp times faster.
+struct AnimationMotion {
+  static constexpr float kReducedSpeedUp = 4;
+  bool reduced = false;
+};
 
 // One key of a track. Rotation keys hold Euler angles in degrees (blended per angle, so a key
 // from 0 to 360 spins once); active keys read value.x: non-zero is active, held until the next key.
@@ -49,6 +58,7 @@ struct AnimState {
   float length = 0;  // seconds; 0 or less: the last key or event time
   bool loop = false;
   float speed = 1;
+  bool reducible = false;  // a transition or flourish that reduced motion shortens
   std::vector<AnimTrack> tracks;
   std::vector<AnimEvent> events;
 
@@ -68,6 +78,9 @@ class Animator : public Component {
   void Play(const std::string& state, int layer = 0, float normalizedTime = 0);
   void PlayState(const std::string& state) { Play(state); }  // bindable form
   void Switch(bool on) { SetEnabled(on); }                     // bindable, as "SetEnabled"
+  // Bindable from the Animator's own events (which take no argument): a transition that has
+  // played switches its Animator off, so the pose stops being held.
+  void Disable() { SetEnabled(false); }
 
   // Empty when the layer plays nothing.
   const std::string& currentState(int layer = 0) const;
@@ -124,4 +137,5 @@ class Animator : public Component {
 
 SF_ENUM_NAMES(sf::AnimProperty, {"position", sf::AnimProperty::Position},
               {"rotation", sf::AnimProperty::Rotation}, {"scale", sf::AnimProperty::Scale},
-              {"active", sf::AnimProperty::Active})
+              {"active", sf::AnimProperty::Active},
+              {"alpha", sf::AnimProperty::Alpha})

@@ -34,6 +34,7 @@ SF_COMPONENT(Slider, Component) {
 SF_COMPONENT(Image, Component) {
   t.Field("sprite", &Image::sprite);
   t.Field("fillAmount", &Image::fillAmount);
+  t.Field("catchesTaps", &Image::catchesTaps);
   t.Field("color", &Image::color);
   t.Op("SetFillAmount", &Image::SetFillAmount);
   t.Op("SetSprite", &Image::SetSprite);

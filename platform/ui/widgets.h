@@ -55,6 +55,9 @@ class Image : public Component {
   std::string sprite;      // texture path of the picture shown, empty for none
   float fillAmount = 1;    // 0 to 1
   Color color = Color::White();
+  // Takes the taps that land on it (a panel's backdrop keeps them from what lies beneath);
+  // off for a picture that only shows, such as a level's fading curtain.
+  bool catchesTaps = true;
   void SetFillAmount(float f);
   void SetSprite(const std::string& s) { sprite = s; }
 };

@@ -50,7 +50,8 @@ const std::vector<Expected>& Table() {
         {"HapticHeavyImpact", A::None}}},
       {"UIManager",
        TypeKind::Component,
-       {"coinController", "sliderController", "bannerAds", "events", "sceneControl", "earnMoneyText", "earnMoneyValue", "isEarn"},
+       {"coinController", "sliderController", "bannerAds", "events", "sceneControl", "earnMoneyText", "earnMoneyValue", "isEarn",
+        "onStepDone", "onPurchase"},
        {{"InvokeLoadScene", A::None},
         {"InvokeStartGame", A::None},
         {"InvokeWin", A::None},
@@ -74,6 +75,7 @@ const std::vector<Expected>& Table() {
       {"Dedector", TypeKind::Component, {"onEnter"}, {{"InvokeOnEnter", A::None}}},
       {"Trigger", TypeKind::Component, {"onEnter"}, {{"InvokeOnEnter", A::None}}},
       {"Coin", TypeKind::Component, {"whenGetCoin"}, {}},
+      {"MotionSwitch", TypeKind::Component, {"label"}, {{"Reduce", A::None}, {"Restore", A::None}, {"Toggle", A::None}}},
   };
   return table;
 }

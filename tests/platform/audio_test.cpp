@@ -157,3 +157,79 @@ TEST(SoundSource, RegisteredNames) {
 
 }  // namespace
 }  // namespace sftest
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "platform/audio/mixdown.h"
+
+namespace sftest {
+namespace {
+
+// A mono 16-bit WAV of `samples` at `rate`.
+std::vector<uint8_t> Wav(const std::vector<int16_t>& samples, uint32_t rate = 44100) {
+  std::vector<uint8_t> b;
+  auto put = [&b](const void* p, size_t n) { b.insert(b.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n); };
+  auto u32 = [&](uint32_t v) { put(&v, 4); };
+  auto u16 = [&](uint16_t v) { put(&v, 2); };
+  const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+  put("RIFF", 4), u32(36 + bytes), put("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  put("data", 4), u32(bytes), put(samples.data(), bytes);
+  return b;
+}
+
+// Loud clips summed past full scale come out bent under it, never clipped; quiet ones pass
+// unchanged. The mix follows the global pause, loops, ends one-shots and names bad files.
+TEST(Mixdown, SumsWithHeadroomAndLimitsInsteadOfClipping) {
+  EXPECT_EQ(sf::LimitSample(0.5f), 0.5f);
+  EXPECT_EQ(sf::LimitSample(-0.7f), -0.7f);
+  EXPECT_LT(sf::LimitSample(3.0f), 1.0f);
+  EXPECT_GT(sf::LimitSample(3.0f), sf::LimitSample(1.2f));  // still louder, only squeezed
+  EXPECT_EQ(sf::LimitSample(-3.0f), -sf::LimitSample(3.0f));
+
+  std::map<std::string, std::vector<uint8_t>> files = {
+      {"loud.wav", Wav(std::vector<int16_t>(4410, 30000))},      // 0.1 s at 0.92 of full scale
+      {"blip.wav", Wav(std::vector<int16_t>(441, 8000))},        // 0.01 s
+      {"half.wav", Wav(std::vector<int16_t>(2205, 8000), 22050)},  // 0.1 s at half rate
+      {"bad.wav", {'R', 'I', 'F', 'F'}},
+  };
+  sf::MixdownSink sink([&](const std::string& path) -> std::optional<std::vector<uint8_t>> {
+    auto it = files.find(path);
+    return it == files.end() ? std::nullopt : std::optional<std::vector<uint8_t>>(it->second);
+  });
+  sink.Start(1, "loud.wav", true, 1);
+  sink.Start(2, "loud.wav", true, 1);
+  sink.Start(3, "blip.wav", false, 1);
+  sink.Render(0.05);
+  EXPECT_GT(sink.loudestSum(), 1.8f);
+  int16_t peak = 0;
+  for (int16_t s : sink.mix()) peak = std::max<int16_t>(peak, s);
+  EXPECT_LT(peak, 32767);
+  EXPECT_GT(peak, 30000);
+  EXPECT_EQ(sink.TakeEnded(), (std::vector<uint64_t>{3}));
+
+  sink.Stop(2);
+  sink.SetPaused(true);
+  sink.Render(0.01);
+  EXPECT_EQ(sink.mix().back(), 0) << "the global pause silences the mix";
+  sink.SetPaused(false);
+  sink.Render(0.2);  // the looping voice goes on past its clip's end
+  EXPECT_EQ(sink.mix().back(), sf::ToPcm16(30000 / 32768.0f));
+
+  sink.Stop(1);
+  const size_t before = sink.mix().size();
+  sink.Start(4, "half.wav", false, 1);
+  sink.Render(0.15);
+  size_t heard = 0;
+  for (size_t i = before; i < sink.mix().size(); ++i) heard += sink.mix()[i] != 0;
+  EXPECT_NEAR(static_cast<double>(heard), 4410, 2) << "a clip at half rate lasts as long at the mix's rate";
+
+  sink.Start(5, "bad.wav", false, 1);
+  sink.Start(6, "none.wav", false, 1);
+  EXPECT_EQ(sink.faults(), (std::vector<std::string>{"bad.wav: not a RIFF WAVE file", "none.wav: no such sound file"}));
+}
+
+}  // namespace
+}  // namespace sftest

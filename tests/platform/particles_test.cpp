@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
+#include <vector>
 
 #include "platform/fx/particles.h"
 #include "tests/platform/recorder.h"
@@ -144,6 +147,57 @@ TEST_F(ParticlesTest, AJetVariesItsDropletsAndSpreadsEachStepsAlongTheWay) {
     EXPECT_EQ(p.size, p.startSize);
     EXPECT_FLOAT_EQ(p.color.a, 1);
     EXPECT_EQ(p.color.g, 0);
+  }
+}
+
+}  // namespace
+}  // namespace sftest
+
+namespace sftest {
+namespace {
+
+// Confetti: colours from the palette only, falling under gravity; a reducible flourish under
+// reduced motion keeps a quarter of its burst and half its life, a plain effect keeps all.
+TEST_F(ParticlesTest, ConfettiFallsInItsPaletteAndReducedMotionCutsOnlyFlourishes) {
+  const std::vector<sf::Color> palette = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  fx->palette = palette;
+  fx->gravity = 10;
+  fx->emissionRate = 0;
+  fx->burst = 40;
+  fx->lifetime = 1;
+  fx->Play();
+  std::set<std::tuple<float, float, float>> seen;
+  for (const sf::Particle& p : fx->particles()) {
+    EXPECT_NE(std::find(palette.begin(), palette.end(), p.color), palette.end());
+    seen.insert({p.color.r, p.color.g, p.color.b});
+  }
+  EXPECT_EQ(seen.size(), 3u);  // every colour drawn
+  engine.RunFrames(2);         // 0.2 s: straight along +z at 2, falling 10 per second squared
+  for (const sf::Particle& p : fx->particles()) EXPECT_NEAR(p.velocity.y, -2.0f, 1e-4);
+
+  fx->Clear();
+  engine.Service<sf::ParticleMotion>().reduced = true;
+  fx->Play();
+  EXPECT_EQ(fx->particleCount(), 40) << "an effect not marked reducible is left alone";
+  fx->Clear();
+  fx->reducible = true;
+  fx->Play();
+  EXPECT_EQ(fx->particleCount(), 10);
+  EXPECT_FLOAT_EQ(fx->particles().front().lifetime, 0.5f);
+  engine.Service<sf::ParticleMotion>().reduced = false;
+}
+
+// A burst with points plays from each in turn, round again after the last.
+TEST_F(ParticlesTest, SuccessivePlaysEmitFromSuccessivePoints) {
+  fx->emissionRate = 0;
+  fx->burst = 1;
+  fx->emitPoints = {{1, 0, 0}, {0, 2, 0}};
+  const sf::Vec3 want[] = {{1, 0, 0}, {0, 2, 0}, {1, 0, 0}};
+  for (const sf::Vec3& w : want) {
+    fx->Clear();
+    fx->Play();
+    ASSERT_EQ(fx->particleCount(), 1);
+    EXPECT_EQ(fx->particles().front().position, w);
   }
 }
 

@@ -47,10 +47,12 @@ inline std::string Doubled(const std::string& script) {
   return out.str();
 }
 
+// The level opened and its colour curtain lifted.
 inline const std::string kOpened =
     "frames 2\n"
     "call SceneControl SceneControl.OpenLevel Level3\n"
-    "frames 2\n";
+    "frames 2\n"
+    "seconds 0.4\n";
 inline const std::string kStarted = kOpened + "click Canvas/Intro/Start\nframes 1\n";
 
 // The moments of the house (level 3), then every level's finished picture, each level
@@ -70,6 +72,12 @@ inline std::vector<Moment> Moments() {
       // The walls sprayed: the roof's step opens and shows its preview.
       {"step_preview", kOpened + house.steps.at(0) + "seconds 0.5\n"},
       {"win_panel", kOpened + house.script + sfroad::kWinAndGoOn},
+      // The walls' last stroke fills them: the step's burst over the sheet a tenth of a second
+      // in, the step caption ticking up.
+      {"step_done_burst", kOpened + house.steps.at(0).substr(0, house.steps.at(0).rfind("seconds ")) + "seconds 0.1\n"},
+      // The finished picture's moment, 0.4 s in: the sheet zoomed, the shine sweeping across
+      // it, the confetti flying; the bidding screen popping in.
+      {"picture_finish", kOpened + house.script + "seconds 1.05\n"},
   };
   // The house on sale: its last offer reached, the player asks for the best offer and the
   // rewarded advert covers the screen, counting down, then closable, then (watched to its
