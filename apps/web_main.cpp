@@ -76,7 +76,6 @@ namespace sf {
 namespace {
 
 constexpr const char* kClick = "sounds/click.wav";
-constexpr const char* kCoin = "sounds/coin.wav";
 
 // The game's voices, handed to Web Audio by the page.
 class WebAudio final : public AudioSink {
@@ -104,7 +103,6 @@ struct Game {
   std::vector<int32_t> damage;   // the last frame's redrawn rectangles, x0 y0 x1 y1 each
   std::vector<Touch> touches;
   std::unique_ptr<Taps> taps;  // finger 0 on the interface and the advert's close button
-  int32_t coins = 0;
   bool focused = true;
   std::string error;
   std::string answer;  // the last query's JSON, kept alive for the page to read
@@ -238,7 +236,6 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed) {
   RunnerHooks::InstallAll(*g.engine);
   g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
   g.taps = std::make_unique<sf::Taps>(g.renderer.get());
-  g.coins = g.store->GetInt("Coin");
   g.engine->Boot(0);
   return 0;
 }
@@ -269,9 +266,6 @@ EMSCRIPTEN_KEEPALIVE int sf_web_frame(double dt) {
     static_cast<FixedClock&>(g.engine->clock()).Set(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
     TakeTaps(g);
     g.engine->Frame();
-    int32_t coins = g.store->GetInt("Coin");
-    if (coins > g.coins) g.audio->Once(kCoin, 1.0f);
-    g.coins = coins;
   }
   const FrameDamage& damage = g.renderer->Render(*g.engine, g.frame);
   g.damage.clear();

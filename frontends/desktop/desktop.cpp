@@ -33,7 +33,6 @@ namespace sf {
 namespace {
 
 constexpr const char* kClick = "sounds/click.wav";
-constexpr const char* kCoin = "sounds/coin.wav";
 
 class Desktop final : public DesktopWindow {
  public:
@@ -109,7 +108,6 @@ class Desktop final : public DesktopWindow {
       if (p == HapticPattern::LightImpact) SDL_GameControllerRumble(controller_, 0x2800, 0x5000, 40);
       else SDL_GameControllerRumble(controller_, 0xC000, 0xFFFF, 130);
     });
-    coins_ = store_.GetInt("Coin");
     mixedUpTo_ = engine.time();
   }
 
@@ -132,9 +130,6 @@ class Desktop final : public DesktopWindow {
 
   // Sound for the game time run since the last call, and the front end's own cues.
   void Sound(Engine& engine) override {
-    int32_t coins = store_.GetInt("Coin");
-    if (coins > coins_) mixer_->PlayOnce(kCoin);
-    coins_ = coins;
     double seconds = engine.time() - mixedUpTo_;
     mixedUpTo_ = engine.time();
     if (!audio_ || !(seconds > 0)) return;
@@ -181,8 +176,7 @@ class Desktop final : public DesktopWindow {
             Down(engine, ScreenPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
           break;
         case SDL_MOUSEMOTION:
-          if (interactive && e.motion.which != SDL_TOUCH_MOUSEID)
-            pointer_.Move(ScreenPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          if (interactive && e.motion.which != SDL_TOUCH_MOUSEID) Move(engine, ScreenPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
           break;
         case SDL_MOUSEBUTTONUP:
           if (interactive && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -196,7 +190,7 @@ class Desktop final : public DesktopWindow {
           }
           break;
         case SDL_FINGERMOTION:
-          if (interactive && hasFinger_ && e.tfinger.fingerId == finger_) pointer_.Move(FingerPoint(e.tfinger.x, e.tfinger.y));
+          if (interactive && hasFinger_ && e.tfinger.fingerId == finger_) Move(engine, FingerPoint(e.tfinger.x, e.tfinger.y));
           break;
         case SDL_FINGERUP:
           if (interactive && hasFinger_ && e.tfinger.fingerId == finger_) {
@@ -273,6 +267,11 @@ class Desktop final : public DesktopWindow {
     pointer_.Press(p);
     taps_.Down(engine, p);
   }
+  // A finger moving with a slider under it drags the slider (the tuning scene's rows).
+  void Move(Engine& engine, Vec2 p) {
+    pointer_.Move(p);
+    taps_.Move(engine, p);
+  }
   void Up(Engine& engine, Vec2 p) {
     pointer_.Release(p);
     if (taps_.Up(engine, p)) Click();
@@ -314,7 +313,6 @@ class Desktop final : public DesktopWindow {
   SDL_FingerID finger_ = 0;
   bool hasFinger_ = false;
   bool focused_ = true;
-  int32_t coins_ = 0;
   double mixedUpTo_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "frontends/desktop/mixer.h"
 
+#include "platform/audio/mixdown.h"
+
 #include <algorithm>
 
 namespace sf {
@@ -80,7 +82,8 @@ void Mixer::Mix(int16_t* out, size_t count, std::vector<uint64_t>& ended) {
   } else {
     once_.clear();
   }
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
+  // Through the game's limiter, as its own mixdown sums: loud moments bend instead of clipping.
+  for (size_t i = 0; i < count; ++i) out[i] = ToPcm16(static_cast<float>(acc[i]) / 32767.0f);
 }
 
 }  // namespace sf

@@ -69,13 +69,14 @@ TEST(Mixer, VoicesLoopEndAndHoldUnderThePause) {
   EXPECT_EQ(out[0], 3000) << "the loop resumes where it was; the muted click is gone";
   EXPECT_TRUE(ended.empty());
 
-  // Loud voices clip instead of wrapping round.
+  // Loud voices bend under full scale (the game's limiter) instead of wrapping round.
   auto loud = std::make_shared<sf::Mixer::Samples>(std::vector<int16_t>{30000});
   sf::Mixer l([loud](const std::string&) { return loud; });
   l.Start(1, "x", true, 1);
   l.Start(2, "x", true, 1);
   l.Mix(out.data(), 1, ended);
-  EXPECT_EQ(out[0], 32767);
+  EXPECT_GT(out[0], 30000);
+  EXPECT_LT(out[0], 32767);
 }
 
 }  // namespace
