@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/sprayfair/runner_hooks.h"
+#include "flow/keys.h"
 #include "frontends/web/web_store.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
@@ -197,7 +198,9 @@ using sf::game;
 extern "C" {
 
 // Boots the game at a frame size; 0 when it runs, 1 when it cannot (sf_web_query says why).
-EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed) {
+// `reducedMotion` is the browser's preference (1 reduce, 0 not): a first start takes it as the
+// game's own setting, which the settings panel changes from then on.
+EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed, int reducedMotion) {
   using namespace sf;
   if (game) return 0;
   game = new Game();
@@ -212,6 +215,7 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed) {
       [](const std::string& text) { return sf_js_store_write(text.c_str()) != 0; },
       [](const std::string& text) { return sf_js_store_aside(text.c_str()) != 0; },
       [](const std::string& line) { sf_js_notice(line.c_str()); });
+  if (!g.store->HasKey(keys::reducedMotion)) g.store->SetInt(keys::reducedMotion, reducedMotion != 0 ? 1 : 0);
   std::vector<ContentFault> faults;
   g.content = Content::Open("/content", faults);
   for (const ContentFault& f : faults) Say(f.ToString());

@@ -135,6 +135,7 @@
   // the sound is allowed, or before their clip is decoded, are kept and start as soon as they
   // can, so the spray's hiss held from the first touch is heard.
   let audio = null;
+  let master = null;  // every voice goes through it: a gain and a limiter, so loud moments bend
   let module = null;
   const buffers = new Map();   // clip path -> AudioBuffer (or null while decoding / failed)
   function unlockAudio() {
@@ -142,6 +143,17 @@
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return;
       audio = new AC();
+      // As the game's own mixdown: a little headroom, then a fast, hard compressor in place
+      // of clipping when many cues sound at once.
+      const limiter = audio.createDynamicsCompressor();
+      limiter.threshold.value = -6;
+      limiter.knee.value = 3;
+      limiter.ratio.value = 12;
+      limiter.attack.value = 0.003;
+      limiter.release.value = 0.1;
+      master = audio.createGain();
+      master.gain.value = 0.9;
+      master.connect(limiter).connect(audio.destination);
       audio.addEventListener('statechange', wakeVoices);
       decodeAllSounds();
     }
@@ -183,7 +195,7 @@
     v.node.buffer = buffer;
     v.node.loop = v.loop;
     v.gain.gain.value = level(v);
-    v.node.connect(v.gain).connect(audio.destination);
+    v.node.connect(v.gain).connect(master);
     v.node.start();
   }
   // A one-shot voice that has ended is forgotten; a waiting one starts now if it can.
@@ -237,7 +249,7 @@
     module = Module;
     Module.sfAudio = soundEvent;
     const api = {
-      start: Module.cwrap('sf_web_start', 'number', ['number', 'number', 'number']),
+      start: Module.cwrap('sf_web_start', 'number', ['number', 'number', 'number', 'number']),
       resize: Module.cwrap('sf_web_resize', null, ['number', 'number']),
       touch: Module.cwrap('sf_web_touch', null, ['number', 'number', 'number', 'number', 'number', 'number']),
       touches: Module.cwrap('sf_web_touches', null, ['number']),
@@ -248,7 +260,8 @@
       focus: Module.cwrap('sf_web_focus', null, ['number']),
     };
     layout();
-    const status = api.start(frameW, frameH, seed);
+    const reduce = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+    const status = api.start(frameW, frameH, seed, reduce);
     if (status !== 0) {
       say('Sprayfair could not start: ' + api.query('{"what":"error"}'));
       return;
