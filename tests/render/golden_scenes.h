@@ -69,6 +69,15 @@ inline std::vector<Moment> Moments() {
       // parts and the painted edge as a 3x screen shows them.
       {"spray_stroke_1080", kStarted + Doubled(Stroke(sfroad::FingerFor({{-1.4f, -0.6f}, {-0.6f, -0.6f}, {-0.2f, -0.4f}}, house.spot), 20, true)),
        1080, 1920},
+      // The spray building up over the walls: the top band passed once, the middle twice, the
+      // bottom three times, the finger lifted between passes (a light pass looks sprayed, the
+      // colour deepens pass by pass).
+      {"spray_build_up", kStarted + Stroke(sfroad::FingerFor({{-1.2f, -0.15f}, {1.2f, -0.15f}}, house.spot), 10) +
+                             Stroke(sfroad::FingerFor({{-1.2f, -0.55f}, {1.2f, -0.55f}}, house.spot), 10) +
+                             Stroke(sfroad::FingerFor({{1.2f, -0.55f}, {-1.2f, -0.55f}}, house.spot), 10) +
+                             Stroke(sfroad::FingerFor({{-1.2f, -0.95f}, {1.2f, -0.95f}}, house.spot), 10) +
+                             Stroke(sfroad::FingerFor({{1.2f, -0.95f}, {-1.2f, -0.95f}}, house.spot), 10) +
+                             Stroke(sfroad::FingerFor({{-1.2f, -0.95f}, {1.2f, -0.95f}}, house.spot), 10) + "frames 20\n"},
       // The walls sprayed: the roof's step opens and shows its preview.
       {"step_preview", kOpened + house.steps.at(0) + "seconds 0.5\n"},
       {"win_panel", kOpened + house.script + sfroad::kWinAndGoOn},
