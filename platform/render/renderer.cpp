@@ -767,6 +767,8 @@ struct Renderer::Regions {
   std::vector<uint64_t> now, last;  // per tile: everything drawn over it, in order
   std::vector<uint8_t> dirty;
   std::vector<size_t> active, reached;  // scratch of the regions' making
+  std::vector<std::pair<ClipRect, uint64_t>> things;  // this frame's places and hashes
+  uint64_t lastWhole = 0;  // the last frame's whole hash
   // The frame drawn into last, and what it showed.
   const uint8_t* pixels = nullptr;
   int width = 0, height = 0;
@@ -903,19 +905,44 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
   Hasher seed;
   seed.Colour(background);
   seed.Word(world);
-  g.now.assign(tiles, seed.h);
+  // Every thing's place and hash, in drawing order, and the whole frame's hash of them: a
+  // frame whose whole hash is the last one's has every tile as it was (an idle screen costs
+  // no pass over the tiles).
+  std::vector<std::pair<ClipRect, uint64_t>>& things = g.things;
+  things.clear();
   for (uint32_t i : w.order) {
     const Raster& t = w.list[i];
-    g.Mark({t.x0, t.y0, t.x1, t.y1}, HashOf(t));
+    things.push_back({{t.x0, t.y0, t.x1, t.y1}, HashOf(t)});
   }
-  for (const ParticleDot& d : w.dots) g.Mark(BoundsOf(d), HashOf(d));
-  for (size_t i = 0; i < opCount_; ++i) g.Mark(ops_[i].bounds, ops_[i].hash);
+  for (const ParticleDot& d : w.dots) things.push_back({BoundsOf(d), HashOf(d)});
+  for (size_t i = 0; i < opCount_; ++i) things.push_back({ops_[i].bounds, ops_[i].hash});
+  Hasher whole = seed;
+  for (const auto& [r, h] : things) {
+    whole.Word(static_cast<uint64_t>(static_cast<uint32_t>(r.x0)) << 32 | static_cast<uint32_t>(r.y0));
+    whole.Word(static_cast<uint64_t>(static_cast<uint32_t>(r.x1)) << 32 | static_cast<uint32_t>(r.y1));
+    whole.Word(h);
+  }
   if (g.last.size() != tiles) full = true;
+  // The sheets' changed texels, read every frame so each change is seen once.
+  g.changed.clear();
+  bool sheetsChanged = false;
+  for (uint32_t i : w.order) {
+    const Raster& t = w.list[i];
+    if (t.surface.live) sheetsChanged |= !g.ChangesOf(*t.surface.live).empty();
+  }
+  const bool same = !full && !sheetsChanged && whole.h == g.lastWhole;
+  g.lastWhole = whole.h;
+  if (same) {
+    damage_.rects.clear();
+    damage_.pixels = 0;
+    damage_.full = false;
+    return;
+  }
+  g.now.assign(tiles, seed.h);
+  for (const auto& [r, h] : things) g.Mark(r, h);
   g.dirty.assign(tiles, 0);
   if (!full)
     for (size_t i = 0; i < tiles; ++i) g.dirty[i] = g.now[i] != g.last[i];
-  // The sheets' changed texels, read every frame so each change is seen once.
-  g.changed.clear();
   for (uint32_t i : w.order) {
     const Raster& t = w.list[i];
     if (!t.surface.live) continue;
