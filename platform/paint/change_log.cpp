@@ -5,7 +5,9 @@
 namespace sf {
 namespace {
 
-std::atomic<uint64_t> lastSerial{0};
+// Serials start above 1: a reader's `seen` of 0 means it never looked, and a look before any
+// mark anywhere leaves it at 1, below every mark still to come.
+std::atomic<uint64_t> lastSerial{1};
 
 }  // namespace
 
@@ -38,7 +40,6 @@ PixelRect ChangeLog::Since(uint64_t& seen, int width, int height) const {
   // Later marks go into a new entry, which this reader has not seen.
   open_ = false;
   seen = lastSerial.load(std::memory_order_relaxed);
-  if (seen == 0) seen = 1;  // a reader has looked, even before any mark anywhere
   changed = {std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width), std::min(changed.y1, height)};
   return changed.empty() ? PixelRect{} : changed;
 }
