@@ -768,6 +768,7 @@ struct Renderer::Regions {
   std::vector<uint8_t> dirty;
   std::vector<size_t> active, reached;  // scratch of the regions' making
   std::vector<std::pair<ClipRect, uint64_t>> things;  // this frame's places and hashes
+  std::vector<std::pair<uint32_t, PixelRect>> showing;  // triangles over changed texels
   uint64_t lastWhole = 0;  // the last frame's whole hash
   // The frame drawn into last, and what it showed.
   const uint8_t* pixels = nullptr;
@@ -923,14 +924,18 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
     whole.Word(h);
   }
   if (g.last.size() != tiles) full = true;
-  // The sheets' changed texels, read every frame so each change is seen once.
+  // The sheets' changed texels, read every frame so each change is seen once, and the
+  // triangles that show them.
   g.changed.clear();
-  bool sheetsChanged = false;
+  std::vector<std::pair<uint32_t, PixelRect>>& showing = g.showing;
+  showing.clear();
   for (uint32_t i : w.order) {
     const Raster& t = w.list[i];
-    if (t.surface.live) sheetsChanged |= !g.ChangesOf(*t.surface.live).empty();
+    if (!t.surface.live) continue;
+    const PixelRect texels = g.ChangesOf(*t.surface.live);
+    if (!texels.empty()) showing.emplace_back(i, texels);
   }
-  const bool same = !full && !sheetsChanged && whole.h == g.lastWhole;
+  const bool same = !full && showing.empty() && whole.h == g.lastWhole;
   g.lastWhole = whole.h;
   if (same) {
     damage_.rects.clear();
@@ -943,12 +948,8 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
   g.dirty.assign(tiles, 0);
   if (!full)
     for (size_t i = 0; i < tiles; ++i) g.dirty[i] = g.now[i] != g.last[i];
-  for (uint32_t i : w.order) {
-    const Raster& t = w.list[i];
-    if (!t.surface.live) continue;
-    const PixelRect texels = g.ChangesOf(*t.surface.live);
-    if (!full && !texels.empty()) g.Dirty(PixelsShowing(t, texels));
-  }
+  if (!full)
+    for (const auto& [i, texels] : showing) g.Dirty(PixelsShowing(w.list[i], texels));
   // A dot shows or hides by the depth at its centre: drawn anywhere, it is drawn whole, so
   // its centre is drawn too. Dots over dots may spread this; a few rounds settle it.
   if (!full) {
