@@ -139,23 +139,23 @@ class FontCheck {
         }
         for (size_t k = 0; k < repeat && i < n; ++k) flags[i++] = f;
       }
-      size_t coords = 0;
-      int32_t x = 0, y = 0, extent = 0;
-      for (size_t i = 0; i < n; ++i) coords += (flags[i] & 2) ? 1 : ((flags[i] & 16) ? 0 : 2);
-      if (p + coords > end) return "its x coordinates are cut short";
-      for (size_t i = 0; i < n; ++i) {
-        if (flags[i] & 2) x += (flags[i] & 16) ? d_[p] : -int32_t{d_[p]}, p += 1;
-        else if (!(flags[i] & 16)) x += S16(p), p += 2;
-        extent = std::max(extent, std::abs(static_cast<int32_t>(static_cast<int16_t>(x))));
-      }
-      coords = 0;
-      for (size_t i = 0; i < n; ++i) coords += (flags[i] & 4) ? 1 : ((flags[i] & 32) ? 0 : 2);
-      if (p + coords > end) return "its y coordinates are cut short";
-      for (size_t i = 0; i < n; ++i) {
-        if (flags[i] & 4) y += (flags[i] & 32) ? d_[p] : -int32_t{d_[p]}, p += 1;
-        else if (!(flags[i] & 32)) y += S16(p), p += 2;
-        extent = std::max(extent, std::abs(static_cast<int32_t>(static_cast<int16_t>(y))));
-      }
+      int32_t extent = 0;
+      // One axis of the points: a byte (its sign in `same`) when `shortBit` is set, else the
+      // previous value again when `same` is set, else a 16-bit delta.
+      auto axis = [&](uint8_t shortBit, uint8_t same) {
+        size_t coords = 0;
+        for (size_t i = 0; i < n; ++i) coords += (flags[i] & shortBit) ? 1 : ((flags[i] & same) ? 0 : 2);
+        if (p + coords > end) return false;
+        int32_t v = 0;
+        for (size_t i = 0; i < n; ++i) {
+          if (flags[i] & shortBit) v += (flags[i] & same) ? d_[p] : -int32_t{d_[p]}, p += 1;
+          else if (!(flags[i] & same)) v += S16(p), p += 2;
+          extent = std::max(extent, std::abs(static_cast<int32_t>(static_cast<int16_t>(v))));
+        }
+        return true;
+      };
+      if (!axis(2, 16)) return "its x coordinates are cut short";
+      if (!axis(4, 32)) return "its y coordinates are cut short";
       // A last contour of one off-curve point makes the reader look one point past the end.
       if ((secondLast == SIZE_MAX ? n == 1 : secondLast + 2 == n) && !(flags[n - 1] & 1))
         return "its last contour is a lone off-curve point";
