@@ -1,6 +1,6 @@
 #include "economy/product.h"
 
-#include "platform/paint/texture_ref_codec.h"
+#include "platform/paint/texture_ref.h"
 #include "platform/reflect/reflect.h"
 
 namespace sf {
@@ -17,7 +17,7 @@ void DescribeProduct(TypeBuilder<P>& t) {
   t.Check([](const P& p, ReadContext& ctx) {
     if (p.price >= 0) return;
     ctx.Push("price");
-    ctx.Fault("a price of 0 or more coins", Json(p.price));
+    ctx.Fault("a price of 0 or more coins", p.price);
     ctx.Pop();
   });
 }

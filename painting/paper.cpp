@@ -9,7 +9,7 @@
 #include "painting/paper_manager.h"
 #include "painting/spray_layer.h"
 #include "platform/core/engine.h"
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 
 namespace sf {
 

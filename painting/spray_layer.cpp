@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/reflect/reflect.h"
-#include "platform/paint/grid_codec.h"
+#include "platform/paint/grid.h"
 
 namespace sf {
 

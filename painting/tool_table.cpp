@@ -21,10 +21,10 @@ SF_ASSET(PaperTable, Asset) {
       const ToolTable* table = recipe.toolTables[i].get();
       ctx.Push(std::to_string(i));
       if (!table)
-        ctx.Fault("a tool table", Json(nullptr));
+        ctx.Fault("a tool table", nullptr);
       else if (auto* spray = dynamic_cast<const SprayTable*>(table); spray && !spray->sprayLayer.paintSoftValue)
         ctx.Fault("a spray table whose sprayLayer names a PaintSoftValue (the spray can reads it when the step opens)",
-                  Json(table->path.empty() ? table->name : table->path));
+                  table->path.empty() ? table->name : table->path);
       ctx.Pop();
     }
     ctx.Pop();

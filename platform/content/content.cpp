@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "platform/content/content_json.h"
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 #include "platform/paint/texture.h"

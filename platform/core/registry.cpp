@@ -21,6 +21,10 @@ const char* ArgKindName(ArgKind k) {
   return "?";
 }
 
+void ReadContext::Fault(const std::string& expected, int32_t found) { Fault(expected, Json(found)); }
+void ReadContext::Fault(const std::string& expected, const std::string& found) { Fault(expected, Json(found)); }
+void ReadContext::Fault(const std::string& expected, std::nullptr_t) { Fault(expected, Json(nullptr)); }
+
 std::string ReadContext::Pointer() const {
   std::string p;
   for (const std::string& k : pointer_) {

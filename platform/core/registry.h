@@ -42,6 +42,10 @@ class ReadContext {
   virtual std::shared_ptr<const void> ResolveResource(const std::string& kind, const std::string& path) = 0;
   // Reports one fault at the current JSON pointer.
   virtual void Fault(const std::string& expected, const Json& found) = 0;
+  // The same for a found value that is not at hand as JSON (a check across fields).
+  void Fault(const std::string& expected, int32_t found);
+  void Fault(const std::string& expected, const std::string& found);
+  void Fault(const std::string& expected, std::nullptr_t);
   // A check that needs the whole file read first (a listener's constant that its target's own
   // fields decide). Its faults land at the pointer of this call. Runs at once by default; the
   // scene loader runs such checks after every field of the scene is read.

@@ -1,6 +1,8 @@
-#include "platform/paint/grid_codec.h"
+#include "platform/paint/grid.h"
 
 #include <algorithm>
+
+#include "platform/reflect/codecs.h"
 
 namespace sf {
 
@@ -90,7 +92,7 @@ bool ReadSide(int32_t& side, const Json& j, const char* key, ReadContext& ctx) {
 }
 }  // namespace
 
-bool Codec<BoolGrid>::Read(BoolGrid& v, const Json& j, ReadContext& ctx) {
+static bool ReadGrid(BoolGrid& v, const Json& j, ReadContext& ctx) {
   if (!j.is_object())
     return ctx.Fault("a grid {\"width\", \"height\", \"cells\": [\"0110\", ...]}", j), false;
   bool ok = true;
@@ -142,10 +144,22 @@ bool Codec<BoolGrid>::Read(BoolGrid& v, const Json& j, ReadContext& ctx) {
   return true;
 }
 
-Json Codec<BoolGrid>::Write(const BoolGrid& v) {
+static Json WriteGrid(const BoolGrid& v) {
   Json rows = Json::array();
   for (const std::string& r : v.Rows()) rows.push_back(r);
   return Json{{"width", v.width()}, {"height", v.height()}, {"cells", rows}};
+}
+
+// The three keys are read together so that width, height and cells are checked against
+// each other; every fault is reported at its own key.
+template <>
+const ValueCodec& CodecFor<BoolGrid>() {
+  static constexpr ValueCodec codec{
+      [] { return std::string("BoolGrid"); },
+      [](void* v, const Json& j, ReadContext& ctx) { return ReadGrid(*static_cast<BoolGrid*>(v), j, ctx); },
+      [](const void* v, Json& out) { out = WriteGrid(*static_cast<const BoolGrid*>(v)); },
+      [](const void* s, void* d, CloneContext&) { *static_cast<BoolGrid*>(d) = *static_cast<const BoolGrid*>(s); }};
+  return codec;
 }
 
 }  // namespace sf

@@ -54,9 +54,8 @@ class BoolGrid {
   std::vector<uint8_t> cells_;  // row-major, one byte per cell
 };
 
-// Its codec (authored form above) is in platform/paint/grid_codec.h, for the files that
-// register grid fields.
+// Its codec (authored form above) is defined in grid.cpp.
 template <>
-struct Codec<BoolGrid>;
+const ValueCodec& CodecFor<BoolGrid>();
 
 }  // namespace sf

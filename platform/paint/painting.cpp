@@ -8,7 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
-#include "platform/paint/texture_ref_codec.h"
+#include "platform/paint/texture_ref.h"
 
 namespace sf {
 

@@ -3,7 +3,6 @@
 // loader and shared by every field that names it. Authored as "textures/mask.png" or null.
 //
 //   struct Layer { TextureRef texture; };   t.Field("texture", &Layer::texture);
-//   (registering the field needs platform/paint/texture_ref_codec.h)
 #include <memory>
 #include <string>
 
@@ -20,9 +19,8 @@ struct TextureRef {
   explicit operator bool() const { return texture != nullptr; }
 };
 
-// Its codec is in platform/paint/texture_ref_codec.h, for the files that register texture
-// fields.
+// Its codec is defined in texture_ref.cpp.
 template <>
-struct Codec<TextureRef>;
+const ValueCodec& CodecFor<TextureRef>();
 
 }  // namespace sf

@@ -16,7 +16,7 @@ SF_COMPONENT_ABSTRACT(Collider, Component) {
   t.Check([](const Collider& c, ReadContext& ctx) {
     if (c.layer < 0 || c.layer >= Collider::kLayers) {
       ctx.Push("layer");
-      ctx.Fault("a layer from 0 to 31", Json(c.layer));
+      ctx.Fault("a layer from 0 to 31", c.layer);
       ctx.Pop();
     }
   });

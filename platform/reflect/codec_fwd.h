@@ -1,9 +1,12 @@
 #pragma once
-// The name of the codec template alone, for value types that declare their codec in a
-// header of its own (so the value's header does not pull in the whole reflection header).
+// The codec of a value type, by name alone, for value types with an authored form of their
+// own: they declare `template <> const ValueCodec& CodecFor<Grid>();` next to the type and
+// define it in their .cpp, so that neither the value's header nor the files registering its
+// fields see the JSON library.
 namespace sf {
 
-template <class T, class = void>
-struct Codec;
+struct ValueCodec;
+template <class T>
+const ValueCodec& CodecFor();
 
 }  // namespace sf

@@ -1,19 +1,20 @@
 #pragma once
-// Registration of types next to their classes, and the codecs that read, write and copy
-// authored field values. Use in a .cpp, inside the class's namespace:
+// Registration of types next to their classes: authored fields, operations, checks and
+// run-time values. Use in a .cpp, inside the class's namespace:
 //
 //   SF_COMPONENT(Paper, Component) {
 //     t.Field("totalStep", &Paper::totalStep);
 //     t.Op("NextStep", &Paper::NextStep);
 //   }
-#include <cmath>
-#include <limits>
+//
+// The JSON library stays out of this header: a field's value is read and written through
+// its type's ValueCodec, whose JSON work is done out of line (reflect.cpp, and the .cpp of a
+// value type with an authored form of its own). Files that read or write JSON themselves
+// include platform/reflect/codecs.h.
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/reflect/asset.h"
 #include "platform/reflect/codec_fwd.h"
@@ -23,244 +24,187 @@
 
 namespace sf {
 
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {};
-
-// ---- scalars ----
-
-template <>
-struct Codec<float> {
-  static std::string Name() { return "float"; }
-  static bool Read(float& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_number()) return ctx.Fault("a number", j), false;
-    double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-      return ctx.Fault("a number within the float range", j), false;
-    v = static_cast<float>(d);
-    return true;
-  }
-  static Json Write(const float& v) { return v; }
-  static void Copy(const float& s, float& d, CloneContext&) { d = s; }
+// How one value type is named, read, written and copied. `Json` is only declared here; the
+// functions behind the pointers see the whole library.
+struct ValueCodec {
+  std::string (*name)();
+  bool (*read)(void* value, const Json& j, ReadContext& ctx);
+  void (*write)(const void* value, Json& out);
+  void (*copy)(const void* src, void* dst, CloneContext& ctx);
 };
 
+// The value types with codecs of their own, defined in reflect.cpp.
 template <>
-struct Codec<int32_t> {
-  static std::string Name() { return "int"; }
-  static bool Read(int32_t& v, const Json& j, ReadContext& ctx) {
-    if (j.is_number_integer()) {
-      auto wide = j.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                               j.get<unsigned long long>(), 1ull << 40))
-                                         : j.get<long long>();
-      if (wide >= std::numeric_limits<int32_t>::min() && wide <= std::numeric_limits<int32_t>::max()) {
-        v = static_cast<int32_t>(wide);
-        return true;
-      }
-      return ctx.Fault("an integer within the 32-bit range", j), false;
-    }
-    return ctx.Fault("an integer", j), false;
-  }
-  static Json Write(const int32_t& v) { return v; }
-  static void Copy(const int32_t& s, int32_t& d, CloneContext&) { d = s; }
-};
-
+const ValueCodec& CodecFor<float>();
 template <>
-struct Codec<bool> {
-  static std::string Name() { return "bool"; }
-  static bool Read(bool& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_boolean()) return ctx.Fault("true or false", j), false;
-    v = j.get<bool>();
-    return true;
-  }
-  static Json Write(const bool& v) { return v; }
-  static void Copy(const bool& s, bool& d, CloneContext&) { d = s; }
-};
-
+const ValueCodec& CodecFor<int32_t>();
 template <>
-struct Codec<std::string> {
-  static std::string Name() { return "string"; }
-  static bool Read(std::string& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_string()) return ctx.Fault("a string", j), false;
-    v = j.get<std::string>();
-    return true;
-  }
-  static Json Write(const std::string& v) { return v; }
-  static void Copy(const std::string& s, std::string& d, CloneContext&) { d = s; }
-};
-
-namespace detail {
-bool ReadFloats(float* out, size_t n, const Json& j, ReadContext& ctx, const char* expected);
-bool ReadFloats(float* out, size_t min, size_t max, const Json& j, ReadContext& ctx, const char* expected);
-}  // namespace detail
-
+const ValueCodec& CodecFor<bool>();
 template <>
-struct Codec<Vec2> {
-  static std::string Name() { return "Vec2"; }
-  static bool Read(Vec2& v, const Json& j, ReadContext& ctx) {
-    float f[2];
-    if (!detail::ReadFloats(f, 2, j, ctx, "an array of 2 numbers [x, y]")) return false;
-    v = {f[0], f[1]};
-    return true;
-  }
-  static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
-  static void Copy(const Vec2& s, Vec2& d, CloneContext&) { d = s; }
-};
-
+const ValueCodec& CodecFor<std::string>();
 template <>
-struct Codec<Vec3> {
-  static std::string Name() { return "Vec3"; }
-  static bool Read(Vec3& v, const Json& j, ReadContext& ctx) {
-    float f[3];
-    if (!detail::ReadFloats(f, 3, j, ctx, "an array of 3 numbers [x, y, z]")) return false;
-    v = {f[0], f[1], f[2]};
-    return true;
-  }
-  static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
-  static void Copy(const Vec3& s, Vec3& d, CloneContext&) { d = s; }
-};
-
+const ValueCodec& CodecFor<Vec2>();
+template <>
+const ValueCodec& CodecFor<Vec3>();
 // Rotations are authored as Euler angles in degrees.
 template <>
-struct Codec<Quat> {
-  static std::string Name() { return "Euler"; }
-  static bool Read(Quat& v, const Json& j, ReadContext& ctx) {
-    float f[3];
-    if (!detail::ReadFloats(f, 3, j, ctx, "an array of 3 angles in degrees [x, y, z]")) return false;
-    v = Quat::Euler({f[0], f[1], f[2]});
-    return true;
-  }
-  static Json Write(const Quat& v) {
-    Vec3 e = v.EulerAngles();
-    return Json::array({e.x, e.y, e.z});
-  }
-  static void Copy(const Quat& s, Quat& d, CloneContext&) { d = s; }
-};
-
+const ValueCodec& CodecFor<Quat>();
 // Colours: [r, g, b] or [r, g, b, a] with channels from 0 to 1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
-struct Codec<Color> {
-  static std::string Name() { return "Color"; }
-  static bool Read(Color& v, const Json& j, ReadContext& ctx);
-  static Json Write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
-  static void Copy(const Color& s, Color& d, CloneContext&) { d = s; }
-};
-
-// ---- enums ----
-
-template <class E>
-struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static std::string Name() { return EnumNames<E>::Name(); }
-  static bool Read(E& v, const Json& j, ReadContext& ctx) {
-    if (j.is_string())
-      for (auto& [n, e] : EnumNames<E>::Values())
-        if (n == j.get<std::string>()) {
-          v = e;
-          return true;
-        }
-    std::string names;
-    for (auto& [n, e] : EnumNames<E>::Values()) names += (names.empty() ? "" : ", ") + n;
-    ctx.Fault("one of " + names, j);
-    return false;
-  }
-  static Json Write(const E& v) {
-    for (auto& [n, e] : EnumNames<E>::Values())
-      if (e == v) return n;
-    return static_cast<int>(v);
-  }
-  static void Copy(const E& s, E& d, CloneContext&) { d = s; }
-};
-
-// ---- references ----
-
+const ValueCodec& CodecFor<Color>();
 template <>
-struct Codec<Ref<GameObject>> {
-  static std::string Name() { return "ref<GameObject>"; }
-  static bool Read(Ref<GameObject>& v, const Json& j, ReadContext& ctx) {
-    if (j.is_null()) return v.Reset(), true;
-    if (!j.is_string()) return ctx.Fault("an object path or null", j), false;
-    GameObject* o = ctx.ResolveObject(j.get<std::string>());
-    v = o;
-    return o != nullptr;
-  }
-  static Json Write(const Ref<GameObject>& v) {
-    return v ? Json(DescribeObject(v.Get())) : Json(nullptr);
-  }
-  static void Copy(const Ref<GameObject>& s, Ref<GameObject>& d, CloneContext& ctx) {
-    d = ctx.Map(s.Get());
-  }
-};
+const ValueCodec& CodecFor<Ref<GameObject>>();
 
 const TypeInfo& RequireType(const std::type_info& t);
 
+// The JSON work of the generic codecs below, out of line.
+namespace detail {
+bool ReadEnum(size_t& index, const Json& j, ReadContext& ctx, size_t count,
+              const std::string& (*nameAt)(size_t));
+enum class PathRead : uint8_t { Null, Bad, Found };
+// A reference authored as an object path or null; faults are reported here.
+PathRead ReadComponentPath(Component*& out, const Json& j, ReadContext& ctx, const std::type_info& type);
+PathRead ReadAssetPath(std::shared_ptr<Asset>& out, const Json& j, ReadContext& ctx, const std::type_info& type);
+// False (after a fault naming `expected`) unless `j` is an array; `count` is its length.
+bool ReadArray(const Json& j, ReadContext& ctx, const char* expected, size_t& count);
+const Json& Element(const Json& array, size_t i);
+void WriteNull(Json& out);
+void WriteInt(Json& out, int32_t v);
+void WriteString(Json& out, const std::string& s);
+void WriteObjectPath(Json& out, const GameObject* o);  // null for none
+void StartArray(Json& out);
+Json& Append(Json& array);  // a new null element at the end
+// Reads one authored entry {"target": path, "type": Component, "op": name, "arg": constant}.
+// `carried` is the kind of the list's own argument (None for lists without one).
+bool ReadListener(AuthoredListener& out, const Json& j, ArgKind carried, ReadContext& ctx);
+void WriteListener(const AuthoredListener& l, Json& out);
+bool ReadRecord(const TypeInfo& type, void* self, const Json& j, ReadContext& ctx);
+void WriteRecord(const TypeInfo& type, const void* self, Json& out);
+void CopyRecord(const TypeInfo& type, const void* src, void* dst, CloneContext& ctx);
+// What TypeBuilder hands the registry; the JSON-answering functions are wrapped out of line.
+void AddField(TypeInfo& info, FieldInfo f, std::function<void(Json&)> defaultValue,
+              std::function<void(const void* self, Json&)> write);
+void AddState(TypeInfo& info, const std::string& name, std::function<void(const void* self, Json&)> read);
+void SetResult(OpInfo& op, std::function<void(void* self, const ArgValue&, Json&)> show);
+}  // namespace detail
+
+// ---- the generic codecs, by kind of value ----
+
+// Value records (registered with SF_RECORD), authored as JSON objects.
+template <class T, class = void>
+struct CodecParts {
+  static_assert(std::is_class_v<T>, "no codec for this field type");
+  static std::string Name() { return RequireType(typeid(T)).name; }
+  static bool Read(void* v, const Json& j, ReadContext& ctx) {
+    return detail::ReadRecord(RequireType(typeid(T)), v, j, ctx);
+  }
+  static void Write(const void* v, Json& out) { detail::WriteRecord(RequireType(typeid(T)), v, out); }
+  static void Copy(const void* s, void* d, CloneContext& ctx) {
+    *static_cast<T*>(d) = *static_cast<const T*>(s);
+    detail::CopyRecord(RequireType(typeid(T)), s, d, ctx);
+  }
+};
+
+template <class E>
+struct CodecParts<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static std::string Name() { return EnumNames<E>::Name(); }
+  static const std::string& NameAt(size_t i) { return EnumNames<E>::Values()[i].first; }
+  static bool Read(void* v, const Json& j, ReadContext& ctx) {
+    size_t i = 0;
+    if (!detail::ReadEnum(i, j, ctx, EnumNames<E>::Values().size(), &NameAt)) return false;
+    *static_cast<E*>(v) = EnumNames<E>::Values()[i].second;
+    return true;
+  }
+  static void Write(const void* v, Json& out) {
+    for (auto& [n, e] : EnumNames<E>::Values())
+      if (e == *static_cast<const E*>(v)) return detail::WriteString(out, n);
+    detail::WriteInt(out, static_cast<int>(*static_cast<const E*>(v)));
+  }
+  static void Copy(const void* s, void* d, CloneContext&) { *static_cast<E*>(d) = *static_cast<const E*>(s); }
+};
+
 // A component on an authored object: the first component of the field's type on it.
 template <class T>
-struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+struct CodecParts<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static std::string Name() { return "ref<" + RequireType(typeid(T)).name + ">"; }
-  static bool Read(Ref<T>& v, const Json& j, ReadContext& ctx) {
-    if (j.is_null()) return v.Reset(), true;
-    if (!j.is_string()) return ctx.Fault("an object path or null", j), false;
-    Component* c = ctx.ResolveComponent(j.get<std::string>(), RequireType(typeid(T)));
+  static bool Read(void* p, const Json& j, ReadContext& ctx) {
+    auto& v = *static_cast<Ref<T>*>(p);
+    Component* c = nullptr;
+    switch (detail::ReadComponentPath(c, j, ctx, typeid(T))) {
+      case detail::PathRead::Null: return v.Reset(), true;
+      case detail::PathRead::Bad: return false;
+      case detail::PathRead::Found: break;
+    }
     v = dynamic_cast<T*>(c);
     return v.Live();
   }
-  static Json Write(const Ref<T>& v) {
-    return v ? Json(DescribeObject(&v->gameObject())) : Json(nullptr);
+  static void Write(const void* p, Json& out) {
+    auto& v = *static_cast<const Ref<T>*>(p);
+    detail::WriteObjectPath(out, v ? &v->gameObject() : nullptr);
   }
-  static void Copy(const Ref<T>& s, Ref<T>& d, CloneContext& ctx) {
-    d = dynamic_cast<T*>(ctx.Map(static_cast<Component*>(s.Get())));
+  static void Copy(const void* s, void* d, CloneContext& ctx) {
+    *static_cast<Ref<T>*>(d) =
+        dynamic_cast<T*>(ctx.Map(static_cast<Component*>(static_cast<const Ref<T>*>(s)->Get())));
   }
 };
 
 // An authored asset, by content-relative file path.
 template <class T>
-struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+struct CodecParts<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
   static std::string Name() { return "asset<" + RequireType(typeid(T)).name + ">"; }
-  static bool Read(std::shared_ptr<T>& v, const Json& j, ReadContext& ctx) {
-    if (j.is_null()) return v.reset(), true;
-    if (!j.is_string()) return ctx.Fault("an asset file path or null", j), false;
-    v = std::dynamic_pointer_cast<T>(ctx.ResolveAsset(j.get<std::string>(), RequireType(typeid(T))));
+  static bool Read(void* p, const Json& j, ReadContext& ctx) {
+    auto& v = *static_cast<std::shared_ptr<T>*>(p);
+    std::shared_ptr<Asset> a;
+    switch (detail::ReadAssetPath(a, j, ctx, typeid(T))) {
+      case detail::PathRead::Null: return v.reset(), true;
+      case detail::PathRead::Bad: return false;
+      case detail::PathRead::Found: break;
+    }
+    v = std::dynamic_pointer_cast<T>(a);
     return v != nullptr;
   }
-  static Json Write(const std::shared_ptr<T>& v) { return v ? Json(v->path) : Json(nullptr); }
-  static void Copy(const std::shared_ptr<T>& s, std::shared_ptr<T>& d, CloneContext&) { d = s; }
+  static void Write(const void* p, Json& out) {
+    auto& v = *static_cast<const std::shared_ptr<T>*>(p);
+    if (v) detail::WriteString(out, v->path);
+    else detail::WriteNull(out);
+  }
+  static void Copy(const void* s, void* d, CloneContext&) {
+    *static_cast<std::shared_ptr<T>*>(d) = *static_cast<const std::shared_ptr<T>*>(s);
+  }
 };
 
-// ---- lists ----
-
 template <class T>
-struct Codec<std::vector<T>> {
-  static std::string Name() { return "list<" + Codec<T>::Name() + ">"; }
-  static bool Read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_array()) return ctx.Fault("an array", j), false;
-    std::vector<T> out(j.size());
+struct CodecParts<std::vector<T>> {
+  static_assert(!std::is_same_v<T, bool>, "lists of bool have no codec");
+  static std::string Name() { return "list<" + CodecFor<T>().name() + ">"; }
+  static bool Read(void* p, const Json& j, ReadContext& ctx) {
+    size_t n = 0;
+    if (!detail::ReadArray(j, ctx, "an array", n)) return false;
+    std::vector<T> out(n);
     bool ok = true;
-    for (size_t i = 0; i < j.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       ctx.Push(std::to_string(i));
-      ok = Codec<T>::Read(out[i], j[i], ctx) && ok;
+      ok = CodecFor<T>().read(&out[i], detail::Element(j, i), ctx) && ok;
       ctx.Pop();
     }
-    v = std::move(out);
+    *static_cast<std::vector<T>*>(p) = std::move(out);
     return ok;
   }
-  static Json Write(const std::vector<T>& v) {
-    Json a = Json::array();
-    for (const T& e : v) a.push_back(Codec<T>::Write(e));
-    return a;
+  static void Write(const void* p, Json& out) {
+    detail::StartArray(out);
+    for (const T& e : *static_cast<const std::vector<T>*>(p)) CodecFor<T>().write(&e, detail::Append(out));
   }
-  static void Copy(const std::vector<T>& s, std::vector<T>& d, CloneContext& ctx) {
+  static void Copy(const void* sp, void* dp, CloneContext& ctx) {
+    auto& s = *static_cast<const std::vector<T>*>(sp);
+    auto& d = *static_cast<std::vector<T>*>(dp);
     d.resize(s.size());
-    for (size_t i = 0; i < s.size(); ++i) Codec<T>::Copy(s[i], d[i], ctx);
+    for (size_t i = 0; i < s.size(); ++i) CodecFor<T>().copy(&s[i], &d[i], ctx);
   }
 };
 
 // ---- event lists ----
 
 namespace detail {
-// Reads one authored entry {"target": path, "type": Component, "op": name, "arg": constant}.
-// `carried` is the kind of the list's own argument (None for lists without one).
-bool ReadListener(AuthoredListener& out, const Json& j, ArgKind carried, ReadContext& ctx);
-Json WriteListener(const AuthoredListener& l);
 template <class... A>
 struct FirstOf {
   using type = void;
@@ -285,31 +229,34 @@ constexpr ArgKind CarriedKind() {
 }  // namespace detail
 
 template <class... A>
-struct Codec<EventList<A...>> {
+struct CodecParts<EventList<A...>> {
   static std::string Name() {
     ArgKind k = detail::CarriedKind<A...>();
     return k == ArgKind::None ? "event" : std::string("event<") + ArgKindName(k) + ">";
   }
-  static bool Read(EventList<A...>& v, const Json& j, ReadContext& ctx) {
-    if (!j.is_array()) return ctx.Fault("an array of listeners", j), false;
+  static bool Read(void* p, const Json& j, ReadContext& ctx) {
+    auto& v = *static_cast<EventList<A...>*>(p);
+    size_t n = 0;
+    if (!detail::ReadArray(j, ctx, "an array of listeners", n)) return false;
     bool ok = true;
     v.authored().clear();
-    for (size_t i = 0; i < j.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       ctx.Push(std::to_string(i));
       AuthoredListener l;
-      if (detail::ReadListener(l, j[i], detail::CarriedKind<A...>(), ctx)) v.AddAuthored(l);
+      if (detail::ReadListener(l, detail::Element(j, i), detail::CarriedKind<A...>(), ctx)) v.AddAuthored(l);
       else ok = false;
       ctx.Pop();
     }
     return ok;
   }
-  static Json Write(const EventList<A...>& v) {
-    Json a = Json::array();
-    for (auto& l : v.authored()) a.push_back(detail::WriteListener(l));
-    return a;
+  static void Write(const void* p, Json& out) {
+    detail::StartArray(out);
+    for (auto& l : static_cast<const EventList<A...>*>(p)->authored()) detail::WriteListener(l, detail::Append(out));
   }
   // A copy gets the authored entries, pointed at the copies; run-time entries are not copied.
-  static void Copy(const EventList<A...>& s, EventList<A...>& d, CloneContext& ctx) {
+  static void Copy(const void* sp, void* dp, CloneContext& ctx) {
+    auto& s = *static_cast<const EventList<A...>*>(sp);
+    auto& d = *static_cast<EventList<A...>*>(dp);
     d.RemoveAllListeners();
     d.authored().clear();
     for (AuthoredListener l : s.authored()) {
@@ -319,27 +266,12 @@ struct Codec<EventList<A...>> {
   }
 };
 
-// ---- value records (registered with SF_RECORD), authored as JSON objects ----
-
-namespace detail {
-bool ReadRecord(const TypeInfo& type, void* self, const Json& j, ReadContext& ctx);
-Json WriteRecord(const TypeInfo& type, const void* self);
-void CopyRecord(const TypeInfo& type, const void* src, void* dst, CloneContext& ctx);
-}  // namespace detail
-
-template <class T, class>
-struct Codec {
-  static_assert(std::is_class_v<T>, "no codec for this field type");
-  static std::string Name() { return RequireType(typeid(T)).name; }
-  static bool Read(T& v, const Json& j, ReadContext& ctx) {
-    return detail::ReadRecord(RequireType(typeid(T)), &v, j, ctx);
-  }
-  static Json Write(const T& v) { return detail::WriteRecord(RequireType(typeid(T)), &v); }
-  static void Copy(const T& s, T& d, CloneContext& ctx) {
-    d = s;
-    detail::CopyRecord(RequireType(typeid(T)), &s, &d, ctx);
-  }
-};
+template <class T>
+const ValueCodec& CodecFor() {
+  static constexpr ValueCodec codec{&CodecParts<T>::Name, &CodecParts<T>::Read, &CodecParts<T>::Write,
+                                    &CodecParts<T>::Copy};
+  return codec;
+}
 
 // ---- operations' arguments ----
 
@@ -383,18 +315,17 @@ constexpr bool ShowsResult() {
               std::is_same_v<D, std::string> || std::is_same_v<D, Vec3>;
 }
 template <class R>
-Json ShowResult(R&& r) {
+void ShowResult(Json& out, R&& r) {
   using D = std::remove_cv_t<std::remove_reference_t<R>>;
   if constexpr (std::is_pointer_v<D>) {
-    if (!r) return Json(nullptr);
     if constexpr (std::is_base_of_v<GameObject, std::remove_cv_t<std::remove_pointer_t<D>>>)
-      return Json(DescribeObject(r));
+      WriteObjectPath(out, r);
     else
-      return Json(DescribeObject(&r->gameObject()));
+      WriteObjectPath(out, r ? &r->gameObject() : nullptr);
   } else if constexpr (std::is_base_of_v<Component, D>) {
-    return Json(DescribeObject(&r.gameObject()));
+    WriteObjectPath(out, &r.gameObject());
   } else {
-    return Codec<D>::Write(r);
+    CodecFor<D>().write(&r, out);
   }
 }
 }  // namespace detail
@@ -422,28 +353,28 @@ class TypeBuilder {
   TypeBuilder& Field(const std::string& name, F T::*member) {
     FieldInfo f;
     f.name = name;
-    f.typeName = [] { return Codec<F>::Name(); };
-    f.defaultValue = [member] {
-      if constexpr (std::is_default_constructible_v<T>) {
-        T fresh{};
-        return Codec<F>::Write(fresh.*member);
-      } else {
-        (void)member;  // abstract types have no default to show; clang flags the capture
-        return Json(nullptr);
-      }
-    };
+    f.typeName = [] { return CodecFor<F>().name(); };
     f.read = [member, name](void* self, const Json& j, ReadContext& ctx) {
-      Codec<F>::Read(static_cast<T*>(self)->*member, j, ctx);
+      CodecFor<F>().read(&(static_cast<T*>(self)->*member), j, ctx);
       PlaceList(static_cast<T*>(self), static_cast<T*>(self)->*member, name);
     };
-    f.write = [member](const void* self) {
-      return Codec<F>::Write(static_cast<const T*>(self)->*member);
-    };
     f.copy = [member, name](const void* src, void* dst, CloneContext& ctx) {
-      Codec<F>::Copy(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member, ctx);
+      CodecFor<F>().copy(&(static_cast<const T*>(src)->*member), &(static_cast<T*>(dst)->*member), ctx);
       PlaceList(static_cast<T*>(dst), static_cast<T*>(dst)->*member, name);
     };
-    info_.fields.push_back(std::move(f));
+    detail::AddField(
+        info_, std::move(f),
+        [member](Json& out) {
+          if constexpr (std::is_default_constructible_v<T>) {
+            T fresh{};
+            CodecFor<F>().write(&(fresh.*member), out);
+          } else {
+            (void)member, (void)out;  // abstract types have no default to show (null)
+          }
+        },
+        [member](const void* self, Json& out) {
+          CodecFor<F>().write(&(static_cast<const T*>(self)->*member), out);
+        });
     return *this;
   }
 
@@ -472,25 +403,25 @@ class TypeBuilder {
   // A run-time value for state dumps, read through a const getter; never authored.
   template <class R>
   TypeBuilder& State(const std::string& name, R (T::*getter)() const) {
-    StateInfo st;
-    st.name = name;
-    st.read = [getter](const void* self) {
-      return Codec<std::decay_t<R>>::Write((static_cast<const T*>(self)->*getter)());
-    };
-    info_.states.push_back(std::move(st));
+    detail::AddState(info_, name, [getter](const void* self, Json& out) {
+      const auto& value = (static_cast<const T*>(self)->*getter)();
+      CodecFor<std::decay_t<R>>().write(&value, out);
+    });
     return *this;
   }
-  // The same through any callable taking `const T&`.
+  // The same through any callable taking `const T&`. One answering a Json built by hand
+  // needs platform/reflect/codecs.h.
   template <class F>
   TypeBuilder& StateOf(const std::string& name, F read) {
-    StateInfo st;
-    st.name = name;
-    st.read = [read](const void* self) -> Json {
+    detail::AddState(info_, name, [read](const void* self, Json& out) {
       using R = std::decay_t<decltype(read(*static_cast<const T*>(self)))>;
-      if constexpr (std::is_same_v<R, Json>) return read(*static_cast<const T*>(self));  // built by hand
-      else return Codec<R>::Write(read(*static_cast<const T*>(self)));
-    };
-    info_.states.push_back(std::move(st));
+      if constexpr (std::is_same_v<R, Json>) {
+        out = read(*static_cast<const T*>(self));
+      } else {
+        const auto& value = read(*static_cast<const T*>(self));
+        CodecFor<R>().write(&value, out);
+      }
+    });
     return *this;
   }
 
@@ -503,16 +434,16 @@ class TypeBuilder {
       op.arg = ArgKind::None;
       op.call = [fn](void* self, const ArgValue&) { (static_cast<T*>(self)->*fn)(); };
       if constexpr (detail::ShowsResult<R>())
-        op.callForResult = [fn](void* self, const ArgValue&) {
-          return detail::ShowResult<R>((static_cast<T*>(self)->*fn)());
-        };
+        detail::SetResult(op, [fn](void* self, const ArgValue&, Json& out) {
+          detail::ShowResult<R>(out, (static_cast<T*>(self)->*fn)());
+        });
     } else {
       op.arg = ArgOf<A...>::kind;
       op.call = [fn](void* self, const ArgValue& v) { (static_cast<T*>(self)->*fn)(ArgOf<A...>::From(v)); };
       if constexpr (detail::ShowsResult<R>())
-        op.callForResult = [fn](void* self, const ArgValue& v) {
-          return detail::ShowResult<R>((static_cast<T*>(self)->*fn)(ArgOf<A...>::From(v)));
-        };
+        detail::SetResult(op, [fn](void* self, const ArgValue& v, Json& out) {
+          detail::ShowResult<R>(out, (static_cast<T*>(self)->*fn)(ArgOf<A...>::From(v)));
+        });
     }
     info_.ops.push_back(std::move(op));
     return *this;

@@ -65,7 +65,7 @@ SF_COMPONENT(Animator, Component) {
         ctx.Fault(path   ? "an object below the animated one (" + why + ")"
                   : type ? "a component on the event's object (" + why + ")"
                          : "an operation of the event's component (" + why + ")",
-                  Json(path ? ev.path : type ? ev.type : ev.op));
+                  path ? ev.path : type ? ev.type : ev.op);
         ctx.Pop();
         ctx.Pop();
       }
@@ -75,7 +75,7 @@ SF_COMPONENT(Animator, Component) {
     ctx.Pop();
     if (!a.defaultState.empty() && !a.FindState(a.defaultState)) {
       ctx.Push("defaultState");
-      ctx.Fault("the name of one of the Animator's states", Json(a.defaultState));
+      ctx.Fault("the name of one of the Animator's states", a.defaultState);
       ctx.Pop();
     }
   });

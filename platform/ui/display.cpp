@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/reflect/reflect.h"
-#include "platform/paint/texture_ref_codec.h"
+#include "platform/paint/texture_ref.h"
 
 namespace sf {
 

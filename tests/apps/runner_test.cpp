@@ -19,7 +19,7 @@
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner.h"
 #include "input/touch_controller.h"
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"

@@ -6,7 +6,7 @@
 
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 

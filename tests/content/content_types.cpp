@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "platform/reflect/reflect.h"
-#include "platform/paint/texture_ref_codec.h"
+#include "platform/paint/texture_ref.h"
 
 namespace sf {
 

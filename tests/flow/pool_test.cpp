@@ -7,7 +7,7 @@
 #include "tests/flow/expect_registered.h"
 
 #include "platform/core/registry.h"
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"

@@ -4,7 +4,7 @@
 
 #include "painting/cell_array.h"
 #include "tests/painting/fake_read_context.h"
-#include "platform/paint/grid_codec.h"
+#include "platform/reflect/codecs.h"
 
 namespace sf {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/paint/painting.h"
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {

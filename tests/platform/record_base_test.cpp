@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/reflect.h"
+#include "platform/reflect/codecs.h"
 
 namespace sftest {
 
