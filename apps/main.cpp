@@ -15,7 +15,7 @@
 #include "apps/sprayfair/options.h"
 #include "apps/sprayfair/runner.h"
 #include "flow/loading.h"
-#include "platform/store/store.h"
+#include "platform/store/file_store.h"
 
 #if defined(SF_HAVE_DESKTOP)
 namespace sf {

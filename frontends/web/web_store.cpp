@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/store/file_store.h"
+#include "platform/store/store_format.h"
 
 namespace sf {
 

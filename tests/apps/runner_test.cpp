@@ -238,19 +238,20 @@ const Json& Probe(const Json& dump, const std::string& path = "Hub") {
 
 // A save that fails (a full disk here) does not end the run: the value is held in memory,
 // dumps say the store is not saved, and a later write that succeeds saves everything.
-int FullDisk(sf::store_file::Step step) {
-  return step == sf::store_file::Step::kAppend || step == sf::store_file::Step::kCreateTemp ? ENOSPC : 0;
-}
-
 TEST(Runner, AFailedSaveKeepsTheGameRunningAndDumpsShowIt) {
   sf::TempDir dir;
   std::vector<std::string> lines;
   {
-    auto store = sf::FileStore::Open(dir.path, nullptr);
+    bool full = false;
+    sf::FileStoreOptions options;
+    options.faultHook = [&full](sf::store_file::Step step) {
+      return full && (step == sf::store_file::Step::kAppend || step == sf::store_file::Step::kCreateTemp) ? ENOSPC : 0;
+    };
+    auto store = sf::FileStore::Open(dir.path, nullptr, options);
     store->SetReporter([&](const std::string& line) { lines.push_back(line); });
-    sf::store_file::SetFaultHook(&FullDisk);
+    full = true;
     Result r = RunScript("call Hub RunnerProbe.Save 40\nframes 1\ndump\ncall Hub RunnerProbe.Save 41\ndump\n", *store);
-    sf::store_file::SetFaultHook(nullptr);
+    full = false;
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     EXPECT_EQ(r.dumps[0]["store"]["Coin"], 40);

@@ -19,7 +19,7 @@
 
 #include "apps/sprayfair/runner.h"
 #include "platform/audio/audio.h"
-#include "platform/store/store.h"
+#include "platform/store/file_store.h"
 
 namespace {
 

@@ -42,13 +42,16 @@ int Hook(Step step) {
   return it == gFaults.fail.end() ? 0 : it->second;
 }
 
+// Every store here is opened with the hook; the faults it injects are armed while a WithHook
+// is in scope.
 struct WithHook {
-  WithHook() {
-    gFaults = {};
-    store_file::SetFaultHook(&Hook);
-  }
-  ~WithHook() { store_file::SetFaultHook(nullptr); }
+  WithHook() { gFaults = {}; }
+  ~WithHook() { gFaults = {}; }
 };
+
+std::unique_ptr<FileStore> OpenHooked(const fs::path& folder, std::string* diagnostic) {
+  return FileStore::Open(folder, diagnostic, FileStoreOptions{&Hook});
+}
 
 std::vector<std::string> Named(const fs::path& folder, const std::string& prefix) {
   std::vector<std::string> out;
@@ -117,7 +120,7 @@ TEST(FileStoreFaults, AKillAtEveryStepOfARepairLosesNoRecord) {
         gFaults.kill = true;
         gFaults.killAt = step;
         try {
-          FileStore::Open(dir.path, nullptr);
+          OpenHooked(dir.path, nullptr);
         } catch (...) {
           ::_exit(3);
         }
@@ -128,7 +131,7 @@ TEST(FileStoreFaults, AKillAtEveryStepOfARepairLosesNoRecord) {
       ASSERT_TRUE(WIFSIGNALED(status)) << "the repair did not reach the step";
 
       std::string diagnostic;
-      auto s = FileStore::Open(dir.path, &diagnostic);
+      auto s = OpenHooked(dir.path, &diagnostic);
       if (!folderInPlace) ExpectRecovered(*s);
       // Killed after the rename, the repair had already done its work.
       if (step != Step::kFlushFolder) {
@@ -145,7 +148,7 @@ TEST(FileStoreFaults, AKillAtEveryStepOfARepairLosesNoRecord) {
       }
       EXPECT_TRUE(Named(dir.path, "store.sfs.tmp").empty());
       s.reset();
-      s = FileStore::Open(dir.path, &diagnostic);
+      s = OpenHooked(dir.path, &diagnostic);
       EXPECT_EQ(diagnostic, "");
       if (!folderInPlace) ExpectRecovered(*s);
     }
@@ -162,7 +165,7 @@ TEST(FileStoreFaults, AMissingStoreFileIsRecoveredFromTheNewestLeftover) {
   fs::last_write_time(dir.path / "store.sfs.damaged-20240101-000000",
                       fs::last_write_time(dir.path / "store.sfs.tmp-999") - std::chrono::hours(1));
   std::string diagnostic;
-  auto s = FileStore::Open(dir.path, &diagnostic);
+  auto s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(s->GetInt("Coin"), 2);
   EXPECT_NE(diagnostic.find("was missing; recovered 1 record from '" + (dir.path / "store.sfs.tmp-999").string()),
             std::string::npos)
@@ -180,7 +183,7 @@ TEST(FileStoreFaults, AFirstSaveCutShortBeforeItsRenameIsTakenUpQuietly) {
   t.Put("LevelId", {false, 1, 0});
   WriteBytes(dir.path / "store.sfs.tmp-999", store_file::Encode(t));
   std::string diagnostic;
-  auto s = FileStore::Open(dir.path, &diagnostic);
+  auto s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("LevelId"), 1);
   EXPECT_TRUE(fs::is_regular_file(dir.path / "store.sfs"));
@@ -197,7 +200,7 @@ TEST(FileStoreFaults, FullDiskDuringARepairLeavesTheDamagedFileInPlace) {
   {
     WithHook hook;
     gFaults.fail[Step::kWriteTemp] = ENOSPC;
-    s = FileStore::Open(dir.path, &diagnostic);
+    s = OpenHooked(dir.path, &diagnostic);
   }
   ExpectRecovered(*s);
   EXPECT_TRUE(s->Unsaved());
@@ -213,7 +216,7 @@ TEST(FileStoreFaults, FullDiskDuringARepairLeavesTheDamagedFileInPlace) {
   s->SetInt("Coin", 121);  // room again: the repair completes with this write
   EXPECT_FALSE(s->Unsaved());
   s.reset();
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 121);
   auto aside = Named(dir.path, "store.sfs.damaged-");
@@ -238,7 +241,7 @@ TEST_P(UnwritableFolder, OpensWithTheSavesAndSavesOnceItCan) {
   const UnwritableCase& c = GetParam();
   TempDir dir;
   if (c.existingSave) {
-    FileStore::Open(dir.path, nullptr)->SetInt("Coin", 5);
+    OpenHooked(dir.path, nullptr)->SetInt("Coin", 5);
     fs::remove(dir.path / "store.lock");
   }
   std::string diagnostic;
@@ -247,7 +250,7 @@ TEST_P(UnwritableFolder, OpensWithTheSavesAndSavesOnceItCan) {
   {
     WithHook hook;
     for (Step step : {Step::kOpenLock, Step::kCreateTemp, Step::kAppend}) gFaults.fail[step] = c.err;
-    EXPECT_NO_THROW(s = FileStore::Open(dir.path, &diagnostic));
+    EXPECT_NO_THROW(s = OpenHooked(dir.path, &diagnostic));
     ASSERT_TRUE(s);
     s->SetReporter([&](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(s->GetInt("Coin"), c.existingSave ? 5 : 0);
@@ -262,7 +265,7 @@ TEST_P(UnwritableFolder, OpensWithTheSavesAndSavesOnceItCan) {
   s->SetInt("SoundMute", 1);  // the folder works again
   EXPECT_FALSE(s->Unsaved());
   s.reset();
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 6);
   EXPECT_EQ(s->GetInt("LevelId"), 2);
@@ -280,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileStoreFaults, AWriteCostsOneFlushAndTheLogIsCompacted) {
   TempDir dir;
-  auto s = FileStore::Open(dir.path, nullptr);
+  auto s = OpenHooked(dir.path, nullptr);
   for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), 1);
   WithHook hook;
   constexpr int kWrites = 5000;
@@ -296,7 +299,7 @@ TEST(FileStoreFaults, AWriteCostsOneFlushAndTheLogIsCompacted) {
   EXPECT_LE(largest, 80u * 1024u);
   s.reset();
   std::string diagnostic;
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), kWrites);
   EXPECT_EQ(s->Entries().size(), 21u);
@@ -317,7 +320,7 @@ TEST(FileStoreFaults, ACompactionThatCannotBeDoneStillSavesByAppending) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    auto s = FileStore::Open(dir.path, nullptr);
+    auto s = OpenHooked(dir.path, nullptr);
     std::vector<std::string> lines;
     s->SetReporter([&](const std::string& line) { lines.push_back(line); });
     for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), 1);
@@ -340,7 +343,7 @@ TEST(FileStoreFaults, ACompactionThatCannotBeDoneStillSavesByAppending) {
     const int32_t last = s->GetInt("Coin");
     s.reset();
     std::string diagnostic;
-    s = FileStore::Open(dir.path, &diagnostic);
+    s = OpenHooked(dir.path, &diagnostic);
     EXPECT_EQ(diagnostic, "") << c.what;
     EXPECT_EQ(s->GetInt("Coin"), last) << c.what;
   }
@@ -350,7 +353,7 @@ TEST(FileStoreFaults, ACompactionThatCannotBeDoneStillSavesByAppending) {
 // done either, everything in memory is appended to the sound file in place.
 TEST(FileStoreFaults, AfterAFailedAppendEverythingIsAppendedWhenARewriteCannotBeDone) {
   TempDir dir;
-  auto s = FileStore::Open(dir.path, nullptr);
+  auto s = OpenHooked(dir.path, nullptr);
   std::vector<std::string> lines;
   s->SetReporter([&](const std::string& line) { lines.push_back(line); });
   s->SetInt("Coin", 1);
@@ -371,7 +374,7 @@ TEST(FileStoreFaults, AfterAFailedAppendEverythingIsAppendedWhenARewriteCannotBe
                           "the next write that succeeds");
   s.reset();
   std::string diagnostic;
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 2);
   EXPECT_EQ(s->GetInt("LevelId"), 3);
@@ -381,7 +384,7 @@ TEST(FileStoreFaults, AfterAFailedAppendEverythingIsAppendedWhenARewriteCannotBe
 // A real append-only file (chattr +a), where the file system and the user allow setting one.
 TEST(FileStoreFaults, AnAppendOnlyStoreFileKeepsSaving) {
   TempDir dir;
-  auto s = FileStore::Open(dir.path, nullptr);
+  auto s = OpenHooked(dir.path, nullptr);
   for (int k = 0; k < 20; ++k) s->SetInt("Level" + std::to_string(k), 1);
   const fs::path file = dir.path / "store.sfs";
   if (!SetAppendOnly(file, true)) GTEST_SKIP() << "append-only files cannot be made here";
@@ -393,7 +396,7 @@ TEST(FileStoreFaults, AnAppendOnlyStoreFileKeepsSaving) {
   SetAppendOnly(file, false);
   s.reset();
   std::string diagnostic;
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 4000);
 }
@@ -403,14 +406,14 @@ TEST(FileStoreFaults, AnAppendOnlyStoreFileKeepsSaving) {
 TEST(FileStoreFaults, AFreshStoreFolderIsMadeDurable) {
   TempDir dir;
   WithHook hook;
-  auto s = FileStore::Open(dir.path / "a" / "sprayfair", nullptr);
+  auto s = OpenHooked(dir.path / "a" / "sprayfair", nullptr);
   EXPECT_EQ(gFaults.seen[Step::kFlushParent], 2) << "the folders holding a/ and sprayfair/";
   s->SetInt("Coin", 1);
   EXPECT_EQ(gFaults.seen[Step::kReplace], 1);
   EXPECT_EQ(gFaults.seen[Step::kFlushFolder], 1) << "the first file's entry";
   s.reset();
   gFaults.seen.clear();
-  s = FileStore::Open(dir.path / "a" / "sprayfair", nullptr);
+  s = OpenHooked(dir.path / "a" / "sprayfair", nullptr);
   EXPECT_EQ(gFaults.seen[Step::kFlushParent], 0) << "nothing made, nothing to flush";
 }
 
@@ -437,7 +440,7 @@ TEST(FileStoreFaults, AFailedSaveSaysWhatTheDocumentationSays) {
       WithHook hook;
       gFaults.fail[c.step] = c.err;
       std::string diagnostic;
-      auto s = FileStore::Open(dir.path, &diagnostic);
+      auto s = OpenHooked(dir.path, &diagnostic);
       s->SetReporter([&](const std::string& line) { lines.push_back(line); });
       s->SetInt("Coin", 1);
       s->SetInt("Coin", 2);
@@ -466,13 +469,13 @@ TEST(FileStoreFaults, AnAppendCutShortByAKillIsDroppedQuietly) {
   const std::string good = store_file::Encode(t) + store_file::EncodeRecord("Coin", {false, 2, 0});
   WriteBytes(dir.path / "store.sfs", good + store_file::EncodeRecord("Coin", {false, 3, 0}).substr(0, 9));
   std::string diagnostic;
-  auto s = FileStore::Open(dir.path, &diagnostic);
+  auto s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 2);
   EXPECT_TRUE(Named(dir.path, "store.sfs.damaged-").empty());
   s->SetInt("LevelId", 4);
   s.reset();
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 2);
   EXPECT_EQ(s->GetInt("LevelId"), 4);
@@ -486,14 +489,14 @@ TEST(FileStoreFaults, AVersion1StoreIsReadAndUpgraded) {
              "f Hard 3f000000 b919cc10\n"
              "i sell%20Red -1 42a5d9fe\n");
   std::string diagnostic;
-  auto s = FileStore::Open(dir.path, &diagnostic);
+  auto s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(diagnostic, "");
   EXPECT_EQ(s->GetInt("Coin"), 120);
   EXPECT_EQ(s->GetFloat("Hard"), 0.5f);
   EXPECT_EQ(ReadFileBytes(dir.path / "store.sfs").substr(0, 18), "sprayfair-store 2 ");
   s->SetInt("Coin", 130);
   s.reset();
-  s = FileStore::Open(dir.path, &diagnostic);
+  s = OpenHooked(dir.path, &diagnostic);
   EXPECT_EQ(s->GetInt("Coin"), 130);
   EXPECT_EQ(s->GetInt("sell Red"), -1);
 }
