@@ -6,24 +6,35 @@
 
 namespace sf::detail {
 
+struct NestingCount {
+  int depth = 0;
+  bool stopped = false;  // the running chain passed the limit
+};
+
 namespace {
-int gDepth = 0;         // the game runs on one thread
-bool gStopped = false;  // the running chain passed the limit
+// Lists invoked with no scene current (a bare list in a test) count on their thread's own.
+thread_local NestingCount tSceneless;
+
+NestingCount& CountOfCurrentEngine() {
+  Scene* scene = Scene::Current();
+  return scene ? scene->engine().Service<NestingCount>() : tSceneless;
+}
 }  // namespace
 
-EventNesting::EventNesting() { ++gDepth; }
+EventNesting::EventNesting() : count_(CountOfCurrentEngine()) { ++count_.depth; }
 
 EventNesting::~EventNesting() {
-  if (--gDepth == 0) gStopped = false;
+  if (--count_.depth == 0) count_.stopped = false;
 }
 
-bool EventNesting::TooDeep() const { return gDepth > kMaxEventNesting; }
+bool EventNesting::TooDeep() const { return count_.depth > kMaxEventNesting; }
 
-bool EventNesting::Stopped() { return gStopped; }
+bool EventNesting::Stopped() const { return count_.stopped; }
+
+void EventNesting::Stop() { count_.stopped = true; }
 
 void ReportRunawayList(const Component* holder, const std::string& name,
                        const std::vector<AuthoredListener>& authored) {
-  gStopped = true;
   std::string which;
   const Component* anyone = holder;
   if (holder != nullptr) {

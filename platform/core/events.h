@@ -35,10 +35,12 @@ struct AuthoredListener {
 enum class RemovalRule : uint8_t { First, Latest };
 
 namespace detail {
-// Invocations of event lists now running, across all lists: a chain of bindings (a button
-// that presses itself, two that press each other) passes through many. Past the limit the
-// whole chain stops, with one log line for it.
+// Invocations of event lists now running, across all lists of one engine: a chain of
+// bindings (a button that presses itself, two that press each other) passes through many.
+// Past the limit the whole chain stops, with one log line for it. The count is the current
+// scene's engine's (see Scene::Current), so two engines on one thread do not share it.
 inline constexpr int kMaxEventNesting = 64;
+struct NestingCount;
 class EventNesting {
  public:
   EventNesting();
@@ -47,7 +49,11 @@ class EventNesting {
   EventNesting& operator=(const EventNesting&) = delete;
   bool TooDeep() const;
   // True once a chain passed the limit, until its outermost invocation returns.
-  static bool Stopped();
+  bool Stopped() const;
+  void Stop();
+
+ private:
+  NestingCount& count_;
 };
 // Logs the one line of a stopped chain; `holder`/`name` say which list, when known.
 void ReportRunawayList(const Component* holder, const std::string& name,
@@ -149,14 +155,17 @@ class EventList {
     if (Empty()) return;
     detail::EventNesting nesting;
     if (nesting.TooDeep()) {
-      if (!detail::EventNesting::Stopped()) detail::ReportRunawayList(holder_.Get(), name_, authored_);
+      if (!nesting.Stopped()) {
+        nesting.Stop();
+        detail::ReportRunawayList(holder_.Get(), name_, authored_);
+      }
       return;
     }
-    if (detail::EventNesting::Stopped()) return;
+    if (nesting.Stopped()) return;
     std::vector<AuthoredListener> authored = authored_;
     std::vector<std::shared_ptr<Entry>> entries = entries_;
     for (const auto& l : authored) {
-      if (detail::EventNesting::Stopped()) return;
+      if (nesting.Stopped()) return;
       Component* target = l.target.Get();
       if (!target || !l.op) continue;
       if constexpr (sizeof...(A) == 1) {
@@ -171,7 +180,7 @@ class EventList {
       }
     }
     for (const auto& e : entries) {
-      if (detail::EventNesting::Stopped()) return;
+      if (nesting.Stopped()) return;
       if (e->removed || e->Dead()) continue;
       e->fn(args...);
     }

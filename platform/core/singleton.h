@@ -26,7 +26,10 @@ class SingletonSlots : public SceneService {
 template <class T>
 class Singleton {
  public:
-  // The current scene's live instance (see Scene::Current), or a null reference.
+  // The live instance of this thread's current scene (Scene::Current: the scene whose engine
+  // last ran a frame on this thread), or a null reference. Code running for another scene
+  // (a second engine in a test, a scene not yet current) reaches its own instance through
+  // that scene, not through Instance().
   static Ref<T> Instance() {
     Scene* scene = Scene::Current();
     if (!scene) return {};
