@@ -7,10 +7,6 @@ namespace sf {
 
 class Bowl : public PaintTool {
  public:
-  // The bowl has no colour or brush: these raise UnsupportedOperation.
-  Bowl& SetColors(Color color) override;
-  Bowl& SetPaintColor(Color color) override;
-  Bowl& SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues) override;
   // Takes nothing from the layer.
   Bowl& SetTextureLayer(const TextureLayer* textureLayer) override;
 };

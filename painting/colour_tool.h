@@ -12,7 +12,7 @@
 namespace sf {
 
 template <TypeOfTool Kind>
-class ColourTool : public PaintTool {
+class ColourTool : public ColoredTool {
  public:
   static constexpr TypeOfTool kKind = Kind;
 

@@ -11,9 +11,6 @@ SF_COMPONENT_ABSTRACT(PaintTool, Component) {
   t.Op("ActiveSelf", &PaintTool::ActiveSelf);
 }
 
-PaintTool& PaintTool::SetColors(Color) { return *this; }
-PaintTool& PaintTool::SetPaintColor(Color) { return *this; }
-PaintTool& PaintTool::SetStepValues(const std::shared_ptr<PaintSoftValue>&) { return *this; }
 PaintTool& PaintTool::SetTextureLayer(const TextureLayer*) { return *this; }
 
 PaintTool& PaintTool::ActiveSelf(bool active) {

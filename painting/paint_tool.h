@@ -3,8 +3,6 @@
 // base: it hands the tool the step's layer, then shows it; it hides the tool of the step
 // before. Every operation returns the tool so that calls chain.
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "painting/paint_soft_value.h"
 #include "painting/texture_layer.h"
@@ -13,22 +11,10 @@
 
 namespace sf {
 
-// Raised by an operation that a tool kind does not offer; the sheet never reaches one.
-class UnsupportedOperation : public std::logic_error {
- public:
-  UnsupportedOperation(const std::string& tool, const std::string& operation)
-      : std::logic_error(tool + " does not support " + operation) {}
-};
-
 class PaintTool : public Component {
  public:
   Vec3 offset;  // where the drag holds the tool; only the spray can reads it
 
-  // Virtual operations, in slot order. The base does nothing for the first four.
-  virtual PaintTool& SetColors(Color color);
-  virtual PaintTool& SetPaintColor(Color color);
-  // The brush settings may be null (hand, scraper and newspaper layers may leave them out).
-  virtual PaintTool& SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues);
   // Takes from the layer what the tool needs for the step; called before the tool is shown.
   // A null layer changes nothing.
   virtual PaintTool& SetTextureLayer(const TextureLayer* textureLayer);
@@ -37,6 +23,16 @@ class PaintTool : public Component {
 
   // The bindable form without an argument: shows the tool, as ActiveSelf() does.
   void Show() { ActiveSelf(true); }
+};
+
+// The tools that paint in the step's colour: the spray can, the hand, the scraper and the
+// newspaper sheet. The bowl and the stencil have no colour or brush and are plain PaintTools.
+class ColoredTool : public PaintTool {
+ public:
+  virtual ColoredTool& SetColors(Color color) = 0;
+  virtual ColoredTool& SetPaintColor(Color color) = 0;
+  // The brush settings may be null (hand, scraper and newspaper layers may leave them out).
+  virtual ColoredTool& SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues) = 0;
 };
 
 }  // namespace sf

@@ -18,7 +18,7 @@ namespace sf {
 class SprayAnimation;
 class SprayRaycast;
 
-class Spray : public PaintTool {
+class Spray : public ColoredTool {
  public:
   Ref<ParticleSystem> starParticle;     // played where the can appears
   Ref<ParticleSystem> _particleSystem;  // the jet

@@ -13,11 +13,6 @@ SF_COMPONENT(Stencil, PaintTool) {
   t.Op("NextLayer", &Stencil::NextLayer);
 }
 
-Stencil& Stencil::SetColors(Color) { throw UnsupportedOperation("Stencil", "SetColors"); }
-Stencil& Stencil::SetPaintColor(Color) { throw UnsupportedOperation("Stencil", "SetPaintColor"); }
-Stencil& Stencil::SetStepValues(const std::shared_ptr<PaintSoftValue>&) {
-  throw UnsupportedOperation("Stencil", "SetStepValues");
-}
 Stencil& Stencil::SetTextureLayer(const TextureLayer*) { return *this; }
 
 void Stencil::InvokeStartAnim() { onStartAnim.Invoke(); }

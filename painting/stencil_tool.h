@@ -11,10 +11,6 @@ class Stencil : public PaintTool {
   EventList<> onStartAnim;
   EventList<> onFinishAnim;
 
-  // The stencil has no colour or brush: these raise UnsupportedOperation.
-  Stencil& SetColors(Color color) override;
-  Stencil& SetPaintColor(Color color) override;
-  Stencil& SetStepValues(const std::shared_ptr<PaintSoftValue>& stepValues) override;
   // Takes nothing from the layer.
   Stencil& SetTextureLayer(const TextureLayer* textureLayer) override;
 

@@ -76,7 +76,6 @@ class SoundSource : public Component {
   // The source's own state: true from Play until Pause, Stop, the end of a one-shot clip or
   // switching off. The global pause silences a playing source without changing this.
   bool isPlaying() const { return state_ == State::Playing; }
-  bool isPaused() const { return state_ == State::Paused; }
   // Playing and not silenced by the global pause.
   bool audible() const;
   uint64_t voice() const { return voice_; }

@@ -38,7 +38,6 @@ class BoundedLog {
   }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  size_t capacity() const { return capacity_; }
   // Dropped since the last Take.
   uint64_t dropped() const { return dropped_; }
 

@@ -68,22 +68,6 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
   return q.Normalized();
 }
 
-Quat Quat::Slerp(Quat a, Quat b, float t) {
-  t = Clamp01(t);
-  float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (d < 0) {
-    b = {-b.x, -b.y, -b.z, -b.w};
-    d = -d;
-  }
-  if (d > 0.9995f) {
-    return Quat{LerpF(a.x, b.x, t), LerpF(a.y, b.y, t), LerpF(a.z, b.z, t), LerpF(a.w, b.w, t)}
-        .Normalized();
-  }
-  float th = std::acos(d), s = std::sin(th);
-  float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
-}
-
 float Quat::Angle(Quat a, Quat b) {
   // The turn from a to b, r = a^-1 * b, measured with atan2: acos of the dot product loses
   // everything below about 0.06 degrees in float.

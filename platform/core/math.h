@@ -79,7 +79,6 @@ struct Quat {
   Vec3 EulerAngles() const;
   // Rotation whose +z axis points along `forward` with +y as close to `up` as possible.
   static Quat LookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
-  static Quat Slerp(Quat a, Quat b, float t);
   // Degrees of the turn between two rotations, 0 to 180, precise also for tiny turns.
   static float Angle(Quat a, Quat b);
 };

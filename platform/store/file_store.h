@@ -75,7 +75,6 @@ public:
   // Replaces the reporter (by default each line goes to stderr).
   void SetReporter(Reporter reporter) { reporter_ = std::move(reporter); }
 
-  const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path FilePath() const;
   // Bytes of the store file as this store last wrote it (the snapshot and the log).
   uint64_t FileBytes() const { return fileBytes_; }

@@ -123,7 +123,6 @@ class Animator : public Component {
   void Report(const std::string& state, const AnimEvent& ev, const std::string& why);
   Layer* LayerAt(int layer, bool create);
   void Enter(Layer& l, int state, double time);
-  void Advance(Layer& l, double dt, int layerIndex);
   void FireEvents(int layerIndex, double from, double to, bool inclusive);
   void Sample(const Layer& l);
   void SampleAll();

@@ -76,7 +76,6 @@ class BlendShapeMesh : public MeshRenderer {
   bool SetBlendShapeWeight(int index, float weight);
   // 0 for an index outside the list.
   float GetBlendShapeWeight(int index) const;
-  int blendShapeCount() const { return static_cast<int>(weights.size()); }
 };
 
 }  // namespace sf

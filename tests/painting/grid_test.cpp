@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "painting/cell_array.h"
-#include "tests/painting/fake_read_context.h"
+#include "tests/platform/fake_read_context.h"
 #include "platform/reflect/codecs.h"
 
 namespace sf {

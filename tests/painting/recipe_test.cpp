@@ -3,7 +3,7 @@
 #include "tests/content/content_fixture.h"
 
 #include "painting/tool_table.h"
-#include "tests/painting/fake_read_context.h"
+#include "tests/platform/fake_read_context.h"
 
 namespace sf {
 namespace {

@@ -105,7 +105,7 @@ TEST(PaintTools, SprayTakesColourAndBrushSettings) {
   EXPECT_EQ(Read(*spray->vyrPaintSphere), (Sphere{Color::Black(), 0.6f, 0.3f, 1.0f}));
 }
 
-TEST(PaintTools, BowlAndStencilTakeNothingAndRefuseColours) {
+TEST(PaintTools, BowlAndStencilTakeNothingFromTheirLayer) {
   ToolScene s;
   auto* hand = s.Make<Hand>("Hand");
   std::vector<PaintTool*> plain{s.Make<Bowl>("Bowl"), s.Make<Stencil>("Stencil")};
@@ -114,9 +114,6 @@ TEST(PaintTools, BowlAndStencilTakeNothingAndRefuseColours) {
   layer.paintSoftValue = Soft(1, 1, 1);
   for (PaintTool* tool : plain) {
     EXPECT_EQ(&tool->SetTextureLayer(&layer), tool);
-    EXPECT_THROW(tool->SetColors(kTeal), UnsupportedOperation);
-    EXPECT_THROW(tool->SetPaintColor(kTeal), UnsupportedOperation);
-    EXPECT_THROW(tool->SetStepValues(layer.paintSoftValue), UnsupportedOperation);
   }
   EXPECT_EQ(Read(*hand->vyrPaintSphere), kAuthored) << "no paint sphere was touched";
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/reflect/codecs.h"
+#include "tests/platform/fake_read_context.h"
 #include "tests/platform/recorder.h"
 
 namespace sftest {
@@ -330,16 +331,7 @@ TEST(Animator, FaultsAreOneLogLineEachAndNothingElseChanges) {
 
 // ---- the authored form ----
 
-struct Faults : sf::ReadContext {
-  std::vector<std::string> lines;
-  sf::GameObject* ResolveObject(const std::string&) override { return nullptr; }
-  sf::Component* ResolveComponent(const std::string&, const sf::TypeInfo&) override { return nullptr; }
-  std::shared_ptr<sf::Asset> ResolveAsset(const std::string&, const sf::TypeInfo&) override { return nullptr; }
-  std::shared_ptr<const void> ResolveResource(const std::string&, const std::string&) override { return nullptr; }
-  void Fault(const std::string& expected, const sf::Json& found) override {
-    lines.push_back(Pointer() + ": expected " + expected + ", found " + found.dump());
-  }
-};
+using Faults = sf::testing::FakeReadContext;
 
 void ReadFields(Animator& a, const sf::Json& j, Faults& ctx) {
   const sf::TypeInfo* type = sf::Registry::Get().Find<Animator>();
@@ -363,7 +355,7 @@ TEST(Animator, ReadsTheAuthoredForm) {
                   "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [10, 0, 0]}]}],
       "events": [{"time": 1, "type": "Recorder", "op": "Pong"}]}]})"),
              ctx);
-  EXPECT_TRUE(ctx.lines.empty());
+  EXPECT_TRUE(ctx.faults.empty());
   t.anim->SetEnabled(true);
   t.engine.RunFrames(5);  // speed 2: the whole state in half a second
   EXPECT_FLOAT_EQ(t.X(), 10);
@@ -371,9 +363,9 @@ TEST(Animator, ReadsTheAuthoredForm) {
 
   Faults bad;
   ReadFields(*t.anim, sf::Json::parse(R"({"states": [{"name": "X", "tracks": [{"property": "spin"}]}]})"), bad);
-  ASSERT_EQ(bad.lines.size(), 1u);
-  EXPECT_NE(bad.lines[0].find("states/0/tracks/0/property"), std::string::npos) << bad.lines[0];
-  EXPECT_NE(bad.lines[0].find("position, rotation, scale, active"), std::string::npos) << bad.lines[0];
+  ASSERT_EQ(bad.faults.size(), 1u);
+  EXPECT_NE(bad.faults[0].find("states/0/tracks/0/property"), std::string::npos) << bad.faults[0];
+  EXPECT_NE(bad.faults[0].find("position, rotation, scale, active"), std::string::npos) << bad.faults[0];
 }
 
 TEST(Animator, RegisteredNames) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/reflect/codecs.h"
+#include "tests/platform/fake_read_context.h"
 
 namespace sftest {
 
@@ -29,16 +30,7 @@ SF_RECORD_DERIVED(DerivedRecord, BaseRecord) { t.Field("b", &DerivedRecord::b); 
 
 namespace {
 
-struct Faults : sf::ReadContext {
-  std::vector<std::string> lines;
-  sf::GameObject* ResolveObject(const std::string&) override { return nullptr; }
-  sf::Component* ResolveComponent(const std::string&, const sf::TypeInfo&) override { return nullptr; }
-  std::shared_ptr<sf::Asset> ResolveAsset(const std::string&, const sf::TypeInfo&) override { return nullptr; }
-  std::shared_ptr<const void> ResolveResource(const std::string&, const std::string&) override { return nullptr; }
-  void Fault(const std::string& expected, const sf::Json& found) override {
-    lines.push_back(Pointer() + ": expected " + expected + ", found " + found.dump());
-  }
-};
+using Faults = sf::testing::FakeReadContext;
 
 TEST(RecordBase, BaseFieldsLiveAtTheBasesAddress) {
   DerivedRecord d;
@@ -46,7 +38,7 @@ TEST(RecordBase, BaseFieldsLiveAtTheBasesAddress) {
       << "the fixture needs a base away from offset 0";
   Faults ctx;
   ASSERT_TRUE(sf::Codec<DerivedRecord>::Read(d, sf::Json::parse(R"({"a": 5, "name": "x", "b": 3})"), ctx));
-  EXPECT_TRUE(ctx.lines.empty());
+  EXPECT_TRUE(ctx.faults.empty());
   EXPECT_EQ(d.a, 5);
   EXPECT_EQ(d.name, "x");
   EXPECT_EQ(d.b, 3.0f);
