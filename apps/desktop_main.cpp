@@ -40,11 +40,7 @@ int RunDesktop(const AppOptions& options, const std::filesystem::path& content, 
   if (!window) return kRunSetupFailed;
   if (!options.autoplay) return window->Play();
 
-  RunnerOptions ro;
-  ro.content = content;
-  ro.store = &store;
-  ro.dt = options.dt;
-  ro.scriptName = options.autoplay->string();
+  RunnerOptions ro = RunnerOptionsFrom(options, content, store, options.autoplay->string());
   ro.width = window->width();
   ro.height = window->height();
   ro.onEngine = [&window](Engine& engine) { window->Attach(engine); };

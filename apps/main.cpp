@@ -77,15 +77,7 @@ int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& cont
   }
   std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
   if (!store) return sf::kRunSetupFailed;
-  sf::RunnerOptions ro;
-  ro.content = content;
-  ro.store = store.get();
-  ro.dt = options.dt;
-  ro.width = options.width;
-  ro.height = options.height;
-  ro.seed = options.seed;
-  ro.scriptName = name;
-  sf::Runner runner(std::move(ro));
+  sf::Runner runner(sf::RunnerOptionsFrom(options, content, *store, name));
   return runner.Run(options.script ? static_cast<std::istream&>(file) : std::cin, std::cout, std::cerr);
 }
 
@@ -104,14 +96,8 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
             << content.string()
             << ". Each command is shown after '>', each dump is the game's state as JSON.\n"
                "Run your own: sprayfair --headless --script FILE (see docs/runner.md).\n";
-  sf::RunnerOptions ro;
-  ro.content = content;
-  ro.store = store.get();
-  ro.dt = options.dt;
-  ro.width = options.width;
-  ro.height = options.height;
-  ro.seed = options.seed ? options.seed : std::optional<uint64_t>(1);  // the same demo every time
-  ro.scriptName = "demo";
+  sf::RunnerOptions ro = sf::RunnerOptionsFrom(options, content, *store, "demo");
+  if (!ro.seed) ro.seed = 1;  // the same demo every time
   ro.echo = true;
   sf::Runner runner(std::move(ro));
   std::istringstream script(kDemoScript);

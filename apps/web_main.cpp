@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/sprayfair/object_dump.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "flow/keys.h"
 #include "frontends/web/web_store.h"
@@ -21,6 +22,7 @@
 #include "platform/audio/haptics.h"
 #include "platform/content/content.h"
 #include "platform/content/render_assets.h"
+#include "platform/core/defaults.h"
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
@@ -76,7 +78,6 @@ EM_JS(void, sf_js_audio, (const char* what, double voice, const char* clip, int 
 namespace sf {
 namespace {
 
-constexpr const char* kClick = "sounds/click.wav";
 
 // The game's voices, handed to Web Audio by the page.
 class WebAudio final : public AudioSink {
@@ -117,7 +118,7 @@ void Say(const std::string& line) { sf_js_say(line.c_str()); }
 // goes down, taken when it lifts over the same thing (a button, the advert's close button).
 void TakeTaps(Game& g) {
   if (g.touches.empty() || !g.taps) return;
-  if (g.taps->Touch(*g.engine, g.touches[0])) g.audio->Once(kClick, 0.8f);
+  if (g.taps->Touch(*g.engine, g.touches[0])) g.audio->Once(kClickSound, kClickVolume);
 }
 
 nlohmann::json State(Game& g) {
@@ -153,8 +154,8 @@ nlohmann::json Locate(Game& g, const std::string& path) {
           {"shown", o->activeInHierarchy()}};
 }
 
-// Objects as the headless runner's dump shows them (activity, position, each component's
-// fields and run-time values), so a browser test reads the same facts the road test reads.
+// Objects through the headless runner's own dump of them (object_dump.h), so a browser test
+// reads the same facts, floats and all, that the road test reads.
 nlohmann::json Dump(Game& g, const nlohmann::json& paths) {
   nlohmann::json j = State(g);
   nlohmann::json objects = nlohmann::json::object();
@@ -167,24 +168,7 @@ nlohmann::json Dump(Game& g, const nlohmann::json& paths) {
       objects[path] = nullptr;
       continue;
     }
-    nlohmann::json entry;
-    entry["active"] = o->activeSelf();
-    entry["activeInHierarchy"] = o->activeInHierarchy();
-    const Vec3 at = o->position();
-    entry["position"] = {at.x, at.y, at.z};
-    nlohmann::json components = nlohmann::json::object();
-    for (auto& c : o->components()) {
-      if (!c->Life().Alive()) continue;
-      std::string key = c->TypeName();
-      for (int k = 1; components.contains(key); ++k) key = c->TypeName() + "[" + std::to_string(k) + "]";
-      nlohmann::json fields = DumpFields(*c);
-      if (!fields.contains("enabled")) fields["enabled"] = c->enabled();
-      nlohmann::json state = DumpState(*c);
-      for (auto& [name, value] : state.items()) fields[name] = value;
-      components[key] = std::move(fields);
-    }
-    entry["components"] = std::move(components);
-    objects[path] = std::move(entry);
+    objects[path] = DumpObject(*o);
   }
   j["objects"] = std::move(objects);
   return j;
@@ -223,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed, int re
     g.error = "the game's content could not be read";
     return 1;
   }
-  g.engine = std::make_unique<Engine>(*g.store, std::make_unique<FixedClock>(1.0f / 60.0f));
+  g.engine = std::make_unique<Engine>(*g.store, std::make_unique<FixedClock>(kDefaultFrameTime));
   g.content->Install(*g.engine);
   if (g.engine->SceneCount() == 0) {
     g.error = "the build list has no scenes";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "apps/sprayfair/runner.h"
 #include "platform/store/store.h"
 
 #ifndef SF_CONTENT_DIR
@@ -172,6 +173,19 @@ std::filesystem::path DefaultContentFolder() {
     if (std::filesystem::exists(beside / "build.json", ec)) return beside;
   }
   return std::filesystem::path(SF_CONTENT_DIR);
+}
+
+RunnerOptions RunnerOptionsFrom(const AppOptions& options, const std::filesystem::path& content, Store& store,
+                                std::string scriptName) {
+  RunnerOptions ro;
+  ro.content = content;
+  ro.store = &store;
+  ro.dt = options.dt;
+  ro.width = options.width;
+  ro.height = options.height;
+  ro.seed = options.seed;
+  ro.scriptName = std::move(scriptName);
+  return ro;
 }
 
 std::filesystem::path StoreFolder(const AppOptions& options) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/defaults.h"
+
 namespace sf {
 
 struct AppOptions {
@@ -13,8 +15,8 @@ struct AppOptions {
   Mode mode = Mode::Play;
   std::optional<std::filesystem::path> content;  // --content DIR, or check's DIR
   std::optional<std::filesystem::path> store;    // --store PATH
-  float dt = 1.0f / 60.0f;                       // --dt SECONDS
-  int width = 540, height = 960;                 // --size WxH, screen pixels
+  float dt = kDefaultFrameTime;                  // --dt SECONDS
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;  // --size WxH, screen pixels
   std::optional<std::filesystem::path> script;   // --script FILE (headless only)
   std::optional<uint64_t> seed;                  // --seed N: repeatable random numbers
   // The window: --windowed or --fullscreen (the last one given wins), and --autoplay FILE,
@@ -42,5 +44,12 @@ std::string Usage();
 std::filesystem::path DefaultContentFolder();
 // --store, else $SPRAYFAIR_STORE, else the per-user data folder.
 std::filesystem::path StoreFolder(const AppOptions& options);
+
+// The runner's options from the command line's: the content, the store (not owned), the
+// frame time, the screen, the seed and the script's name; the rest left as RunnerOptions has it.
+struct RunnerOptions;
+class Store;
+RunnerOptions RunnerOptionsFrom(const AppOptions& options, const std::filesystem::path& content, Store& store,
+                                std::string scriptName);
 
 }  // namespace sf

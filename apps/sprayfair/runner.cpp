@@ -16,6 +16,7 @@
 #include "platform/audio/audio.h"
 #include "platform/content/content.h"
 #include "platform/audio/haptics.h"
+#include "apps/sprayfair/object_dump.h"
 #include "apps/sprayfair/options.h"
 #include "platform/content/render_assets.h"
 #include "apps/sprayfair/runner_hooks.h"
@@ -128,30 +129,6 @@ bool IsInteger(const std::string& s) {
   return ParseInt(s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v);
 }
 
-// A value that is exactly a 32-bit float is printed in the shortest form that reads back as
-// that float ("0.1", not "0.10000000149011612"): the engine's state is float.
-double ShortestFloat(double d) {
-  if (!std::isfinite(d)) return d;
-  if (std::fabs(d) > std::numeric_limits<float>::max()) return d;
-  float f = static_cast<float>(d);
-  if (static_cast<double>(f) != d) return d;
-  char buf[32];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(f));
-    if (std::strtof(buf, nullptr) == f) return std::strtod(buf, nullptr);
-  }
-  return d;
-}
-
-template <class J>
-void ShortenFloats(J& j) {
-  if (j.is_number_float()) {
-    j = ShortestFloat(j.template get<double>());
-  } else if (j.is_structured()) {
-    for (auto& e : j) ShortenFloats(e);
-  }
-}
-
 const char* PhaseName(TouchPhase p) {
   switch (p) {
     case TouchPhase::Began: return "began";
@@ -172,8 +149,6 @@ bool ParsePhase(const std::string& s, TouchPhase& out) {
     }
   return false;
 }
-
-OrderedJson Vec3Json(Vec3 v) { return OrderedJson::array({v.x, v.y, v.z}); }
 
 }  // namespace
 
@@ -597,30 +572,7 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   // The advertising service outlives scenes: its banner, pending requests, loaded and shown adverts.
   if (SimulatedAds* ads = Ads::Simulated(*engine_)) tail["ads"] = OrderedJson::parse(ads->Describe().dump());
   OrderedJson objects = OrderedJson::object();
-  for (const std::string& path : args) {
-    GameObject& o = FindObject(path);
-    OrderedJson entry;
-    entry["active"] = o.activeSelf();
-    entry["activeInHierarchy"] = o.activeInHierarchy();
-    entry["position"] = Vec3Json(o.position());
-    OrderedJson components = OrderedJson::object();
-    for (auto& c : o.components()) {
-      if (c->Life().Alive() == false) continue;
-      std::string key = c->TypeName();
-      // Two components of one type on one object: "Type", "Type[1]", ...
-      for (int k = 1; components.contains(key); ++k) key = c->TypeName() + "[" + std::to_string(k) + "]";
-      OrderedJson fields = DumpFields(*c);
-      if (!fields.contains("enabled")) fields["enabled"] = c->enabled();
-      // Run-time values sit beside the authored fields of the same component.
-      Json state = DumpState(*c);
-      for (auto& [name, value] : state.items()) fields[name] = value;
-      ShortenFloats(fields);
-      components[key] = std::move(fields);
-    }
-    entry["components"] = std::move(components);
-    ShortenFloats(entry["position"]);
-    objects[path] = std::move(entry);
-  }
+  for (const std::string& path : args) objects[path] = DumpObject(FindObject(path));
   tail["objects"] = std::move(objects);
   // Store keys may hold any bytes; invalid UTF-8 is shown as U+FFFD rather than failing.
   std::string line = j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);

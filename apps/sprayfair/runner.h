@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/defaults.h"
 #include "platform/core/engine.h"
 #include "platform/core/input.h"
 #include "platform/core/registry.h"
@@ -29,9 +30,9 @@ struct RunnerOptions {
   std::vector<SceneEntry> scenes;
   // Not owned; kept across `restart`. Required.
   Store* store = nullptr;
-  float dt = 1.0f / 60.0f;
+  float dt = kDefaultFrameTime;
   // The screen in pixels (touch positions, camera rays), kept across `restart`.
-  int width = 540, height = 960;
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
   // Seeds the game's random numbers (the same on every engine `restart` makes); without it
   // the game seeds from the clock.
   std::optional<uint64_t> seed;

@@ -32,7 +32,6 @@
 namespace sf {
 namespace {
 
-constexpr const char* kClick = "sounds/click.wav";
 
 class Desktop final : public DesktopWindow {
  public:
@@ -148,7 +147,7 @@ class Desktop final : public DesktopWindow {
     for (int i = 0; audio_ && i < 500 && SDL_GetQueuedAudioSize(audio_) > 0; ++i) SDL_Delay(10);
   }
 
-  void Click() { mixer_->PlayOnce(kClick, 0.8f); }
+  void Click() { mixer_->PlayOnce(kClickSound, kClickVolume); }
 
   bool Pump(Engine& engine) override { return Events(engine, false); }
 
@@ -301,7 +300,7 @@ class Desktop final : public DesktopWindow {
   Store& store_;
   Renderer renderer_;
   Texture frame_;
-  int width_ = 540, height_ = 960;
+  int width_ = kDefaultScreenWidth, height_ = kDefaultScreenHeight;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   bool uncovered_ = false;  // the window must be shown whole
@@ -324,7 +323,7 @@ int Desktop::Play() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kTick = std::chrono::microseconds(16667);
   Desktop& desktop = *this;
-  Engine engine(store_, std::make_unique<FixedClock>(1.0f / 60.0f));
+  Engine engine(store_, std::make_unique<FixedClock>(kDefaultFrameTime));
   content_.Install(engine);
   if (engine.SceneCount() == 0) {
     std::cerr << "sprayfair: the build list has no scenes\n";

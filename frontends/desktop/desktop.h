@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/defaults.h"
 #include "platform/core/engine.h"
 #include "platform/paint/texture.h"
 
@@ -17,7 +18,7 @@ class Content;
 class Store;
 
 struct DesktopSettings {
-  int width = 540, height = 960;  // the frame, and the engine's screen
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;  // the frame, and the engine's screen
   bool fullscreen = false;
   std::filesystem::path screenshots;  // where F12 saves the frame
   // Run on the engine before its first scene boots (the executable's facility hooks).
