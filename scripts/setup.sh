@@ -51,9 +51,14 @@ sf_install_packages() {
 }
 
 # Configures and builds one preset of CMakePresets.json (release, debug, asan).
+# `sf_build PRESET [TARGET...]`: everything of the preset, or only the targets named (and what
+# they need).
 sf_build() {
   local preset="$1"
-  (cd "$SF_ROOT" && cmake --preset "$preset" && cmake --build --preset "$preset" -j"$(sf_jobs)")
+  shift
+  local targets=()
+  [ "$#" -gt 0 ] && targets=(--target "$@")
+  (cd "$SF_ROOT" && cmake --preset "$preset" && cmake --build --preset "$preset" -j"$(sf_jobs)" "${targets[@]}")
 }
 
 # The web build (build/web/): Debian's emscripten, offline (no emscripten ports), with

@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -70,10 +73,20 @@ struct Ack {
   }
 }
 
+// The kill moments come from a fresh seed each run, or from SF_DURABILITY_SEED to replay the
+// run a failure names.
 TEST(FileStoreDurability, EveryAcknowledgedWriteSurvivesKill9) {
-  std::random_device seedSource;
-  const unsigned seed = seedSource();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  unsigned seed = std::random_device()();
+  if (const char* given = std::getenv("SF_DURABILITY_SEED")) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(given, &end, 10);
+    ASSERT_TRUE(*given != '\0' && *end == '\0' && errno == 0 && v <= std::numeric_limits<unsigned>::max())
+        << "SF_DURABILITY_SEED: expected a whole number from 0 to " << std::numeric_limits<unsigned>::max()
+        << ", found '" << given << "'";
+    seed = static_cast<unsigned>(v);
+  }
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with SF_DURABILITY_SEED=" + std::to_string(seed) + ")");
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayMs(5, 250);
 
