@@ -25,7 +25,7 @@ void LevelObjects::Start() {
 LevelObjects& LevelObjects::UpdateValues(const TextureLayer& layer) {
   if (PaintMask* mask = vyrMask.Get()) mask->SetMaskTexture(layer.Texture());
   if (SpriteDisplay* preview = virtualTexture.Get()) {
-    preview->SetSprite(layer.VirtualPicture());
+    preview->SetSprite(layer.VirtualPicture().Held());
     preview->gameObject().SetActive(true);
   }
   if (CountedColor* counted = colorLayer.Get()) counted->SetColor(layer.Color());

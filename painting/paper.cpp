@@ -133,13 +133,17 @@ void Paper::SeePart(const TextureLayer& layer) {
   partEnded_ = false;
   remaining_.reset();
   remainingFor_.reset();
+  openPicture_.reset();
   Paintable* sheet = Sheet();
-  const Texture* mask = layer.Texture().get();
-  if (!layer.isSpray() || !sheet || !mask || mask->empty()) return;
+  if (!layer.isSpray() || !sheet) return;
+  const std::shared_ptr<const Texture> mask = layer.Texture().Pixels();
+  if (!mask || mask->empty()) return;
   const Texture& tex = sheet->GetTexture();
   openAllowance_ = MaskAllowance(*mask, tex.width(), tex.height());
   if (openAllowance_.empty()) return;
   openPart_.emplace(openAllowance_, tex.width(), tex.height());
+  // Shared with the preview display while it shows the whole picture.
+  openPicture_ = layer.VirtualPicture().Pixels();
   const Color c = layer.Color();
   openColour_ = ToRgba8(PaintColor{c.r, c.g, c.b, c.a});
 }
@@ -161,6 +165,7 @@ float Paper::ShareNow(const EndedPart& ended) const {
 void Paper::FinishPart() {
   if (!openPart_ || partEnded_) return;
   partEnded_ = true;
+  openPicture_.reset();
   Paintable* sheet = Sheet();
   if (!sheet) return;
   EndedPart ended;
@@ -186,13 +191,13 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   Paintable* sheet = Sheet();
   const TextureLayer* layer = textureLayer();
   if (!openPart_ || partEnded_ || !sheet || !layer) return;
-  const TextureRef& picture = layer->VirtualPicture();
-  if (!picture) return;
+  const PictureRef& picture = layer->VirtualPicture();
+  if (!picture || !openPicture_) return;
   // Cut again only when the paint moved since the last cut.
   const std::optional<float> share = PaintedShare();
   if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
   remaining_ = std::make_shared<const Texture>(
-      openPart_->Remaining(*picture.get(), sheet->GetTexture(), openColour_, Tolerance()));
+      openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColour_, Tolerance()));
   remainingFor_ = share;
   preview.SetSprite(TextureRef{picture.path, remaining_});
 }
@@ -229,6 +234,8 @@ void Paper::OpenStep(int32_t stepId) {
   // Aliased on the table, so the layer lives as long as the sheet holds it.
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
+  // The mask is decoded once for the sheet's limit and the part's outline.
+  [[maybe_unused]] const std::shared_ptr<const Texture> mask = layer.Texture().Pixels();
   levelObjects.ActiveNextTool(layer).UpdateValues(layer);
   SeePart(layer);
   if (currentStep != 0)

@@ -116,6 +116,7 @@ class Paper : public Component, public Singleton<Paper> {
   std::vector<uint8_t> openAllowance_;
   Rgba8 openColour_;
   bool partEnded_ = false;
+  std::shared_ptr<const Texture> openPicture_;  // the open part's preview, decoded while it is open
   std::shared_ptr<const Texture> remaining_;  // the preview as last cut, and the share it was cut at
   std::optional<float> remainingFor_;
   std::vector<EndedPart> endedParts_;

@@ -14,6 +14,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/store.h"
 #include "platform/paint/texture.h"
+#include "platform/paint/texture_ref.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/widgets.h"
@@ -183,9 +184,14 @@ struct AssetEntry {
   std::vector<std::string> deps;     // the assets it refers to
 };
 
+// A picture of the content: decoded (textures), or kept as its file's bytes and decoded when
+// asked (pictures, PictureRef), or both when both were asked for.
 struct TextureEntry {
   std::shared_ptr<const Texture> texture;
+  std::shared_ptr<const TextureSource> picture;
   std::string error;
+  uint64_t bytes = 0;  // decoded, counted in the content's budget
+  bool usable() const { return texture || picture; }
 };
 
 // One load request (a scene, an asset, a folder): it sees the faults of every asset it uses,
@@ -341,6 +347,7 @@ class ContentImpl final : public Content {
   // From inside a file being read: the fault, if any, goes to the place of the reference.
   std::shared_ptr<Asset> ResolveAssetFrom(FileReader& r, const std::string& raw, const TypeInfo& type);
   std::shared_ptr<const Texture> ResolveTextureFrom(FileReader& r, const std::string& raw);
+  std::shared_ptr<const TextureSource> ResolvePictureFrom(FileReader& r, const std::string& raw);
   std::shared_ptr<const void> ResolveMeshFrom(FileReader& r, const std::string& shape);
 
  private:
@@ -348,7 +355,9 @@ class ContentImpl final : public Content {
   void ReadAssetFile(const std::string& path, AssetEntry& e, Session& s);
   void Replay(const std::string& path, Session& s);
   bool Faulty(const std::string& path, std::set<std::string>& seen) const;
-  TextureEntry& TextureAt(const std::string& path);
+  // The entry of a picture, checked once; `decoded`: its pixels are wanted now and kept, else
+  // only the file's bytes are.
+  TextureEntry& TextureAt(const std::string& path, bool decoded);
   // Drops the cached assets and textures that nothing outside the cache holds any more; they
   // are read again when asked for.
   void Trim();
@@ -381,8 +390,9 @@ std::shared_ptr<Asset> FileReader::ResolveAsset(const std::string& path, const T
 
 std::shared_ptr<const void> FileReader::ResolveResource(const std::string& kind, const std::string& path) {
   if (kind == "mesh") return content_.ResolveMeshFrom(*this, path);
+  if (kind == "picture") return content_.ResolvePictureFrom(*this, path);
   if (kind != "texture") {
-    FaultText("a resource kind the loader reads (texture, mesh)", Quote(kind));
+    FaultText("a resource kind the loader reads (texture, picture, mesh)", Quote(kind));
     return nullptr;
   }
   return content_.ResolveTextureFrom(*this, path);
@@ -1021,10 +1031,9 @@ void ContentImpl::Trim() {
   // Dropped pictures leave the budget of decoded pictures: it bounds what is held at once, so
   // a long play that reads a level's pictures again never runs it out.
   for (auto it = textures_.begin(); it != textures_.end();) {
-    const std::shared_ptr<const Texture>& t = it->second.texture;
-    if (t && t.use_count() == 1) {
-      textureBytes_ -= std::min<uint64_t>(textureBytes_, uint64_t{4} * static_cast<uint64_t>(t->width()) *
-                                                             static_cast<uint64_t>(t->height()));
+    const TextureEntry& e = it->second;
+    if (e.usable() && (!e.texture || e.texture.use_count() == 1) && (!e.picture || e.picture.use_count() == 1)) {
+      textureBytes_ -= std::min(textureBytes_, e.bytes);
       it = textures_.erase(it);
     } else {
       ++it;
@@ -1032,10 +1041,14 @@ void ContentImpl::Trim() {
   }
 }
 
-TextureEntry& ContentImpl::TextureAt(const std::string& path) {
+TextureEntry& ContentImpl::TextureAt(const std::string& path, bool decoded) {
   auto [it, fresh] = textures_.try_emplace(path);
   TextureEntry& e = it->second;
-  if (!fresh) return e;
+  if (!fresh) {
+    // Asked for decoded after being kept as bytes: decoded now, counted already.
+    if (decoded && !e.texture && e.picture) e.texture = e.picture->Pixels();
+    return e;
+  }
   auto bytes = files_->Read(path);
   if (!bytes) {
     e.error = Unreadable(path);
@@ -1044,11 +1057,13 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path) {
   std::string error;
   // The size a picture decodes to is in its header; the budget is checked before decoding.
   const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
+  uint64_t need = 0;
   if (bytes->size() >= 24 && bytes->compare(12, 4, "IHDR") == 0) {
     auto be32 = [head](size_t at) {
       return (uint64_t{head[at]} << 24) | (uint64_t{head[at + 1]} << 16) | (uint64_t{head[at + 2]} << 8) | head[at + 3];
     };
-    const uint64_t w = be32(16), h = be32(20), need = w * h * 4;
+    const uint64_t w = be32(16), h = be32(20);
+    need = w * h * 4;
     if (textureBytes_ + need > textureBudget_) {
       auto mib = [](uint64_t b) {
         return b < (1 << 20) ? std::to_string(b) + " bytes" : std::to_string((b + (1 << 20) - 1) >> 20) + " MiB";
@@ -1059,14 +1074,22 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path) {
       return e;
     }
   }
-  if (auto tex = DecodePng(bytes->data(), bytes->size(), path, &error)) {
-    textureBytes_ += uint64_t{4} * static_cast<uint64_t>(tex->width()) * static_cast<uint64_t>(tex->height());
-    e.texture = std::make_shared<const Texture>(std::move(*tex));
-  } else {
+  if (decoded) {
+    if (auto tex = DecodePng(bytes->data(), bytes->size(), path, &error)) {
+      e.bytes = uint64_t{4} * static_cast<uint64_t>(tex->width()) * static_cast<uint64_t>(tex->height());
+      e.texture = std::make_shared<const Texture>(std::move(*tex));
+    }
+  } else if (CheckPng(bytes->data(), bytes->size(), path, &error)) {
+    // A PNG that decodes has its header first, so `need` is its decoded size.
+    e.bytes = need;
+    e.picture = std::make_shared<const PngSource>(path, std::move(*bytes));
+  }
+  if (!e.usable()) {
     // The decoder names the file itself; the fault line already does.
     e.error = StartsWith(error, path + ": ") ? error.substr(path.size() + 2) : error;
     if (e.error.empty()) e.error = "not a PNG image";
   }
+  textureBytes_ += e.bytes;
   return e;
 }
 
@@ -1092,9 +1115,25 @@ std::shared_ptr<const Texture> ContentImpl::ResolveTextureFrom(FileReader& r, co
     r.FaultText("a content-relative PNG file path", Quote(raw) + " (" + why + ")");
     return nullptr;
   }
-  TextureEntry& e = TextureAt(raw);
+  TextureEntry& e = TextureAt(raw, true);
   if (!e.texture) r.FaultText("a readable PNG texture", Quote(raw) + " (" + e.error + ")");
   return e.texture;
+}
+
+std::shared_ptr<const TextureSource> ContentImpl::ResolvePictureFrom(FileReader& r, const std::string& raw) {
+  std::string why;
+  if (!CheckPathIn(raw, ".png", why)) {
+    r.FaultText("a content-relative PNG file path", Quote(raw) + " (" + why + ")");
+    return nullptr;
+  }
+  TextureEntry& e = TextureAt(raw, false);
+  if (!e.usable()) {
+    r.FaultText("a readable PNG texture", Quote(raw) + " (" + e.error + ")");
+    return nullptr;
+  }
+  // Decoded already for another field: shared as it is, and dropped by Trim only once
+  // neither holds it.
+  return e.picture ? e.picture : std::make_shared<const HeldTexture>(e.texture);
 }
 
 std::shared_ptr<const Texture> ContentImpl::LoadTexture(const std::string& path, std::vector<ContentFault>& faults) {
@@ -1103,7 +1142,7 @@ std::shared_ptr<const Texture> ContentImpl::LoadTexture(const std::string& path,
     faults.push_back({path, 0, "", "a content-relative PNG file path", Quote(path) + " (" + why + ")"});
     return nullptr;
   }
-  TextureEntry& e = TextureAt(path);
+  TextureEntry& e = TextureAt(path, true);
   if (!e.texture) faults.push_back({path, 0, "", "a readable PNG texture", e.error});
   return e.texture;
 }
@@ -1156,8 +1195,9 @@ std::vector<ContentFault> ContentImpl::CheckAll() {
       AssetEntry& e = Load(f, session);
       if (e.missing) out.push_back({f, 0, "", "an asset file", "nothing (" + e.missingWhy + ")"});
     } else if (EndsWith(f, ".png")) {
-      TextureEntry& e = TextureAt(f);
-      if (!e.texture) out.push_back({f, 0, "", "a readable PNG texture", e.error});
+      // Checked, not kept decoded.
+      TextureEntry& e = TextureAt(f, false);
+      if (!e.usable()) out.push_back({f, 0, "", "a readable PNG texture", e.error});
     } else if (EndsWith(f, ".ttf")) {
       // The interface font is read as the renderer will read it, so a damaged one is refused here.
       auto bytes = files_->Read(f);

@@ -130,8 +130,17 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 
 }  // namespace
 
-std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
-                                 std::string* error) {
+namespace {
+
+// The decoder's own pixels, `channels` a pixel (0: as the file has them), or nothing with the
+// error line.
+struct Decoded {
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels{nullptr, stbi_image_free};
+  int width = 0, height = 0;
+};
+
+std::optional<Decoded> DecodeWith(const void* bytes, size_t size, const std::string& name, int channels,
+                                  std::string* error) {
   const auto* in = static_cast<const uint8_t*>(bytes);
   if (size < sizeof kPngSignature || std::memcmp(in, kPngSignature, sizeof kPngSignature) != 0) {
     Report(error, name, "not a PNG image");
@@ -155,25 +164,38 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
       return std::nullopt;
     }
   }
-  int w = 0, h = 0, channels = 0;
+  Decoded d;
+  int actual = 0;
   // Owned at once: making the texture may throw, and the decoder's buffer must go with it.
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(in, static_cast<int>(size), &w, &h, &channels, 4), stbi_image_free);
-  if (!pixels) {
+  d.pixels.reset(stbi_load_from_memory(in, static_cast<int>(size), &d.width, &d.height, &actual, channels));
+  if (!d.pixels) {
     const char* reason = stbi_failure_reason();
     Report(error, name,
            std::string("corrupt PNG image (") + (reason ? reason : "unknown fault") + ")");
     return std::nullopt;
   }
-  if (w <= 0 || h <= 0 || w > Texture::kMaxPngSide || h > Texture::kMaxPngSide) {
-    Report(error, name, "PNG image of " + std::to_string(w) + "x" + std::to_string(h) +
+  if (d.width <= 0 || d.height <= 0 || d.width > Texture::kMaxPngSide || d.height > Texture::kMaxPngSide) {
+    Report(error, name, "PNG image of " + std::to_string(d.width) + "x" + std::to_string(d.height) +
                             " pixels; at most " + std::to_string(Texture::kMaxPngSide) + "x" +
                             std::to_string(Texture::kMaxPngSide));
     return std::nullopt;
   }
-  Texture texture(w, h);
-  std::memcpy(texture.data(), pixels.get(), texture.size_bytes());
+  return d;
+}
+
+}  // namespace
+
+std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
+                                 std::string* error) {
+  std::optional<Decoded> d = DecodeWith(bytes, size, name, 4, error);
+  if (!d) return std::nullopt;
+  Texture texture(d->width, d->height);
+  std::memcpy(texture.data(), d->pixels.get(), texture.size_bytes());
   return texture;
+}
+
+bool CheckPng(const void* bytes, size_t size, const std::string& name, std::string* error) {
+  return DecodeWith(bytes, size, name, 0, error).has_value();
 }
 
 std::optional<Texture> LoadPng(const std::string& path, std::string* error) {

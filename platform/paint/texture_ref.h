@@ -4,7 +4,12 @@
 //
 //   struct Layer { TextureRef texture; };   t.Field("texture", &Layer::texture);
 //   (registering the field needs platform/paint/texture_ref_codec.h)
+//
+// A PictureRef is authored the same way but holds no pixels: the content keeps the picture as
+// its file's bytes and decodes it when someone asks, for pictures needed only while a step
+// of a level is open (its mask and its preview).
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/reflect/codec_fwd.h"
@@ -20,9 +25,61 @@ struct TextureRef {
   explicit operator bool() const { return texture != nullptr; }
 };
 
-// Its codec is in platform/paint/texture_ref_codec.h, for the files that register texture
+// Where a picture's pixels come from while nobody holds them.
+class TextureSource {
+ public:
+  virtual ~TextureSource() = default;
+  // The pixels; null only when they cannot be had (a file that stopped decoding).
+  virtual std::shared_ptr<const Texture> Pixels() const = 0;
+};
+
+// A picture held as it was given (tests, pictures made at run time).
+class HeldTexture final : public TextureSource {
+ public:
+  explicit HeldTexture(std::shared_ptr<const Texture> texture) : texture_(std::move(texture)) {}
+  std::shared_ptr<const Texture> Pixels() const override { return texture_; }
+
+ private:
+  std::shared_ptr<const Texture> texture_;
+};
+
+// A PNG file's bytes, decoded when asked; the decoded pixels are shared by everyone asking
+// while one of them still holds them, and freed when the last lets go.
+class PngSource final : public TextureSource {
+ public:
+  PngSource(std::string name, std::string png) : name_(std::move(name)), png_(std::move(png)) {}
+  std::shared_ptr<const Texture> Pixels() const override;
+  size_t png_bytes() const { return png_.size(); }
+
+ private:
+  std::string name_;
+  std::string png_;
+  mutable std::mutex mutex_;
+  mutable std::weak_ptr<const Texture> decoded_;
+};
+
+struct PictureRef {
+  std::string path;                            // as authored; empty for none
+  std::shared_ptr<const TextureSource> source;  // null for none
+
+  PictureRef() = default;
+  PictureRef(std::string p, std::shared_ptr<const TextureSource> s) : path(std::move(p)), source(std::move(s)) {}
+  // A texture already in memory, held as it is.
+  PictureRef(const TextureRef& held)  // NOLINT(google-explicit-constructor): a held texture is a picture
+      : path(held.path), source(held.texture ? std::make_shared<HeldTexture>(held.texture) : nullptr) {}
+
+  explicit operator bool() const { return source != nullptr; }
+  // The pixels (decoded now unless someone holds them); null for none.
+  std::shared_ptr<const Texture> Pixels() const { return source ? source->Pixels() : nullptr; }
+  // The same picture with its pixels held, for as long as the answer is kept.
+  TextureRef Held() const { return TextureRef{path, Pixels()}; }
+};
+
+// Their codecs are in platform/paint/texture_ref_codec.h, for the files that register texture
 // fields.
 template <>
 struct Codec<TextureRef>;
+template <>
+struct Codec<PictureRef>;
 
 }  // namespace sf

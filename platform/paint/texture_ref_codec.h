@@ -24,4 +24,20 @@ struct Codec<TextureRef> {
   static void Copy(const TextureRef& s, TextureRef& d, CloneContext&) { d = s; }
 };
 
+// Authored as a texture; the loader checks the file as it reads the field and keeps its bytes.
+template <>
+struct Codec<PictureRef> {
+  static std::string Name() { return "texture"; }
+  static bool Read(PictureRef& v, const Json& j, ReadContext& ctx) {
+    if (j.is_null()) return v = PictureRef{}, true;
+    if (!j.is_string()) return ctx.Fault("a PNG file path or null", j), false;
+    auto source = std::static_pointer_cast<const TextureSource>(ctx.ResolveResource("picture", j.get<std::string>()));
+    if (!source) return false;
+    v = PictureRef(j.get<std::string>(), std::move(source));
+    return true;
+  }
+  static Json Write(const PictureRef& v) { return v.path.empty() ? Json(nullptr) : Json(v.path); }
+  static void Copy(const PictureRef& s, PictureRef& d, CloneContext&) { d = s; }
+};
+
 }  // namespace sf
