@@ -127,7 +127,7 @@ int Paper::Tolerance() const {
   return counted ? counted->tolerance : kDefaultColorTolerance;
 }
 
-void Paper::SeePart(const TextureLayer& layer) {
+void Paper::SeePart(const TextureLayer& layer, const Texture* mask) {
   openPart_.reset();
   openAllowance_.clear();
   partEnded_ = false;
@@ -135,15 +135,11 @@ void Paper::SeePart(const TextureLayer& layer) {
   remainingFor_.reset();
   openPicture_.reset();
   Paintable* sheet = Sheet();
-  if (!layer.isSpray() || !sheet) return;
-  const std::shared_ptr<const Texture> mask = layer.Texture().Pixels();
-  if (!mask || mask->empty()) return;
+  if (!layer.isSpray() || !sheet || !mask || mask->empty()) return;
   const Texture& tex = sheet->GetTexture();
   openAllowance_ = MaskAllowance(*mask, tex.width(), tex.height());
   if (openAllowance_.empty()) return;
   openPart_.emplace(openAllowance_, tex.width(), tex.height());
-  // Shared with the preview display while it shows the whole picture.
-  openPicture_ = layer.VirtualPicture().Pixels();
   const Color c = layer.Color();
   openColour_ = ToRgba8(PaintColor{c.r, c.g, c.b, c.a});
 }
@@ -234,10 +230,17 @@ void Paper::OpenStep(int32_t stepId) {
   // Aliased on the table, so the layer lives as long as the sheet holds it.
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
-  // The mask is decoded once for the sheet's limit and the part's outline.
-  [[maybe_unused]] const std::shared_ptr<const Texture> mask = layer.Texture().Pixels();
-  levelObjects.ActiveNextTool(layer).UpdateValues(layer);
-  SeePart(layer);
+  levelObjects.ActiveNextTool(layer);
+  {
+    // The mask is decoded once for the sheet's limit and the part's outline, and let go
+    // before the preview is decoded.
+    const std::shared_ptr<const Texture> mask = layer.Texture().Pixels();
+    levelObjects.UpdateMask(layer);
+    SeePart(layer, mask.get());
+  }
+  levelObjects.UpdatePreview(layer);
+  // Shared with the preview display while it shows the whole picture.
+  if (openPart_) openPicture_ = layer.VirtualPicture().Pixels();
   if (currentStep != 0)
     if (UIManager* ui = UIManager::Instance()) ui->SliderUp();
 }

@@ -104,7 +104,7 @@ class Paper : public Component, public Singleton<Paper> {
   Paintable* Sheet() const;
   int Tolerance() const;
   // Where the open spray step's part lies, from its mask; nothing for other kinds.
-  void SeePart(const TextureLayer& layer);
+  void SeePart(const TextureLayer& layer, const Texture* mask);
   // The open spray part ends: its share is kept and its rest starts filling in.
   void FinishPart();
   // The preview cut down to what is still to paint of the open part.
