@@ -76,3 +76,64 @@ TEST(TextureBudget, PicturesOfAnEndedSceneLeaveTheCacheAndTheBudget) {
 
 }  // namespace
 }  // namespace sf
+
+namespace sf {
+namespace {
+
+// A mask or preview field keeps no pixels: the loader checks the file and keeps its bytes,
+// and the pixels live only while someone holds them. The same file named by a texture field
+// as well is decoded once, for both.
+TEST(TextureBudget, PicturesAreCheckedAtLoadAndDecodedOnlyWhileHeld) {
+  auto files = std::make_shared<MemoryFiles>();
+  files->Put("build.json", R"({"format": 1, "scenes": ["scenes/a.json", "scenes/b.json"]})");
+  files->Put("scenes/a.json", R"({"format": 1, "objects": [{"name": "Sheet", "components": [
+      {"type": "Paintable", "fields": {"resolution": {"width": 2, "height": 2}}},
+      {"type": "PaintMask", "fields": {"texture": "textures/m.png"}}]}]})");
+  files->Put("scenes/b.json", R"({"format": 1, "objects": [{"name": "Sheet", "components": [
+      {"type": "Paintable", "fields": {"texture": "textures/m.png"}},
+      {"type": "PaintMask", "fields": {"texture": "textures/m.png"}}]}]})");
+  files->Put("textures/m.png", fuzz::TinyPng());
+  std::vector<ContentFault> faults;
+  std::unique_ptr<Content> content = Content::Open(files, faults);
+  ASSERT_TRUE(content);
+  MemoryStore store;
+  Engine engine(store, std::make_unique<FixedClock>(0.1f));
+  content->Install(engine);
+  engine.Boot(0);
+  engine.LoadScene(0);
+  engine.Frame();
+  for (const std::string& line : engine.TakeLog()) ADD_FAILURE() << line;
+  const PaintMask* mask = engine.activeScene()->FindComponent<PaintMask>();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(engine.activeScene()->FindComponent<Paintable>()->surface().has_mask()) << "applied at start";
+  std::shared_ptr<const Texture> pixels = mask->texture.Pixels();
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels.use_count(), 1) << "nobody else holds the decoded mask";
+  const std::string png = fuzz::TinyPng();
+  EXPECT_EQ(*pixels, *DecodePng(png.data(), png.size(), "tiny.png"));
+  EXPECT_EQ(mask->texture.Pixels(), pixels) << "shared while held";
+
+  engine.LoadScene(1);
+  engine.Frame();
+  const Scene& b = *engine.activeScene();
+  EXPECT_EQ(b.FindComponent<PaintMask>()->texture.Pixels(), b.FindComponent<Paintable>()->texture.texture);
+
+  // A picture that does not decode is the scene's fault at load, named as any texture's.
+  files->Put("textures/m.png", fuzz::TinyPng().substr(0, 40));
+  std::unique_ptr<Content> again = Content::Open(files, faults);
+  ASSERT_TRUE(again);
+  MemoryStore store2;
+  Engine engine2(store2, std::make_unique<FixedClock>(0.1f));
+  again->Install(engine2);
+  engine2.Boot(0);
+  engine2.LoadScene(0);
+  engine2.Frame();
+  std::string log;
+  for (const std::string& line : engine2.TakeLog()) log += line + "\n";
+  EXPECT_NE(log.find("/texture: expected a readable PNG texture, found \"textures/m.png\" (corrupt PNG"), std::string::npos)
+      << log;
+  EXPECT_EQ(engine2.activeScene()->FindComponent<PaintMask>(), nullptr) << "the faulty scene stays empty";
+}
+
+}  // namespace
+}  // namespace sf
