@@ -93,7 +93,11 @@ class Content {
                                        std::vector<ContentFault>& faults);
   virtual ~Content() = default;
 
+  // The folder on disk; empty for content opened from other files (memory).
   const std::filesystem::path& folder() const { return folder_; }
+  // Where its files come from; what else reads the content (the renderer's meshes and font)
+  // reads through these.
+  virtual std::shared_ptr<const ContentFiles> files() const = 0;
   // Content-relative scene files of the build list, in order ("" for an unusable entry).
   virtual const std::vector<std::string>& ScenePaths() const = 0;
   // One entry per scene file, in build-list order; building an entry loads its scene file

@@ -220,6 +220,7 @@ class ContentImpl final : public Content {
   bool ReadBuildList(std::vector<ContentFault>& faults);
 
   const std::vector<std::string>& ScenePaths() const override { return scenePaths_; }
+  std::shared_ptr<const ContentFiles> files() const override { return files_; }
   std::vector<SceneEntry> BuildList() override;
   bool BuildScene(const std::string& path, Scene& scene, std::vector<ContentFault>& faults) override;
   std::shared_ptr<Asset> LoadAsset(const std::string& path, const TypeInfo& type,
