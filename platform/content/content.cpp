@@ -342,7 +342,8 @@ void ContentImpl::Trim() {
   // a long play that reads a level's pictures again never runs it out.
   for (auto it = textures_.begin(); it != textures_.end();) {
     const TextureEntry& e = it->second;
-    if (e.usable() && (!e.texture || e.texture.use_count() == 1) && (!e.picture || e.picture.use_count() == 1)) {
+    // A refusal goes too: one for the budget holds only while the pictures held then are.
+    if ((!e.texture || e.texture.use_count() == 1) && (!e.picture || e.picture.use_count() == 1)) {
       textureBytes_ -= std::min(textureBytes_, e.bytes);
       it = textures_.erase(it);
     } else {

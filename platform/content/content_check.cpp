@@ -8,6 +8,8 @@
 
 namespace sf::loader {
 
+// Each file is checked on its own and what only the check held is let go before the next, so
+// a folder of many levels is checked in the memory (and the picture budget) of one.
 std::vector<ContentFault> ContentImpl::CheckAll() {
   std::vector<ContentFault> out = openFaults_;
   MemoryStore store;
@@ -16,13 +18,19 @@ std::vector<ContentFault> ContentImpl::CheckAll() {
   for (size_t i = 0; i < scenePaths_.size(); ++i) {
     if (scenePaths_[i].empty() || !scenes.insert(scenePaths_[i]).second) continue;
     if (!files_->Exists(scenePaths_[i])) continue;  // build.json's own fault says so
-    Scene scene(engine, sceneNames_[i], static_cast<int>(i));
-    BuildScene(scenePaths_[i], scene, out);
+    {
+      Scene scene(engine, sceneNames_[i], static_cast<int>(i));
+      BuildScene(scenePaths_[i], scene, out);
+    }
+    Trim();
   }
   for (const std::string& f : files_->List("scenes", true)) {
     if (!EndsWith(f, ".json") || !scenes.insert(f).second) continue;
-    Scene scene(engine, Stem(f), -1);
-    BuildScene(f, scene, out);
+    {
+      Scene scene(engine, Stem(f), -1);
+      BuildScene(f, scene, out);
+    }
+    Trim();
   }
   for (const std::string& f : files_->List("", true)) {
     if (f == "build.json" || StartsWith(f, "schema/") || scenes.count(f)) continue;
@@ -40,6 +48,7 @@ std::vector<ContentFault> ContentImpl::CheckAll() {
       std::string why = bytes ? Font::Check(*bytes) : Unreadable(f);
       if (!why.empty()) out.push_back({f, 0, "", "a usable TrueType font", "a damaged one (" + why + ")"});
     }
+    Trim();
   }
   // Assets shared by several files are reported once.
   std::vector<ContentFault> unique;

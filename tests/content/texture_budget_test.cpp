@@ -18,7 +18,12 @@ namespace {
 TEST(TextureBudget, APicturePastTheBudgetIsAFaultNamingTheFile) {
   auto files = std::make_shared<MemoryFiles>();
   files->Put("build.json", R"({"format": 1, "scenes": ["scenes/s.json"]})");
-  files->Put("scenes/s.json", R"({"format": 1, "objects": []})");
+  // The scene holds three pictures at once; the folder's check then takes each file alone.
+  std::string objects;
+  for (const char* name : {"a", "b", "c"})
+    objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + name +
+               R"(", "components": [{"type": "Paintable", "fields": {"texture": "textures/)" + name + R"(.png"}}]})";
+  files->Put("scenes/s.json", R"({"format": 1, "objects": [)" + objects + "]}");
   for (const char* name : {"a", "b", "c"}) files->Put(std::string("textures/") + name + ".png", fuzz::TinyPng());
   // A header claiming 8192 x 8192 is refused from the header alone, never decoded.
   std::string huge = fuzz::TinyPng();
@@ -31,10 +36,11 @@ TEST(TextureBudget, APicturePastTheBudgetIsAFaultNamingTheFile) {
   std::vector<std::string> lines;
   for (const ContentFault& f : content->CheckAll()) lines.push_back(f.ToString());
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "textures/c.png: expected a readable PNG texture, found a 2x2 picture (16 bytes decoded) past the "
-                       "content's budget for decoded pictures, 32 bytes (32 bytes already used)",
+                       "scenes/s.json:1: /objects/2/components/0/fields/texture: expected a readable PNG texture, found "
+                       "\"textures/c.png\" (a 2x2 picture (16 bytes decoded) past the content's budget for decoded "
+                       "pictures, 32 bytes (32 bytes already used))",
                        "textures/huge.png: expected a readable PNG texture, found a 8192x8192 picture (256 MiB "
-                       "decoded) past the content's budget for decoded pictures, 32 bytes (32 bytes already used)"}));
+                       "decoded) past the content's budget for decoded pictures, 32 bytes (0 bytes already used)"}));
 }
 
 }  // namespace
