@@ -131,7 +131,6 @@ void Paper::SeePart(const TextureLayer& layer, const Texture* mask) {
   openPart_.reset();
   openAllowance_.clear();
   partEnded_ = false;
-  remaining_.reset();
   remainingFor_.reset();
   openPicture_.reset();
   Paintable* sheet = Sheet();
@@ -192,10 +191,18 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   // Cut again only when the paint moved since the last cut.
   const std::optional<float> share = PaintedShare();
   if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
-  remaining_ = std::make_shared<const Texture>(
+  const std::shared_ptr<Texture> last = LetGoOfTheCut();
+  remaining_ = std::make_shared<Texture>(
       openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColour_, Tolerance()));
   remainingFor_ = share;
   preview.SetSprite(TextureRef{picture.path, remaining_});
+}
+
+std::shared_ptr<Texture> Paper::LetGoOfTheCut() {
+  std::shared_ptr<Texture> last = std::move(remaining_);
+  // Only while the display alone shares it with us.
+  if (last && last.use_count() <= 2) *last = Texture();
+  return last;
 }
 
 void Paper::Update() {
@@ -231,6 +238,7 @@ void Paper::OpenStep(int32_t stepId) {
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
   levelObjects.ActiveNextTool(layer);
+  const std::shared_ptr<Texture> lastCut = LetGoOfTheCut();
   {
     // The mask is decoded once for the sheet's limit and the part's outline, and let go
     // before the preview is decoded.

@@ -109,6 +109,11 @@ class Paper : public Component, public Singleton<Paper> {
   void FinishPart();
   // The preview cut down to what is still to paint of the open part.
   void ShowRemaining(SpriteDisplay& preview);
+  // Frees the last cut's pixels before another picture is made for the display, while its
+  // texture lives on (empty) until the display shows the new one: the renderer knows a
+  // picture by its address, and a new picture made at a freed one's address would be taken
+  // for it. Answers the emptied texture to hold for that time.
+  std::shared_ptr<Texture> LetGoOfTheCut();
 
   std::shared_ptr<TextureLayer> textureLayer_;  // shares ownership with its table
   // The open spray step's part, while the sheet can see it; ended once its step ended.
@@ -117,7 +122,9 @@ class Paper : public Component, public Singleton<Paper> {
   Rgba8 openColour_;
   bool partEnded_ = false;
   std::shared_ptr<const Texture> openPicture_;  // the open part's preview, decoded while it is open
-  std::shared_ptr<const Texture> remaining_;  // the preview as last cut, and the share it was cut at
+  // The preview as last cut, and the share it was cut at. Ours, so emptied (not const) before
+  // the next picture is made: see LetGoOfTheCut.
+  std::shared_ptr<Texture> remaining_;
   std::optional<float> remainingFor_;
   std::vector<EndedPart> endedParts_;
   std::vector<Fill> fills_;
