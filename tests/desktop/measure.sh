@@ -114,6 +114,12 @@ if [ -n "${ROAD:-}" ]; then
     "$binary" --store "$work/store-road" --autoplay "$work/road.txt" >"$work/out-road" 2>&1 ||
     { echo "measure: the road did not play to its end"; tail -5 "$work/out-road"; exit 1; }
   echo "road, window:     $(cat "$work/peak") kB peak (ru_maxrss) over $((SECONDS - start)) s"
+  # Without a sound device: --autoplay runs game time ahead of the clock, and the sound it
+  # queues for the device meanwhile counts in the figure above.
+  SDL_AUDIODRIVER=none /usr/bin/time -f '%M' -o "$work/peak" \
+    "$binary" --store "$work/store-road-muted" --autoplay "$work/road.txt" >"$work/out-road" 2>&1 ||
+    { echo "measure: the road did not play to its end"; tail -5 "$work/out-road"; exit 1; }
+  echo "road, window, no sound device: $(cat "$work/peak") kB peak"
   echo "road, headless:   $(awk -v v="$headless" 'BEGIN { printf "%d", v * 1000 }') kB peak (sf_bench RoadPeakMemory)"
   exit 0
 fi
