@@ -191,17 +191,17 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   // Cut again only when the paint moved since the last cut.
   const std::optional<float> share = PaintedShare();
   if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
-  const std::shared_ptr<Texture> last = LetGoOfTheCut();
+  const std::shared_ptr<Texture> last = LetGoOfTheCut(&preview);
   remaining_ = std::make_shared<Texture>(
       openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColour_, Tolerance()));
   remainingFor_ = share;
   preview.SetSprite(TextureRef{picture.path, remaining_});
 }
 
-std::shared_ptr<Texture> Paper::LetGoOfTheCut() {
+std::shared_ptr<Texture> Paper::LetGoOfTheCut(const SpriteDisplay* display) {
   std::shared_ptr<Texture> last = std::move(remaining_);
-  // Only while the display alone shares it with us.
-  if (last && last.use_count() <= 2) *last = Texture();
+  const long shown = display && display->sprite.texture == last ? 1 : 0;
+  if (last && last.use_count() == 1 + shown) *last = Texture();
   return last;
 }
 
@@ -238,7 +238,8 @@ void Paper::OpenStep(int32_t stepId) {
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
   levelObjects.ActiveNextTool(layer);
-  const std::shared_ptr<Texture> lastCut = LetGoOfTheCut();
+  // Held (empty) until the display shows the next step's picture.
+  const std::shared_ptr<Texture> lastCut = LetGoOfTheCut(levelObjects.virtualTexture.Get());
   {
     // The mask is decoded once for the sheet's limit and the part's outline, and let go
     // before the preview is decoded.

@@ -112,8 +112,9 @@ class Paper : public Component, public Singleton<Paper> {
   // Frees the last cut's pixels before another picture is made for the display, while its
   // texture lives on (empty) until the display shows the new one: the renderer knows a
   // picture by its address, and a new picture made at a freed one's address would be taken
-  // for it. Answers the emptied texture to hold for that time.
-  std::shared_ptr<Texture> LetGoOfTheCut();
+  // for it. Emptied only when nothing but `display` shares it. Answers the texture to hold
+  // for that time.
+  std::shared_ptr<Texture> LetGoOfTheCut(const SpriteDisplay* display);
 
   std::shared_ptr<TextureLayer> textureLayer_;  // shares ownership with its table
   // The open spray step's part, while the sheet can see it; ended once its step ended.
