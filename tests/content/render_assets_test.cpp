@@ -41,7 +41,7 @@ TEST(ContentRenderAssets, MeshesAndTheFontAreReadThroughTheContentsFiles) {
 
   RenderAssets assets = ContentRenderAssets(*content);
   EXPECT_EQ(assets.file("meshes/tri.obj"), mesh);
-  EXPECT_EQ(assets.file(Renderer::kFontPath), font);
+  EXPECT_TRUE(assets.file(Renderer::kFontPath) == font) << "the font held in memory";
   EXPECT_FALSE(assets.file("meshes/none.obj"));
 
   // Drawn with the font held in memory: the text is drawn, no fault is logged.
