@@ -234,12 +234,17 @@ void Paper::OpenStep(int32_t stepId) {
 
   openNextStep.Invoke();
   currentStep = stepId;
+  const std::shared_ptr<TextureLayer> previous = std::move(textureLayer_);
   // Aliased on the table, so the layer lives as long as the sheet holds it.
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
   levelObjects.ActiveNextTool(layer);
-  // Held (empty) until the display shows the next step's picture.
-  const std::shared_ptr<Texture> lastCut = LetGoOfTheCut(levelObjects.virtualTexture.Get());
+  // What the display showed (the last cut, or the last step's whole preview) goes before the
+  // next pictures are decoded, its texture held (empty) until the display shows the next one.
+  SpriteDisplay* display = levelObjects.virtualTexture.Get();
+  const std::shared_ptr<Texture> lastCut = LetGoOfTheCut(display);
+  const std::shared_ptr<const Texture> lastShown =
+      previous && display ? previous->VirtualPicture().LetGo(display->sprite.texture) : nullptr;
   {
     // The mask is decoded once for the sheet's limit and the part's outline, and let go
     // before the preview is decoded.

@@ -31,6 +31,11 @@ class TextureSource {
   virtual ~TextureSource() = default;
   // The pixels; null only when they cannot be had (a file that stopped decoding).
   virtual std::shared_ptr<const Texture> Pixels() const = 0;
+  // Frees the pixels `held` (given by Pixels) now, when nothing but `held` holds them and the
+  // source can; the texture itself lives on, empty, in the answer. Keep the answer until the
+  // picture that replaces it has been made: the renderer knows a picture by its address, and
+  // one made where a freed one was would be taken for it.
+  virtual std::shared_ptr<const Texture> LetGo(const std::shared_ptr<const Texture>& held) const { return held; }
 };
 
 // A picture held as it was given (tests, pictures made at run time).
@@ -49,13 +54,14 @@ class PngSource final : public TextureSource {
  public:
   PngSource(std::string name, std::string png) : name_(std::move(name)), png_(std::move(png)) {}
   std::shared_ptr<const Texture> Pixels() const override;
+  std::shared_ptr<const Texture> LetGo(const std::shared_ptr<const Texture>& held) const override;
   size_t png_bytes() const { return png_.size(); }
 
  private:
   std::string name_;
   std::string png_;
   mutable std::mutex mutex_;
-  mutable std::weak_ptr<const Texture> decoded_;
+  mutable std::weak_ptr<Texture> decoded_;  // made here, so ours to empty (LetGo)
 };
 
 struct PictureRef {
@@ -73,6 +79,10 @@ struct PictureRef {
   std::shared_ptr<const Texture> Pixels() const { return source ? source->Pixels() : nullptr; }
   // The same picture with its pixels held, for as long as the answer is kept.
   TextureRef Held() const { return TextureRef{path, Pixels()}; }
+  // See TextureSource::LetGo.
+  std::shared_ptr<const Texture> LetGo(const std::shared_ptr<const Texture>& held) const {
+    return source ? source->LetGo(held) : held;
+  }
 };
 
 // Their codecs are in platform/paint/texture_ref_codec.h, for the files that register texture

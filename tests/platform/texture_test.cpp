@@ -1,4 +1,5 @@
 #include "platform/paint/texture.h"
+#include "platform/paint/texture_ref.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -168,6 +169,27 @@ TEST(TextureTest, EveryKindOfPngDecodesToTheRgbaItMeans) {
   EXPECT_FALSE(DecodePng(png.data(), png.size(), "cut.png", &decodeError));
   EXPECT_EQ(checkError, decodeError);
   EXPECT_EQ(checkError.rfind("cut.png: ", 0), 0u) << checkError;
+}
+
+// A picture kept as its file's bytes: decoded when asked, shared while held, and emptied on
+// request only when nobody else holds it (the emptied texture stays alive for the caller).
+TEST(TextureTest, APngSourceDecodesWhenAskedAndLetsGoOnlyWhatNobodyElseHolds) {
+  const std::string png = HandPng(2, 1, 2, 8, std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
+  PngSource source("p.png", png);
+  std::shared_ptr<const Texture> a = source.Pixels();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->At(1, 0), (Rgba8{4, 5, 6, 255}));
+  std::shared_ptr<const Texture> b = source.Pixels();
+  EXPECT_EQ(a, b) << "shared while held";
+  EXPECT_EQ(source.LetGo(a), a);
+  EXPECT_FALSE(a->empty()) << "b holds it too";
+  b.reset();
+  std::shared_ptr<const Texture> kept = source.LetGo(a);
+  EXPECT_EQ(kept, a);
+  EXPECT_TRUE(a->empty());
+  std::shared_ptr<const Texture> again = source.Pixels();
+  EXPECT_NE(again, a) << "decoded afresh, at another address";
+  EXPECT_EQ(again->At(1, 0), (Rgba8{4, 5, 6, 255}));
 }
 
 TEST(TextureTest, LoadFailuresGiveOneLineNamingTheFile) {
