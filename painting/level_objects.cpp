@@ -22,10 +22,18 @@ void LevelObjects::Start() {
   ui->sliderController.UpdateSlider();
 }
 
-LevelObjects& LevelObjects::UpdateValues(const TextureLayer& layer) {
+LevelObjects& LevelObjects::UpdateValues(const TextureLayer& layer) { return UpdateMask(layer).UpdatePreview(layer); }
+
+LevelObjects& LevelObjects::UpdateMask(const TextureLayer& layer) {
   if (PaintMask* mask = vyrMask.Get()) mask->SetMaskTexture(layer.Texture());
+  return *this;
+}
+
+LevelObjects& LevelObjects::UpdatePreview(const TextureLayer& layer) {
   if (SpriteDisplay* preview = virtualTexture.Get()) {
-    preview->SetSprite(layer.VirtualPicture());
+    // The last picture shown stays held until the next one is decoded: the renderer knows a
+    // picture by its address, and a new one must not take the old one's place unseen.
+    preview->SetSprite(layer.VirtualPicture().Held());
     preview->gameObject().SetActive(true);
   }
   if (CountedColor* counted = colorLayer.Get()) counted->SetColor(layer.Color());

@@ -31,6 +31,10 @@ struct LevelObjects {
   // Points the mask, the preview and the counted colour at the step's layer, and shows the
   // preview.
   LevelObjects& UpdateValues(const TextureLayer& layer);
+  // The same in two halves, so a step's large pictures need not be decoded at once: the mask,
+  // then the preview and the counted colour.
+  LevelObjects& UpdateMask(const TextureLayer& layer);
+  LevelObjects& UpdatePreview(const TextureLayer& layer);
   // Hides the previous step's tool, then gives the next tool of the layer's kind the layer
   // and shows it. Without a tool of that kind the step runs with no tool.
   LevelObjects& ActiveNextTool(const TextureLayer& layer);

@@ -127,14 +127,13 @@ int Paper::Tolerance() const {
   return counted ? counted->tolerance : kDefaultColorTolerance;
 }
 
-void Paper::SeePart(const TextureLayer& layer) {
+void Paper::SeePart(const TextureLayer& layer, const Texture* mask) {
   openPart_.reset();
   openAllowance_.clear();
   partEnded_ = false;
-  remaining_.reset();
   remainingFor_.reset();
+  openPicture_.reset();
   Paintable* sheet = Sheet();
-  const Texture* mask = layer.Texture().get();
   if (!layer.isSpray() || !sheet || !mask || mask->empty()) return;
   const Texture& tex = sheet->GetTexture();
   openAllowance_ = MaskAllowance(*mask, tex.width(), tex.height());
@@ -161,6 +160,7 @@ float Paper::ShareNow(const EndedPart& ended) const {
 void Paper::FinishPart() {
   if (!openPart_ || partEnded_) return;
   partEnded_ = true;
+  openPicture_.reset();
   Paintable* sheet = Sheet();
   if (!sheet) return;
   EndedPart ended;
@@ -186,15 +186,23 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   Paintable* sheet = Sheet();
   const TextureLayer* layer = textureLayer();
   if (!openPart_ || partEnded_ || !sheet || !layer) return;
-  const TextureRef& picture = layer->VirtualPicture();
-  if (!picture) return;
+  const PictureRef& picture = layer->VirtualPicture();
+  if (!picture || !openPicture_) return;
   // Cut again only when the paint moved since the last cut.
   const std::optional<float> share = PaintedShare();
   if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
-  remaining_ = std::make_shared<const Texture>(
-      openPart_->Remaining(*picture.get(), sheet->GetTexture(), openColour_, Tolerance()));
+  const std::shared_ptr<Texture> last = LetGoOfTheCut(&preview);
+  remaining_ = std::make_shared<Texture>(
+      openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColour_, Tolerance()));
   remainingFor_ = share;
   preview.SetSprite(TextureRef{picture.path, remaining_});
+}
+
+std::shared_ptr<Texture> Paper::LetGoOfTheCut(const SpriteDisplay* display) {
+  std::shared_ptr<Texture> last = std::move(remaining_);
+  const long shown = display && display->sprite.texture == last ? 1 : 0;
+  if (last && last.use_count() == 1 + shown) *last = Texture();
+  return last;
 }
 
 void Paper::Update() {
@@ -226,11 +234,27 @@ void Paper::OpenStep(int32_t stepId) {
 
   openNextStep.Invoke();
   currentStep = stepId;
+  const std::shared_ptr<TextureLayer> previous = std::move(textureLayer_);
   // Aliased on the table, so the layer lives as long as the sheet holds it.
   textureLayer_ = std::shared_ptr<TextureLayer>(table, table->GetLayer());
   const TextureLayer& layer = *textureLayer_;
-  levelObjects.ActiveNextTool(layer).UpdateValues(layer);
-  SeePart(layer);
+  levelObjects.ActiveNextTool(layer);
+  // What the display showed (the last cut, or the last step's whole preview) goes before the
+  // next pictures are decoded, its texture held (empty) until the display shows the next one.
+  SpriteDisplay* display = levelObjects.virtualTexture.Get();
+  const std::shared_ptr<Texture> lastCut = LetGoOfTheCut(display);
+  const std::shared_ptr<const Texture> lastShown =
+      previous && display ? previous->VirtualPicture().LetGo(display->sprite.texture) : nullptr;
+  {
+    // The mask is decoded once for the sheet's limit and the part's outline, and let go
+    // before the preview is decoded.
+    const std::shared_ptr<const Texture> mask = layer.Texture().Pixels();
+    levelObjects.UpdateMask(layer);
+    SeePart(layer, mask.get());
+  }
+  levelObjects.UpdatePreview(layer);
+  // Shared with the preview display while it shows the whole picture.
+  if (openPart_) openPicture_ = layer.VirtualPicture().Pixels();
   if (currentStep != 0)
     if (UIManager* ui = UIManager::Instance()) ui->SliderUp();
 }

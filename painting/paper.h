@@ -104,11 +104,17 @@ class Paper : public Component, public Singleton<Paper> {
   Paintable* Sheet() const;
   int Tolerance() const;
   // Where the open spray step's part lies, from its mask; nothing for other kinds.
-  void SeePart(const TextureLayer& layer);
+  void SeePart(const TextureLayer& layer, const Texture* mask);
   // The open spray part ends: its share is kept and its rest starts filling in.
   void FinishPart();
   // The preview cut down to what is still to paint of the open part.
   void ShowRemaining(SpriteDisplay& preview);
+  // Frees the last cut's pixels before another picture is made for the display, while its
+  // texture lives on (empty) until the display shows the new one: the renderer knows a
+  // picture by its address, and a new picture made at a freed one's address would be taken
+  // for it. Emptied only when nothing but `display` shares it. Answers the texture to hold
+  // for that time.
+  std::shared_ptr<Texture> LetGoOfTheCut(const SpriteDisplay* display);
 
   std::shared_ptr<TextureLayer> textureLayer_;  // shares ownership with its table
   // The open spray step's part, while the sheet can see it; ended once its step ended.
@@ -116,7 +122,10 @@ class Paper : public Component, public Singleton<Paper> {
   std::vector<uint8_t> openAllowance_;
   Rgba8 openColour_;
   bool partEnded_ = false;
-  std::shared_ptr<const Texture> remaining_;  // the preview as last cut, and the share it was cut at
+  std::shared_ptr<const Texture> openPicture_;  // the open part's preview, decoded while it is open
+  // The preview as last cut, and the share it was cut at. Ours, so emptied (not const) before
+  // the next picture is made: see LetGoOfTheCut.
+  std::shared_ptr<Texture> remaining_;
   std::optional<float> remainingFor_;
   std::vector<EndedPart> endedParts_;
   std::vector<Fill> fills_;

@@ -20,8 +20,9 @@ class TextureLayer {
   virtual ~TextureLayer() = default;
 
   TypeOfTool tool = TypeOfTool::spray;  // not authored; only the base Tool() reads it
-  TextureRef texture;                   // mask texture of the step
-  TextureRef virtualPicture;            // preview picture; sprite displays take its path
+  // Decoded only while their step is open: a level's pictures are large and its steps many.
+  PictureRef texture;                   // mask texture of the step
+  PictureRef virtualPicture;            // preview picture; sprite displays take its path
 
   // Virtual operations, in slot order.
   virtual sf::Color Color() const { return sf::Color::Black(); }
@@ -35,8 +36,8 @@ class TextureLayer {
   virtual float PressTime() const { return storedPressTime_; }
   virtual void PressTime(float value) { storedPressTime_ = value; }
 
-  const TextureRef& Texture() const { return texture; }
-  const TextureRef& VirtualPicture() const { return virtualPicture; }
+  const PictureRef& Texture() const { return texture; }
+  const PictureRef& VirtualPicture() const { return virtualPicture; }
 
   // None until a spray layer starts.
   const std::optional<CellArray>& cells() const { return cells_; }

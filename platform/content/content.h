@@ -93,7 +93,11 @@ class Content {
                                        std::vector<ContentFault>& faults);
   virtual ~Content() = default;
 
+  // The folder on disk; empty for content opened from other files (memory).
   const std::filesystem::path& folder() const { return folder_; }
+  // Where its files come from; what else reads the content (the renderer's meshes and font)
+  // reads through these.
+  virtual std::shared_ptr<const ContentFiles> files() const = 0;
   // Content-relative scene files of the build list, in order ("" for an unusable entry).
   virtual const std::vector<std::string>& ScenePaths() const = 0;
   // One entry per scene file, in build-list order; building an entry loads its scene file
@@ -123,9 +127,11 @@ class Content {
   // asset (except under schema/) and every .png file. Faults are grouped by file.
   virtual std::vector<ContentFault> CheckAll() = 0;
 
-  // The decoded pictures of one content folder share this many bytes (RGBA8, 4 a pixel): a
-  // picture that would take them past it is refused as a fault. The shipped game needs about
-  // 21 MiB today and some 650 MiB with ~80 levels of 1024 x 1024 masks and previews.
+  // The pictures the content holds at once share this many bytes, each counted at its decoded
+  // size (RGBA8, 4 a pixel) also while kept as its file's bytes: a picture that would take
+  // them past it is refused as a fault. What an ended scene alone used leaves the count, so
+  // a play (and the folder's check) holds about one level's pictures: some 50 MiB for a level
+  // of six steps of 1024 x 1024 masks and previews.
   static constexpr uint64_t kTextureBudget = uint64_t{1} << 30;
   // For tests: a smaller budget.
   void SetTextureBudget(uint64_t bytes) { textureBudget_ = bytes; }

@@ -14,8 +14,7 @@ RenderAssets ContentRenderAssets(Content& content) {
     if (!t && error) *error = faults.empty() ? path + ": picture not found" : faults.front().ToString();
     return t;
   };
-  auto files = std::make_shared<DiskFiles>(content.folder());
-  a.file = [files](const std::string& path) { return files->Read(path); };
+  a.file = [files = content.files()](const std::string& path) { return files->Read(path); };
   return a;
 }
 

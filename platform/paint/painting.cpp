@@ -143,7 +143,7 @@ Paintable* PaintMask::target() const {
   return GetComponent<Paintable>();
 }
 
-void PaintMask::SetMaskTexture(const TextureRef& mask) {
+void PaintMask::SetMaskTexture(const PictureRef& mask) {
   texture = mask;
   if (IsActiveAndEnabled()) Apply();
 }
@@ -153,8 +153,9 @@ void PaintMask::Apply() {
   if (Paintable* old = applied_.Get(); old && old != p) old->surface().ClearMask();
   applied_ = p;
   if (!p) return;
-  if (texture && !texture.get()->empty())
-    p->surface().SetMask(*texture.get());
+  const std::shared_ptr<const Texture> pixels = texture.Pixels();
+  if (pixels && !pixels->empty())
+    p->surface().SetMask(*pixels);
   else
     p->surface().ClearMask();
 }

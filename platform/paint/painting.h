@@ -59,13 +59,14 @@ class Paintable : public Component {
 // Limits where a paintable takes paint: white opaque mask pixels allow, black or transparent
 // forbid (luminance times alpha). In force while this component is switched on and active;
 // the mask is sampled when applied, so later edits of the texture do not reach the sheet.
+// Its pixels are decoded only while being applied: the sheet keeps its own sampling of them.
 class PaintMask : public Component {
  public:
   Ref<Paintable> paintable;  // null: the paintable on this object
-  TextureRef texture;        // null: no limit
+  PictureRef texture;        // null: no limit
 
   // Sets the mask texture and applies it at once; a null reference clears the mask.
-  void SetMaskTexture(const TextureRef& mask);
+  void SetMaskTexture(const PictureRef& mask);
   Paintable* target() const;
 
   void OnEnable() override;

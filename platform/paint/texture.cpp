@@ -130,8 +130,18 @@ constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n
 
 }  // namespace
 
-std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
-                                 std::string* error) {
+namespace {
+
+// The decoder's own pixels, `channels` a pixel (0: as the file has them), or nothing with the
+// error line.
+struct Decoded {
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels{nullptr, stbi_image_free};
+  int width = 0, height = 0;
+  int channels = 0;  // of the pixels given: as asked, or the file's own
+};
+
+std::optional<Decoded> DecodeWith(const void* bytes, size_t size, const std::string& name, int channels,
+                                  std::string* error) {
   const auto* in = static_cast<const uint8_t*>(bytes);
   if (size < sizeof kPngSignature || std::memcmp(in, kPngSignature, sizeof kPngSignature) != 0) {
     Report(error, name, "not a PNG image");
@@ -155,25 +165,76 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
       return std::nullopt;
     }
   }
-  int w = 0, h = 0, channels = 0;
+  Decoded d;
+  int own = 0;
   // Owned at once: making the texture may throw, and the decoder's buffer must go with it.
-  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load_from_memory(in, static_cast<int>(size), &w, &h, &channels, 4), stbi_image_free);
-  if (!pixels) {
+  d.pixels.reset(stbi_load_from_memory(in, static_cast<int>(size), &d.width, &d.height, &own, channels));
+  d.channels = channels != 0 ? channels : own;
+  if (d.channels < 1 || d.channels > 4) {
+    Report(error, name, "corrupt PNG image (unknown channel count)");
+    return std::nullopt;
+  }
+  if (!d.pixels) {
     const char* reason = stbi_failure_reason();
     Report(error, name,
            std::string("corrupt PNG image (") + (reason ? reason : "unknown fault") + ")");
     return std::nullopt;
   }
-  if (w <= 0 || h <= 0 || w > Texture::kMaxPngSide || h > Texture::kMaxPngSide) {
-    Report(error, name, "PNG image of " + std::to_string(w) + "x" + std::to_string(h) +
+  if (d.width <= 0 || d.height <= 0 || d.width > Texture::kMaxPngSide || d.height > Texture::kMaxPngSide) {
+    Report(error, name, "PNG image of " + std::to_string(d.width) + "x" + std::to_string(d.height) +
                             " pixels; at most " + std::to_string(Texture::kMaxPngSide) + "x" +
                             std::to_string(Texture::kMaxPngSide));
     return std::nullopt;
   }
-  Texture texture(w, h);
-  std::memcpy(texture.data(), pixels.get(), texture.size_bytes());
+  return d;
+}
+
+// A grey or RGB file with no transparency chunk, which the decoder gives as one or three
+// bytes a pixel. (With a tRNS chunk it adds an alpha channel its count does not tell.)
+bool OpaqueGreyOrRgb(const uint8_t* in, size_t size) {
+  if (size < 33 || std::memcmp(in + 12, "IHDR", 4) != 0 || (in[25] != 0 && in[25] != 2)) return false;
+  for (size_t at = 8; at + 8 <= size;) {
+    const size_t length = (size_t{in[at]} << 24) | (size_t{in[at + 1]} << 16) | (size_t{in[at + 2]} << 8) | in[at + 3];
+    const uint8_t* type = in + at + 4;
+    if (std::memcmp(type, "tRNS", 4) == 0) return false;
+    if (std::memcmp(type, "IDAT", 4) == 0) return true;
+    if (length > size - at - 8) return false;
+    at += length + 12;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
+                                 std::string* error) {
+  // Decoded as the file has its pixels (one byte a texel for a grey mask) and widened here,
+  // as the decoder widens them, so the decoder never holds a second RGBA8 copy beside ours.
+  const bool narrow = OpaqueGreyOrRgb(static_cast<const uint8_t*>(bytes), size);
+  std::optional<Decoded> d = DecodeWith(bytes, size, name, narrow ? 0 : 4, error);
+  if (!d) return std::nullopt;
+  Texture texture(d->width, d->height);
+  const uint8_t* in = d->pixels.get();
+  uint8_t* out = texture.data();
+  const size_t n = texture.pixel_count();
+  switch (d->channels) {
+    case 1:
+      for (size_t i = 0; i < n; ++i, out += 4) out[0] = out[1] = out[2] = in[i], out[3] = 255;
+      break;
+    case 2:
+      for (size_t i = 0; i < n; ++i, out += 4, in += 2) out[0] = out[1] = out[2] = in[0], out[3] = in[1];
+      break;
+    case 3:
+      for (size_t i = 0; i < n; ++i, out += 4, in += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+      break;
+    default:
+      std::memcpy(out, in, texture.size_bytes());
+  }
   return texture;
+}
+
+bool CheckPng(const void* bytes, size_t size, const std::string& name, std::string* error) {
+  return DecodeWith(bytes, size, name, 0, error).has_value();
 }
 
 std::optional<Texture> LoadPng(const std::string& path, std::string* error) {

@@ -72,6 +72,9 @@ std::optional<Texture> LoadPng(const std::string& path, std::string* error = nul
 // The same from bytes already in memory; `name` is used in the error line.
 std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
                                  std::string* error = nullptr);
+// Checks that bytes decode as DecodePng would decode them, without keeping the pixels (nor
+// converting them to RGBA8): the same answer and error line, less memory on the way.
+bool CheckPng(const void* bytes, size_t size, const std::string& name, std::string* error = nullptr);
 // Writes an RGBA8 PNG. On failure answers false with one line naming the file.
 bool SavePng(const std::string& path, const Texture& texture, std::string* error = nullptr);
 

@@ -18,7 +18,12 @@ namespace {
 TEST(TextureBudget, APicturePastTheBudgetIsAFaultNamingTheFile) {
   auto files = std::make_shared<MemoryFiles>();
   files->Put("build.json", R"({"format": 1, "scenes": ["scenes/s.json"]})");
-  files->Put("scenes/s.json", R"({"format": 1, "objects": []})");
+  // The scene holds three pictures at once; the folder's check then takes each file alone.
+  std::string objects;
+  for (const char* name : {"a", "b", "c"})
+    objects += std::string(objects.empty() ? "" : ",") + R"({"name": ")" + name +
+               R"(", "components": [{"type": "Paintable", "fields": {"texture": "textures/)" + name + R"(.png"}}]})";
+  files->Put("scenes/s.json", R"({"format": 1, "objects": [)" + objects + "]}");
   for (const char* name : {"a", "b", "c"}) files->Put(std::string("textures/") + name + ".png", fuzz::TinyPng());
   // A header claiming 8192 x 8192 is refused from the header alone, never decoded.
   std::string huge = fuzz::TinyPng();
@@ -31,10 +36,11 @@ TEST(TextureBudget, APicturePastTheBudgetIsAFaultNamingTheFile) {
   std::vector<std::string> lines;
   for (const ContentFault& f : content->CheckAll()) lines.push_back(f.ToString());
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "textures/c.png: expected a readable PNG texture, found a 2x2 picture (16 bytes decoded) past the "
-                       "content's budget for decoded pictures, 32 bytes (32 bytes already used)",
+                       "scenes/s.json:1: /objects/2/components/0/fields/texture: expected a readable PNG texture, found "
+                       "\"textures/c.png\" (a 2x2 picture (16 bytes decoded) past the content's budget for decoded "
+                       "pictures, 32 bytes (32 bytes already used))",
                        "textures/huge.png: expected a readable PNG texture, found a 8192x8192 picture (256 MiB "
-                       "decoded) past the content's budget for decoded pictures, 32 bytes (32 bytes already used)"}));
+                       "decoded) past the content's budget for decoded pictures, 32 bytes (0 bytes already used)"}));
 }
 
 }  // namespace
@@ -72,6 +78,67 @@ TEST(TextureBudget, PicturesOfAnEndedSceneLeaveTheCacheAndTheBudget) {
     EXPECT_TRUE(sheet->texture) << "its picture was read";
     for (const std::string& line : engine.TakeLog()) ADD_FAILURE() << line;
   }
+}
+
+}  // namespace
+}  // namespace sf
+
+namespace sf {
+namespace {
+
+// A mask or preview field keeps no pixels: the loader checks the file and keeps its bytes,
+// and the pixels live only while someone holds them. The same file named by a texture field
+// as well is decoded once, for both.
+TEST(TextureBudget, PicturesAreCheckedAtLoadAndDecodedOnlyWhileHeld) {
+  auto files = std::make_shared<MemoryFiles>();
+  files->Put("build.json", R"({"format": 1, "scenes": ["scenes/a.json", "scenes/b.json"]})");
+  files->Put("scenes/a.json", R"({"format": 1, "objects": [{"name": "Sheet", "components": [
+      {"type": "Paintable", "fields": {"resolution": {"width": 2, "height": 2}}},
+      {"type": "PaintMask", "fields": {"texture": "textures/m.png"}}]}]})");
+  files->Put("scenes/b.json", R"({"format": 1, "objects": [{"name": "Sheet", "components": [
+      {"type": "Paintable", "fields": {"texture": "textures/m.png"}},
+      {"type": "PaintMask", "fields": {"texture": "textures/m.png"}}]}]})");
+  files->Put("textures/m.png", fuzz::TinyPng());
+  std::vector<ContentFault> faults;
+  std::unique_ptr<Content> content = Content::Open(files, faults);
+  ASSERT_TRUE(content);
+  MemoryStore store;
+  Engine engine(store, std::make_unique<FixedClock>(0.1f));
+  content->Install(engine);
+  engine.Boot(0);
+  engine.LoadScene(0);
+  engine.Frame();
+  for (const std::string& line : engine.TakeLog()) ADD_FAILURE() << line;
+  const PaintMask* mask = engine.activeScene()->FindComponent<PaintMask>();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(engine.activeScene()->FindComponent<Paintable>()->surface().has_mask()) << "applied at start";
+  std::shared_ptr<const Texture> pixels = mask->texture.Pixels();
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels.use_count(), 1) << "nobody else holds the decoded mask";
+  const std::string png = fuzz::TinyPng();
+  EXPECT_EQ(*pixels, *DecodePng(png.data(), png.size(), "tiny.png"));
+  EXPECT_EQ(mask->texture.Pixels(), pixels) << "shared while held";
+
+  engine.LoadScene(1);
+  engine.Frame();
+  const Scene& b = *engine.activeScene();
+  EXPECT_EQ(b.FindComponent<PaintMask>()->texture.Pixels(), b.FindComponent<Paintable>()->texture.texture);
+
+  // A picture that does not decode is the scene's fault at load, named as any texture's.
+  files->Put("textures/m.png", fuzz::TinyPng().substr(0, 40));
+  std::unique_ptr<Content> again = Content::Open(files, faults);
+  ASSERT_TRUE(again);
+  MemoryStore store2;
+  Engine engine2(store2, std::make_unique<FixedClock>(0.1f));
+  again->Install(engine2);
+  engine2.Boot(0);
+  engine2.LoadScene(0);
+  engine2.Frame();
+  std::string log;
+  for (const std::string& line : engine2.TakeLog()) log += line + "\n";
+  EXPECT_NE(log.find("/texture: expected a readable PNG texture, found \"textures/m.png\" (corrupt PNG"), std::string::npos)
+      << log;
+  EXPECT_EQ(engine2.activeScene()->FindComponent<PaintMask>(), nullptr) << "the faulty scene stays empty";
 }
 
 }  // namespace

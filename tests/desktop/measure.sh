@@ -6,6 +6,8 @@
 #
 #   tests/desktop/measure.sh [BINARY]     (default build/release/sprayfair)
 #   SECONDS_EACH=20 BUSY=12 SIZE=1280x1200 tests/desktop/measure.sh
+#   ROAD=1 tests/desktop/measure.sh       only the peak memory of a whole play of the road, in
+#                                         the window (--autoplay) and headless (needs sf_bench)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 binary="${1:-build/release/sprayfair}"
@@ -100,6 +102,27 @@ escape_time() {
   t1="$(date +%s.%N)"
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f s", b - a }'
 }
+
+# The whole road: the script the memory benchmark plays headless, played in the window.
+if [ -n "${ROAD:-}" ]; then
+  bench="$(dirname "$binary")/sf_bench"
+  headless="$(SF_ROAD_SCRIPT="$work/road.txt" "$bench" --benchmark_filter=RoadPeakMemory 2>/dev/null |
+    sed -n 's/.*peak_KiB=\([0-9.]*\)k.*/\1/p')"
+  [ -s "$work/road.txt" ] || { echo "measure: $bench wrote no road script"; exit 1; }
+  start=$SECONDS
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" /usr/bin/time -f '%M' -o "$work/peak" \
+    "$binary" --store "$work/store-road" --autoplay "$work/road.txt" >"$work/out-road" 2>&1 ||
+    { echo "measure: the road did not play to its end"; tail -5 "$work/out-road"; exit 1; }
+  echo "road, window:     $(cat "$work/peak") kB peak (ru_maxrss) over $((SECONDS - start)) s"
+  # Without a sound device: --autoplay runs game time ahead of the clock, and the sound it
+  # queues for the device meanwhile counts in the figure above.
+  SDL_AUDIODRIVER=none /usr/bin/time -f '%M' -o "$work/peak" \
+    "$binary" --store "$work/store-road-muted" --autoplay "$work/road.txt" >"$work/out-road" 2>&1 ||
+    { echo "measure: the road did not play to its end"; tail -5 "$work/out-road"; exit 1; }
+  echo "road, window, no sound device: $(cat "$work/peak") kB peak"
+  echo "road, headless:   $(awk -v v="$headless" 'BEGIN { printf "%d", v * 1000 }') kB peak (sf_bench RoadPeakMemory)"
+  exit 0
+fi
 
 start_game quiet
 echo "start screen:     $(cpu_over "$game") of a core over ${seconds} s ($(ps -o nlwp= -p "$game" | tr -d ' ') threads)"

@@ -194,7 +194,7 @@ TEST(Recipe, LoadsFromAuthoredFieldsThroughTheRegistry) {
       << ctx.faults.front();
   const SprayLayer& l = spray->sprayLayer;
   EXPECT_EQ(l.Texture().path, "textures/mask1.png");
-  EXPECT_EQ(l.Texture().texture, mask);
+  EXPECT_EQ(l.Texture().Pixels(), mask);
   EXPECT_EQ(l.VirtualPicture().path, "textures/preview1.png");
   EXPECT_EQ(l.Color(), (Color{0, 0, 1, 1}));
   EXPECT_EQ(l.PaintSoftValue(), soft);

@@ -11,6 +11,7 @@
 #include "platform/reflect/asset.h"
 #include "platform/core/registry.h"
 #include "platform/paint/texture.h"
+#include "platform/paint/texture_ref.h"
 
 namespace sf::testing {
 
@@ -44,10 +45,12 @@ class FakeReadContext : public ReadContext {
   }
   std::shared_ptr<const void> ResolveResource(const std::string& kind, const std::string& path) override {
     auto it = textures.find(path);
-    if (kind != "texture" || it == textures.end()) {
-      Fault("an existing " + kind, Json(path));
+    if ((kind != "texture" && kind != "picture") || it == textures.end()) {
+      Fault(std::string("an existing ") + (kind == "picture" ? "texture" : kind.c_str()), Json(path));
       return nullptr;
     }
+    // A picture field takes the texture through a source, as the loader gives it.
+    if (kind == "picture") return std::make_shared<const HeldTexture>(it->second);
     return it->second;
   }
   void Fault(const std::string& expected, const Json& found) override {

@@ -1,4 +1,5 @@
 #include "platform/paint/texture.h"
+#include "platform/paint/texture_ref.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/temp_dir.h"
@@ -87,6 +89,107 @@ TEST(TextureTest, PngRoundTripKeepsEveryByte) {
   ASSERT_TRUE(loaded) << error;
   EXPECT_EQ(*loaded, original);
   EXPECT_FALSE(fs::exists(dir.File("g.png.tmp")));
+}
+
+// A PNG file written by hand: unfiltered rows in one stored deflate block, `extra` chunks
+// (type, data) between the header and the pixels.
+std::string HandPng(int w, int h, uint8_t colourType, uint8_t depth, const std::vector<uint8_t>& rowBytes,
+                    const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    uint32_t crc = 0xffffffffu;
+    for (char ch : type + data) {
+      crc ^= static_cast<uint8_t>(ch);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return be32(static_cast<uint32_t>(data.size())) + type + data + be32(~crc);
+  };
+  const size_t stride = rowBytes.size() / static_cast<size_t>(h);
+  std::string raw;
+  for (int y = 0; y < h; ++y) {
+    raw += '\0';  // no filter
+    raw.append(reinterpret_cast<const char*>(rowBytes.data()) + static_cast<size_t>(y) * stride, stride);
+  }
+  uint32_t a = 1, b = 0;
+  for (char ch : raw) a = (a + static_cast<uint8_t>(ch)) % 65521, b = (b + a) % 65521;
+  const auto n = static_cast<uint16_t>(raw.size());
+  std::string z = {'\x78', '\x01', '\x01', static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(~n),
+                   static_cast<char>(~n >> 8)};
+  z += raw + be32((b << 16) | a);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += chunk("IHDR", be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h)) +
+                           std::string{static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0});
+  for (const auto& [type, data] : extra) png += chunk(type, data);
+  return png + chunk("IDAT", z) + chunk("IEND", "");
+}
+
+// Every colour type reads as RGBA8 the way PNG means it: grey spread to r, g and b, no alpha
+// channel opaque, a transparency chunk's colour (or a palette's alphas) see-through.
+TEST(TextureTest, EveryKindOfPngDecodesToTheRgbaItMeans) {
+  using Bytes = std::vector<uint8_t>;
+  struct Case {
+    const char* name;
+    std::string png;
+    std::vector<Rgba8> expected;  // two pixels
+  };
+  const std::string trnsGrey("\0\x50", 2), trnsRgb("\0\x10\0\x20\0\x30", 6);
+  const Case cases[] = {
+      {"grey", HandPng(2, 1, 0, 8, Bytes{0x50, 0xff}), {{0x50, 0x50, 0x50, 255}, {255, 255, 255, 255}}},
+      {"grey, 1 bit", HandPng(2, 1, 0, 1, Bytes{0x80}), {{255, 255, 255, 255}, {0, 0, 0, 255}}},
+      {"grey, 16 bits", HandPng(2, 1, 0, 16, Bytes{0x12, 0x34, 0xab, 0xcd}), {{0x12, 0x12, 0x12, 255}, {0xab, 0xab, 0xab, 255}}},
+      {"grey with a transparent grey", HandPng(2, 1, 0, 8, Bytes{0x50, 0x60}, {{"tRNS", trnsGrey}}),
+       {{0x50, 0x50, 0x50, 0}, {0x60, 0x60, 0x60, 255}}},
+      {"grey and alpha", HandPng(2, 1, 4, 8, Bytes{0x50, 0x80, 0x60, 0x00}), {{0x50, 0x50, 0x50, 0x80}, {0x60, 0x60, 0x60, 0}}},
+      {"rgb", HandPng(2, 1, 2, 8, Bytes{1, 2, 3, 4, 5, 6}), {{1, 2, 3, 255}, {4, 5, 6, 255}}},
+      {"rgb with a transparent colour", HandPng(2, 1, 2, 8, Bytes{0x10, 0x20, 0x30, 4, 5, 6}, {{"tRNS", trnsRgb}}),
+       {{0x10, 0x20, 0x30, 0}, {4, 5, 6, 255}}},
+      {"rgba", HandPng(2, 1, 6, 8, Bytes{1, 2, 3, 4, 5, 6, 7, 8}), {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+      {"palette", HandPng(2, 1, 3, 8, Bytes{1, 0}, {{"PLTE", std::string("\x0a\x0b\x0c\x0d\x0e\x0f", 6)}}),
+       {{0x0d, 0x0e, 0x0f, 255}, {0x0a, 0x0b, 0x0c, 255}}},
+      {"palette with alphas", HandPng(2, 1, 3, 8, Bytes{1, 0}, {{"PLTE", std::string("\x0a\x0b\x0c\x0d\x0e\x0f", 6)}, {"tRNS", std::string("\x40", 1)}}),
+       {{0x0d, 0x0e, 0x0f, 255}, {0x0a, 0x0b, 0x0c, 0x40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::optional<Texture> t = DecodePng(c.png.data(), c.png.size(), "hand.png", &error);
+    ASSERT_TRUE(t) << error;
+    ASSERT_EQ(t->width(), 2);
+    ASSERT_EQ(t->height(), 1);
+    EXPECT_EQ(t->At(0, 0), c.expected[0]);
+    EXPECT_EQ(t->At(1, 0), c.expected[1]);
+    EXPECT_TRUE(CheckPng(c.png.data(), c.png.size(), "hand.png", &error)) << error;
+  }
+  // A damaged one is refused by the check with the decoder's own line.
+  std::string png = cases[5].png, checkError, decodeError;
+  png.resize(png.size() - 20);
+  EXPECT_FALSE(CheckPng(png.data(), png.size(), "cut.png", &checkError));
+  EXPECT_FALSE(DecodePng(png.data(), png.size(), "cut.png", &decodeError));
+  EXPECT_EQ(checkError, decodeError);
+  EXPECT_EQ(checkError.rfind("cut.png: ", 0), 0u) << checkError;
+}
+
+// A picture kept as its file's bytes: decoded when asked, shared while held, and emptied on
+// request only when nobody else holds it (the emptied texture stays alive for the caller).
+TEST(TextureTest, APngSourceDecodesWhenAskedAndLetsGoOnlyWhatNobodyElseHolds) {
+  const std::string png = HandPng(2, 1, 2, 8, std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
+  PngSource source("p.png", png);
+  std::shared_ptr<const Texture> a = source.Pixels();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->At(1, 0), (Rgba8{4, 5, 6, 255}));
+  std::shared_ptr<const Texture> b = source.Pixels();
+  EXPECT_EQ(a, b) << "shared while held";
+  EXPECT_EQ(source.LetGo(a), a);
+  EXPECT_FALSE(a->empty()) << "b holds it too";
+  b.reset();
+  std::shared_ptr<const Texture> kept = source.LetGo(a);
+  EXPECT_EQ(kept, a);
+  EXPECT_TRUE(a->empty());
+  std::shared_ptr<const Texture> again = source.Pixels();
+  EXPECT_NE(again, a) << "decoded afresh, at another address";
+  EXPECT_EQ(again->At(1, 0), (Rgba8{4, 5, 6, 255}));
 }
 
 TEST(TextureTest, LoadFailuresGiveOneLineNamingTheFile) {

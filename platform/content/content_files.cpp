@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/content/content_loader.h"
+
+namespace sf {
+
+namespace fs = std::filesystem;
+using loader::StartsWith;
+
+bool DiskFiles::LeadsOutside(const std::string& path) const {
+  std::error_code ec;
+  const fs::path base = fs::canonical(root_, ec);
+  if (ec) return false;  // no folder: nothing can be read from it anyway
+  const fs::path real = fs::weakly_canonical(root_ / fs::path(path), ec);
+  if (ec) return true;
+  const fs::path inner = real.lexically_relative(base);
+  return inner.empty() || *inner.begin() == "..";
+}
+
+std::optional<std::string> DiskFiles::Read(const std::string& path) const {
+  std::error_code ec;
+  if (LeadsOutside(path)) return std::nullopt;
+  fs::path p = root_ / fs::path(path);
+  if (!fs::is_regular_file(p, ec)) return std::nullopt;
+  auto size = fs::file_size(p, ec);
+  if (ec || size > kMaxFileBytes) return std::nullopt;
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+bool DiskFiles::Exists(const std::string& path) const {
+  std::error_code ec;
+  return fs::exists(root_ / fs::path(path), ec) && !LeadsOutside(path);
+}
+
+std::vector<std::string> DiskFiles::List(const std::string& folder, bool recursive) const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  fs::path dir = folder.empty() ? root_ : root_ / fs::path(folder);
+  if (!fs::is_directory(dir, ec)) return out;
+  auto add = [&](const fs::directory_entry& e) {
+    std::error_code fec;
+    if (!e.is_regular_file(fec)) return;
+    std::string relative = e.path().lexically_relative(root_).generic_string();
+    if (!LeadsOutside(relative)) out.push_back(std::move(relative));
+  };
+  if (recursive) {
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) add(*it);
+  } else {
+    fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) add(*it);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::optional<std::string> MemoryFiles::Read(const std::string& path) const {
+  auto it = files_.find(path);
+  if (it == files_.end() || it->second.size() > kMaxFileBytes) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> MemoryFiles::List(const std::string& folder, bool recursive) const {
+  std::vector<std::string> out;
+  std::string prefix = folder.empty() ? "" : folder + "/";
+  for (auto& [path, bytes] : files_) {
+    if (!StartsWith(path, prefix)) continue;
+    if (!recursive && path.find('/', prefix.size()) != std::string::npos) continue;
+    out.push_back(path);
+  }
+  return out;
+}
+
+}  // namespace sf
