@@ -9,10 +9,10 @@
 
 #include "platform/ads/ads.h"
 #include "platform/core/engine.h"
+#include "platform/core/simd.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/font.h"
-#include "platform/render/simd.h"
 #include "platform/render/mesh.h"
 #include "platform/render/raster.h"
 #include "platform/render/ad_overlay.h"
@@ -28,6 +28,14 @@ namespace sftest {
 namespace {
 
 sf::Rgba8 Px(const sf::Texture& t, int x, int y) { return t.At(x, y); }
+
+// The vector path the loops below compare with the portable code: AVX2 where the CPU has
+// it, else SSE2; and back to the run's own path after.
+const sf::SimdPath kRunPath = sf::ActiveSimdPath();
+void PinVector(bool avx2) {
+  if (!(avx2 && sf::SetActiveSimdPath(sf::SimdPath::kAvx2))) sf::SetActiveSimdPath(sf::SimdPath::kSse2);
+}
+void Unpin() { sf::SetActiveSimdPath(kRunPath); }
 
 TEST(Raster2d, ShapesCoverPixelCentresInsideTheClip) {
   sf::Texture t(8, 8, {0, 0, 0, 255});
@@ -107,14 +115,14 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     const float v0 = round == 9 ? NAN : (round == 15 ? -1e30f : v);
     const float u0 = round == 11 ? NAN : (round == 13 ? 1e30f : (round % 7 == 0 ? static_cast<float>(side[0]) - 1.2f : u));
     for (const bool avx2 : {true, false}) {
-      sf::SetRenderAvx2Allowed(avx2);
+      PinVector(avx2);
       sf::Texture a = before, b = before;
       float da[n], db[n];
       std::copy(depth, depth + n, da);
       std::copy(depth, depth + n, db);
       sf::PictureSteps(a.data(), da, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
       sf::PictureStepsPortable(b.data(), db, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
-      sf::SetRenderAvx2Allowed(true);
+      Unpin();
       ASSERT_EQ(a, b) << "picture steps, round " << round << (avx2 ? "" : " without AVX2");
       ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
     }
@@ -127,13 +135,13 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     const float runs[][2] = {{0.5f, 0.25f}, {16.25f, -0.25f}, {3.7f, 0.37f}, {290.0f, 0.6f}};
     for (const auto& run : runs)
       for (const bool avx2 : {true, false}) {
-        sf::SetRenderAvx2Allowed(avx2);
+        PinVector(avx2);
         constexpr int n = 64;
         sf::Texture a(n, 1), b(n, 1);
         float da[n] = {}, db[n] = {};
         sf::PictureSteps(a.data(), da, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
         sf::PictureStepsPortable(b.data(), db, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
-        sf::SetRenderAvx2Allowed(true);
+        Unpin();
         ASSERT_EQ(a, b) << "row from " << run[0] << " by " << run[1] << (avx2 ? "" : " without AVX2");
       }
   }
@@ -176,9 +184,9 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     for (const bool avx2 : {true, false}) {
       std::copy(o, o + n, oa), std::copy(o, o + n, ob);
       std::copy(d, d + n, da), std::copy(d, d + n, db);
-      sf::SetRenderAvx2Allowed(avx2);
+      PinVector(avx2);
       sf::FlatRun(oa, da, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
-      sf::SetRenderAvx2Allowed(true);
+      Unpin();
       sf::FlatRunPortable(ob, db, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
       ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round << (avx2 ? "" : " without AVX2");
       ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;
