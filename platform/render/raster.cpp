@@ -310,6 +310,7 @@ struct PictureKernel {
   bool plain, writeDepth;
   // Set by OneRow: every point lies on the same texel row.
   bool oneRow = false;
+  int row0 = 0;
   const uint8_t* rowTop = nullptr;
   const uint8_t* rowBottom = nullptr;
   __m128i rowWeight = _mm_setzero_si128();
@@ -330,6 +331,7 @@ struct PictureKernel {
     Texel(_mm_set1_ps(v), h, yi, ay);
     const int y0 = _mm_cvtsi128_si32(yi), a = _mm_cvtsi128_si32(ay);
     oneRow = true;
+    row0 = y0;
     rowTop = base + static_cast<size_t>(y0) * stride;
     rowBottom = a ? rowTop + stride : rowTop;
     rowWeight = _mm_set1_epi16(static_cast<int16_t>(a));
@@ -497,7 +499,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   // it holds (a wide picture drawn small) take the four-pixel path.
   constexpr int kMixedTexels = 2048;
   alignas(32) uint8_t mixed[kMixedTexels * 4];
-  static_assert(Texture::kTailPadding >= (3 + 7) * 4);
+  static_assert(Texture::kTailPadding >= (7 + 7) * 4);
   const uint8_t* row = kernel.rowTop;  // indexed by texel from `first`
   int first = 0;
   {
@@ -505,13 +507,26 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     texel(_mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0), x, ax);
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
     first = a < b ? a : b;
-    const int count = ((a < b ? b : a) - first + 4 + 7) & ~7;
+    // Up to seven texels past the last reached: a half's eight-texel load (below) may read them.
+    const int count = ((a < b ? b : a) - first + 8 + 7) & ~7;
     if (count > kMixedTexels) return from;
     if (kernel.rowBottom != kernel.rowTop) {
       const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
       const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
       const uint8_t* bottom = kernel.rowBottom + static_cast<size_t>(first) * 4;
+      // A picture's rows lie a page or more apart, where the hardware's prefetcher starts
+      // afresh: the texel rows the next row of pixels likely takes (the picture drawn about
+      // as tall as wide, moving down by about du a row) are asked for while these are mixed.
+      const int skip = std::fabs(du) < 64.0f ? static_cast<int>(std::fabs(du)) : 64;
+      const int nextTop = std::clamp(kernel.row0 + skip + 1, 0, kernel.h - 1);
+      const int nextBottom = std::min(nextTop + 1, kernel.h - 1);
+      const uint8_t* aheadTop = kernel.base + static_cast<size_t>(nextTop) * kernel.stride + static_cast<size_t>(first) * 4;
+      const uint8_t* aheadBottom = kernel.base + static_cast<size_t>(nextBottom) * kernel.stride + static_cast<size_t>(first) * 4;
       for (int t = 0; t < count; t += 8) {
+        if ((t & 15) == 0) {
+          _mm_prefetch(reinterpret_cast<const char*>(aheadTop + t * 4), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(aheadBottom + t * 4), _MM_HINT_T0);
+        }
         const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + t * 4));
         const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + t * 4));
         const __m256i lo = Lerp8(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero), ay);
@@ -538,7 +553,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
   const __m256i weightHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
                                             8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-  const __m256i two = _mm256_set1_epi32(2);
+  const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), six = _mm256_set1_epi32(6);
   const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
   // Pixel numbers as floats (exact: far below 2^24).
   __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
@@ -565,8 +580,19 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
       const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
       left = _mm256_shuffle_epi8(texels, pick);
       right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
+    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six)) == -1) {
+      // A half reaching at most six texels past its first (a picture drawn down to about half
+      // its size: the sheet on a large screen): its eight texels from one 32-byte load, each
+      // pixel's pair picked out by a lane permute.
+      const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+      const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
+      const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
+      const __m256i next = _mm256_add_epi32(offset, one);
+      left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset), _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
+      right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next), 0xF0);
     } else {
-      // Texels farther apart (a picture drawn smaller than it is).
+      // Texels farther apart (a picture drawn smaller than that).
       alignas(32) int32_t X[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
       TexelPairs8(row, X, left, right);

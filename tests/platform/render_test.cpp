@@ -91,7 +91,7 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
   };
   const sf::Rgba8 tints[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 90}, {10, 250, 128, 3}};
   const int sides[][2] = {{1, 1}, {2, 3}, {7, 5}, {64, 33}, {300, 40}};
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const int* side = sides[round % 5];
     sf::Texture pic(side[0], side[1]);
     noise(pic, round % 2 == 1);
@@ -108,8 +108,8 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     // picture drawn larger than it is (under a texel a pixel: several pixels share texels),
     // about as large and smaller; with and without AVX2.
     const float dz = round % 5 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
-    const float stretch[] = {0.6f, 2.5f, 30.0f};
-    const float du = (unit() - 0.5f) * stretch[(round / 5) % 3] * (side[0] > 8 ? 1.0f : 0.1f * static_cast<float>(side[0]));
+    const float stretch[] = {0.6f, 2.5f, 5.0f, 12.0f, 30.0f};
+    const float du = (unit() - 0.5f) * stretch[(round / 5) % 5] * (side[0] > 8 ? 1.0f : 0.1f * static_cast<float>(side[0]));
     const float dv = round % 2 == 0 ? (round % 4 == 0 ? -0.0f : 0.0f) : (unit() * 0.2f - 0.1f) * static_cast<float>(side[1]);
     // Far past the edges and NaN starts, across rows (odd rounds) and along one.
     const float v0 = round == 9 ? NAN : (round == 15 ? -1e30f : v);
