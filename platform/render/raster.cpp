@@ -35,22 +35,43 @@ void Span(float a, float b, int lo, int hi, int& first, int& end) {
 
 Rgba8 ToRgba8(Color c) { return ToRgba8(PaintColor{c.r, c.g, c.b, c.a}); }
 
+namespace {
+
+#if defined(SF_SIMD_AVX2)
+SF_TARGET_AVX2 size_t FillPatternAvx2(uint8_t* p, size_t n, uint32_t packed) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(packed));
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8, p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  return k;
+}
+#endif
+
+// `n` pixels from `p` set to `packed`, stored as a pattern, not copied from a first row: a
+// copy reads as much as it writes.
+void FillPattern(uint8_t* p, size_t n, uint32_t packed, SimdPath path) {
+  size_t k = 0;
+#if defined(SF_SIMD_AVX2)
+  if (UsesAvx2(path)) k = FillPatternAvx2(p, n, packed), p += k * 4;
+#endif
+#if defined(SF_SIMD_SSE2)
+  if (UsesSse2(path)) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(packed));
+    for (; k + 4 <= n; k += 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+#else
+  (void)path;
+#endif
+  for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+}
+
+}  // namespace
+
 void Clear(FrameView& f, Rgba8 c) {
   if (f.width <= 0 || f.height <= 0) return;
   const Rgba8 opaque{c.r, c.g, c.b, 255};
   uint32_t packed;
   std::memcpy(&packed, &opaque, 4);
-  // Stored as a pattern, not copied from a first row: a copy reads as much as it writes.
-  const size_t n = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
-  uint8_t* p = f.pixels;
-  size_t k = 0;
-#if defined(SF_SIMD_SSE2)
-  if (UsesSse2(ActiveSimdPath())) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(packed));
-    for (; k + 4 <= n; k += 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-  }
-#endif
-  for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+  FillPattern(f.pixels, static_cast<size_t>(f.width) * static_cast<size_t>(f.height), packed, ActiveSimdPath());
 }
 
 void ClearRect(FrameView& f, const ClipRect& r, Rgba8 c) {
@@ -102,7 +123,7 @@ void BlendSpan(uint8_t* p, int n, Rgba8 c) {
     // Over anything an opaque colour is itself.
     uint32_t packed;
     std::memcpy(&packed, &c, 4);
-    for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+    FillPattern(p, static_cast<size_t>(n), packed, ActiveSimdPath());
     return;
   }
 #if defined(SF_SIMD_SSE2)
@@ -482,9 +503,22 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   const __m256i beforeLast = _mm256_set1_epi32(kernel.w - 2), lastTexel = _mm256_set1_epi32(kernel.w - 1);
   const __m256i full = _mm256_set1_epi32(255);
   // Texel and weight across for eight pixels numbered `at`, as Texel works them out.
+  auto point = [&](__m256 at) SF_TARGET_AVX2 {
+    return _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
+                         _mm256_set1_ps(128.0f));
+  };
+  // Set when every point of the run lies inside the picture, before its last texel: then no
+  // lane needs the clamps (the points are monotonic in the pixel number, each rounding
+  // being so, and the run's two ends are inside).
+  bool inside = false;
   auto texel = [&](__m256 at, __m256i& x, __m256i& ax) SF_TARGET_AVX2 {
-    __m256 f = _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
-                             _mm256_set1_ps(128.0f));
+    __m256 f = point(at);
+    if (inside) {
+      const __m256i i = _mm256_cvttps_epi32(f);
+      x = _mm256_srli_epi32(i, 8);
+      ax = _mm256_and_si256(i, full);
+      return;
+    }
     f = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_min_ps(f, lim));  // NaN reads as 0
     const __m256i i = _mm256_cvttps_epi32(f);
     const __m256i last = _mm256_cmpgt_epi32(_mm256_srli_epi32(i, 8), beforeLast);
@@ -504,8 +538,14 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   int first = 0;
   {
     __m256i x, ax;
-    texel(_mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0), x, ax);
+    const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0);
+    texel(ends, x, ax);
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
+    {
+      const __m256 f = point(ends);
+      const __m256 in = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps(f, lim, _CMP_LE_OQ));
+      inside = (_mm256_movemask_ps(in) & 3) == 3 && (a > b ? a : b) <= kernel.w - 2;
+    }
     first = a < b ? a : b;
     // Up to seven texels past the last reached: a half's eight-texel load (below) may read them.
     const int count = ((a < b ? b : a) - first + 8 + 7) & ~7;
