@@ -27,9 +27,9 @@ PaintBrush Speckled(PaintBrush brush) {
   return brush;
 }
 
-void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool counted,
+void SoftMaskedDab(benchmark::State& state, SimdPath path, float radius, bool counted,
                    bool speckled) {
-  if (!RasterPathSupported(path)) {
+  if (!SimdPathSupported(path)) {
     state.SkipWithError("this machine lacks the path");
     return;
   }
@@ -50,8 +50,8 @@ void SoftMaskedDab(benchmark::State& state, RasterPath path, float radius, bool 
 }
 
 // A stroke straight across the sheet, dabs a quarter radius apart, as one fast swipe.
-void SprayStroke(benchmark::State& state, RasterPath path, float radius, bool speckled) {
-  if (!RasterPathSupported(path)) {
+void SprayStroke(benchmark::State& state, SimdPath path, float radius, bool speckled) {
+  if (!SimdPathSupported(path)) {
     state.SkipWithError("this machine lacks the path");
     return;
   }
@@ -69,8 +69,8 @@ void SprayStroke(benchmark::State& state, RasterPath path, float radius, bool sp
   state.SetItemsProcessed(dabs);  // items per second = dabs per second
 }
 
-void CountedColorRatio(benchmark::State& state, RasterPath path) {
-  if (!RasterPathSupported(path)) {
+void CountedColorRatio(benchmark::State& state, SimdPath path) {
+  if (!SimdPathSupported(path)) {
     state.SkipWithError("this machine lacks the path");
     return;
   }
@@ -100,11 +100,11 @@ __attribute__((target("avx2"))) uint64_t ReadAll(const uint8_t* bytes, size_t si
 }
 
 void SheetRead(benchmark::State& state) {
-  if (!RasterPathSupported(RasterPath::kAvx2)) {
+  if (!SimdPathSupported(SimdPath::kAvx2)) {
     state.SkipWithError("this machine lacks AVX2");
     return;
   }
-  PaintSurface sheet = MakeSheet(BestRasterPath(), false);
+  PaintSurface sheet = MakeSheet(BestSimdPath(), false);
   for (auto _ : state) {
     benchmark::DoNotOptimize(ReadAll(sheet.texture().data(), sheet.texture().size_bytes()));
   }
@@ -124,13 +124,13 @@ void SetStepMask(benchmark::State& state) {
 
 // What a coverage test actually pays per reading: the kept count, no pass over pixels.
 void CountedColorRatioKept(benchmark::State& state) {
-  PaintSurface sheet = MakeSheet(BestRasterPath(), true);
+  PaintSurface sheet = MakeSheet(BestSimdPath(), true);
   for (auto _ : state) benchmark::DoNotOptimize(sheet.Ratio(1));
 }
 
 const bool kRegistered = [] {
-  for (RasterPath path : kPaths) {
-    const std::string name = RasterPathName(path);
+  for (SimdPath path : kPaths) {
+    const std::string name = SimdPathName(path);
     for (int radius : {8, 16, 32, 64}) {
       for (bool counted : {false, true}) {
         for (bool speckled : {false, true}) {

@@ -33,7 +33,7 @@ double MedianMicros(int batches, int perBatch, F&& call) {
 }
 
 // FNV-1a over the sheet's bytes after the same masked dabs.
-uint64_t PaintedHash(sf::RasterPath path, const std::vector<sf::bench::Point>& points) {
+uint64_t PaintedHash(sf::SimdPath path, const std::vector<sf::bench::Point>& points) {
   sf::PaintSurface sheet = sf::bench::MakeSheet(path, true);
   sf::PaintBrush brush = sf::bench::SprayBrush(32.0f);
   for (size_t i = 0; i < 300; ++i) {
@@ -59,8 +59,8 @@ int main() {
 #else
   const char* build = "native";
 #endif
-  for (RasterPath path : kPaths) {
-    if (!RasterPathSupported(path)) continue;
+  for (SimdPath path : kPaths) {
+    if (!SimdPathSupported(path)) continue;
     PaintSurface sheet = MakeSheet(path, false);
     PaintBrush brush = SprayBrush(32.0f);
     const int mask = static_cast<int>(points.size()) - 1;
@@ -72,18 +72,18 @@ int main() {
     long long sink = 0;
     double count = MedianMicros(15, 10, [&](int) { sink += sheet.RecountMatches(id); });
     std::printf("{\"build\":\"%s\",\"path\":\"%s\",\"dab_r32_us\":%.3f,\"full_count_us\":%.1f,\"check\":%lld}\n",
-                build, RasterPathName(path), dab, count, sink % 1000);
+                build, SimdPathName(path), dab, count, sink % 1000);
   }
-  const uint64_t expected = PaintedHash(RasterPath::kReference, points);
+  const uint64_t expected = PaintedHash(SimdPath::kReference, points);
   // The same on every build: a native and a wasm run print the same hash, which also checks
   // the parts every path shares (the dab tables) across the two compilers.
   std::printf("{\"build\":\"%s\",\"painted_hash\":\"%016llx\"}\n", build,
               static_cast<unsigned long long>(expected));
   int faults = 0;
-  for (RasterPath path : kPaths) {
-    if (!RasterPathSupported(path) || PaintedHash(path, points) == expected) continue;
+  for (SimdPath path : kPaths) {
+    if (!SimdPathSupported(path) || PaintedHash(path, points) == expected) continue;
     std::printf("{\"build\":\"%s\",\"path\":\"%s\",\"fault\":\"painted bytes differ from the reference\"}\n",
-                build, RasterPathName(path));
+                build, SimdPathName(path));
     ++faults;
   }
   return faults == 0 ? 0 : 1;

@@ -10,8 +10,8 @@
 namespace sf::bench {
 
 inline constexpr int kSheet = 1024;
-inline constexpr RasterPath kPaths[] = {RasterPath::kReference, RasterPath::kPortable,
-                                 RasterPath::kSse2, RasterPath::kAvx2};
+inline constexpr SimdPath kPaths[] = {SimdPath::kReference, SimdPath::kPortable,
+                                 SimdPath::kSse2, SimdPath::kAvx2};
 
 // A step mask with no closed texel: the kernels can never skip a dab's pixels, so the
 // figure is the full cost of a masked dab.
@@ -40,9 +40,9 @@ inline std::vector<Point> ScatteredPoints() {
   return points;
 }
 
-inline PaintSurface MakeSheet(RasterPath path, bool counted) {
+inline PaintSurface MakeSheet(SimdPath path, bool counted) {
   PaintSurface surface(Texture(kSheet, kSheet, {255, 255, 255, 255}));
-  surface.SetRasterPath(path);
+  surface.SetSimdPath(path);
   static const Texture mask = OpenStepMask();
   surface.SetMask(mask);
   if (counted) surface.AddCountedColor({0.9f, 0.2f, 0.1f, 1.0f});

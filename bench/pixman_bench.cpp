@@ -66,7 +66,7 @@ void BM_PixmanModelFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_PixmanModelFrame)->Args({540, 960, 256})->Args({1080, 1920, 256})->Args({1080, 1920, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanModelFrame)->Args({540, 960, 256})->Args({1080, 1920, 256})->Args({540, 960, 1024})->Args({1080, 1920, 1024})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 #endif

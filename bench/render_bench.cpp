@@ -81,12 +81,14 @@ void BM_IdleFrame(benchmark::State& state) {
   }
   state.counters["drawn"] = static_cast<double>(drawn);
 }
-// The sheet's kernel on its own: rows of a 256 x 256 picture drawn 664 pixels wide (the
-// sheet at 1080 x 1920), opaque and in front (the sheet), or shapes on a see-through ground
-// with a half-strength tint over it (the step's preview). Items are pixels.
+// The sheet's kernel on its own: rows of a picture drawn 664 pixels wide (the sheet at
+// 1080 x 1920), opaque and in front (the sheet), or shapes on a see-through ground with a
+// half-strength tint over it (the step's preview); 256 texels a side (drawn larger than it
+// is) or 1,024 (the shipped sheet, drawn smaller). Items are pixels.
 void BM_PictureRow(benchmark::State& state) {
   const bool preview = state.range(0) != 0;
-  constexpr int kSide = 256, kWidth = 664, kRows = 64;
+  const int kSide = static_cast<int>(state.range(1));
+  constexpr int kWidth = 664, kRows = 64;
   Texture picture(kSide, kSide);
   uint32_t seed = 7;
   for (int y = 0; y < kSide; ++y)
@@ -112,7 +114,7 @@ void BM_PictureRow(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
-BENCHMARK(BM_PictureRow)->ArgName("preview")->Arg(0)->Arg(1);
+BENCHMARK(BM_PictureRow)->ArgNames({"preview", "side"})->ArgsProduct({{0, 1}, {256, 1024}});
 
 BENCHMARK(BM_BusyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "platform/paint/paint_raster.h"
 
+#include "platform/paint/paint_raster_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -258,84 +260,35 @@ bool FillTables(const DabTables& t) {
 }  // namespace paint_detail
 
 // ---------------------------------------------------------------------------------------
-// Choosing the path.
-
-const char* RasterPathName(RasterPath path) {
-  switch (path) {
-    case RasterPath::kReference: return "reference";
-    case RasterPath::kPortable: return "portable";
-    case RasterPath::kSse2: return "sse2";
-    case RasterPath::kAvx2: return "avx2";
-  }
-  return "unknown";
-}
-
-bool RasterPathSupported(RasterPath path) {
-  switch (path) {
-    case RasterPath::kReference:
-    case RasterPath::kPortable:
-      return true;
-#if defined(SF_PAINT_X86)
-    // The CPU model must be read before the first query, even during static start-up.
-    case RasterPath::kSse2: {
-      static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
-      return ok;
-    }
-    case RasterPath::kAvx2: {
-      static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-      return ok;
-    }
-#elif defined(SF_PAINT_SSE2)
-    // WebAssembly SIMD is a property of the build: a browser without it refuses the module.
-    case RasterPath::kSse2:
-      return true;
-    case RasterPath::kAvx2:
-      return false;
-#else
-    case RasterPath::kSse2:
-    case RasterPath::kAvx2:
-      return false;
-#endif
-  }
-  return false;
-}
-
-RasterPath BestRasterPath() {
-  static const RasterPath best = [] {
-    if (RasterPathSupported(RasterPath::kAvx2)) return RasterPath::kAvx2;
-    if (RasterPathSupported(RasterPath::kSse2)) return RasterPath::kSse2;
-    return RasterPath::kPortable;
-  }();
-  return best;
-}
+// Running the path.
 
 namespace {
 
 using paint_detail::CountTarget;
 using paint_detail::DabJob;
 
-void RunDab(RasterPath path, const DabJob& job) {
+void RunDab(SimdPath path, const DabJob& job) {
   switch (path) {
-    case RasterPath::kReference: paint_detail::DabReference(job); return;
-    case RasterPath::kPortable: paint_detail::DabPortable(job); return;
-#if defined(SF_PAINT_SSE2)
-    case RasterPath::kSse2: paint_detail::DabSse2(job); return;
+    case SimdPath::kReference: paint_detail::DabReference(job); return;
+    case SimdPath::kPortable: paint_detail::DabPortable(job); return;
+#if defined(SF_SIMD_SSE2)
+    case SimdPath::kSse2: paint_detail::DabSse2(job); return;
 #else
-    case RasterPath::kSse2: break;
+    case SimdPath::kSse2: break;
 #endif
-#if defined(SF_PAINT_X86)
-    case RasterPath::kAvx2: paint_detail::DabAvx2(job); return;
+#if defined(SF_SIMD_AVX2)
+    case SimdPath::kAvx2: paint_detail::DabAvx2(job); return;
 #else
-    case RasterPath::kAvx2: break;
+    case SimdPath::kAvx2: break;
 #endif
   }
   paint_detail::DabPortable(job);
 }
 
-void RunSpeckle(RasterPath path, const DabJob& job, const paint_detail::SpeckleDot* dots, int count,
+void RunSpeckle(SimdPath path, const DabJob& job, const paint_detail::SpeckleDot* dots, int count,
                 uint32_t strength, int height) {
-#if defined(SF_PAINT_SSE2)
-  if (path == RasterPath::kSse2 || path == RasterPath::kAvx2) {
+#if defined(SF_SIMD_SSE2)
+  if (UsesSse2(path)) {
     paint_detail::SpeckleSse2(job, dots, count, strength, height);
     return;
   }
@@ -344,13 +297,13 @@ void RunSpeckle(RasterPath path, const DabJob& job, const paint_detail::SpeckleD
   paint_detail::SpeckleReference(job, dots, count, strength, height);
 }
 
-int64_t RunCount(RasterPath path, const uint8_t* pixels, size_t count, const CountTarget& t) {
+int64_t RunCount(SimdPath path, const uint8_t* pixels, size_t count, const CountTarget& t) {
   switch (path) {
-#if defined(SF_PAINT_SSE2)
-    case RasterPath::kSse2: return paint_detail::CountSse2(pixels, count, t);
+#if defined(SF_SIMD_SSE2)
+    case SimdPath::kSse2: return paint_detail::CountSse2(pixels, count, t);
 #endif
-#if defined(SF_PAINT_X86)
-    case RasterPath::kAvx2: return paint_detail::CountAvx2(pixels, count, t);
+#if defined(SF_SIMD_AVX2)
+    case SimdPath::kAvx2: return paint_detail::CountAvx2(pixels, count, t);
 #endif
     default: return paint_detail::CountReference(pixels, count, t);
   }
@@ -391,7 +344,7 @@ void MaskValues(const uint8_t* texels, int count, MaskChannel channel, uint8_t* 
 // The surface.
 
 PaintSurface::PaintSurface(Texture texture)
-    : texture_(std::move(texture)), path_(BestRasterPath()) {
+    : texture_(std::move(texture)) {
   changes_.MarkAll();
 }
 
@@ -458,7 +411,7 @@ const PaintSurface::Counted* PaintSurface::FindCounted(int id) const {
 }
 
 int64_t PaintSurface::CountAll(const Counted& counted) const {
-  return RunCount(path_, texture_.data(), texture_.pixel_count(),
+  return RunCount(simd_path(), texture_.data(), texture_.pixel_count(),
                   MakeTarget(counted.color, counted.tolerance));
 }
 
@@ -506,9 +459,10 @@ int64_t PaintSurface::RecountMatches(int id) const {
   return c ? CountAll(*c) : 0;
 }
 
-bool PaintSurface::SetRasterPath(RasterPath path) {
-  if (!RasterPathSupported(path)) return false;
+bool PaintSurface::SetSimdPath(SimdPath path) {
+  if (!SimdPathSupported(path)) return false;
   path_ = path;
+  pinned_ = true;
   return true;
 }
 
@@ -518,9 +472,9 @@ int32_t QuantisePosition(double v) {
   return static_cast<int32_t>(v >= 0.0 ? v * 256.0 + 0.5 : v * 256.0 - 0.5);
 }
 
-bool FillDabTables(RasterPath path, const paint_detail::DabTables& tables) {
-#if defined(SF_PAINT_X86)
-  if (path == RasterPath::kAvx2) return paint_detail::FillTablesAvx2(tables);
+bool FillDabTables(SimdPath path, const paint_detail::DabTables& tables) {
+#if defined(SF_SIMD_AVX2)
+  if (path == SimdPath::kAvx2) return paint_detail::FillTablesAvx2(tables);
 #endif
   (void)path;
   return paint_detail::FillTables(tables);
@@ -741,6 +695,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   job.targets = targets;
   job.deltas = deltas;
 
+  const SimdPath path = simd_path();
   PixelRect changed;
   if (!rect.empty()) {
     const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;
@@ -762,7 +717,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
     tables.columnTerms = tables_.data();
     tables.rowTerms = tables.columnTerms + columnSize;
     tables.spans = tables.rowTerms + rowSize;
-    if (FillDabTables(path_, tables)) {
+    if (FillDabTables(path, tables)) {
       job.x0 = rect.x0;
       job.y0 = rect.y0;
       job.x1 = rect.x1;
@@ -770,7 +725,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
       job.columnTerms = tables.columnTerms;
       job.rowTerms = tables.rowTerms;
       job.spans = tables.spans;
-      RunDab(path_, job);
+      RunDab(path, job);
       changed = rect;
     }
   }
@@ -778,7 +733,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   if (shape.dots > 0) {
     paint_detail::SpeckleDot dots[kMaxSpeckleDots];
     const int count = MakeSpeckle(brush.seed, cx, cy, shape.rq, shape.dots, shape.dotRadius, dots);
-    RunSpeckle(path_, job, dots, count, shape.dotStrength, h);
+    RunSpeckle(path, job, dots, count, shape.dotStrength, h);
     for (int i = 0; i < count; ++i) changed.Include(paint_detail::DotRect(dots[i], w, h));
   }
 

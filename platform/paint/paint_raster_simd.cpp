@@ -3,14 +3,13 @@
 // 16-bit lanes, so all paths give the same bytes; tests check that on random dabs. Other
 // machines use the scalar code. The web build's own coverage and blend (where emscripten's
 // SSE2 mapping is slow) are the one block under __wasm_simd128__ below.
-#include "platform/paint/paint_raster.h"
+#include "platform/paint/paint_raster_kernels.h"
 
-#if defined(SF_PAINT_SSE2)
+#if defined(SF_SIMD_SSE2)
 
-#if defined(SF_PAINT_X86)
+#if defined(SF_SIMD_AVX2)
 #include <immintrin.h>
 #define SF_TARGET_SSE2 __attribute__((target("sse2")))
-#define SF_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #include <emmintrin.h>
 #include <wasm_simd128.h>
@@ -276,7 +275,7 @@ SF_TARGET_SSE2 int64_t CountSse2Impl(const uint8_t* pixels, size_t count, const 
 
 // ----- AVX2: sixteen pixels per step --------------------------------------------------
 
-#if defined(SF_PAINT_X86)
+#if defined(SF_SIMD_AVX2)
 
 // Asks for every cache line of [begin, end) ahead of its use.
 inline void Prefetch(const uint8_t* begin, const uint8_t* end) {
@@ -535,7 +534,7 @@ SF_TARGET_AVX2 bool FillTablesAvx2Impl(const DabTables& t) {
   return any != 0;
 }
 
-#endif  // SF_PAINT_X86
+#endif  // SF_SIMD_AVX2
 
 }  // namespace
 
@@ -556,7 +555,7 @@ int64_t CountSse2(const uint8_t* pixels, size_t count, const CountTarget& target
   return CountSse2Impl(pixels, count, target);
 }
 
-#if defined(SF_PAINT_X86)
+#if defined(SF_SIMD_AVX2)
 void DabAvx2(const DabJob& job) {
   const bool counted = job.targetCount > 0;
   if (job.mask) {
@@ -572,8 +571,8 @@ int64_t CountAvx2(const uint8_t* pixels, size_t count, const CountTarget& target
   return CountAvx2Impl(pixels, count, target);
 }
 
-#endif  // SF_PAINT_X86
+#endif  // SF_SIMD_AVX2
 
 }  // namespace sf::paint_detail
 
-#endif  // SF_PAINT_SSE2
+#endif  // SF_SIMD_SSE2

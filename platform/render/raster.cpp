@@ -6,25 +6,16 @@
 
 #include "platform/paint/paint_raster.h"
 
-#include "platform/render/simd.h"
+#include "platform/core/simd.h"
+
+#if defined(SF_SIMD_SSE2)
+#include <emmintrin.h>
+#endif
+#if defined(SF_SIMD_AVX2)
+#include <immintrin.h>
+#endif
 
 namespace sf {
-
-namespace {
-bool avx2Allowed = true;
-}  // namespace
-
-bool RenderUsesAvx2() {
-#if defined(SF_RENDER_AVX2)
-  // The CPU model must be read before the first query, even during static start-up.
-  static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return has && avx2Allowed;
-#else
-  return false;
-#endif
-}
-
-void SetRenderAvx2Allowed(bool allowed) { avx2Allowed = allowed; }
 
 ClipRect ClipRect::Intersect(const ClipRect& o) const {
   return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -44,20 +35,43 @@ void Span(float a, float b, int lo, int hi, int& first, int& end) {
 
 Rgba8 ToRgba8(Color c) { return ToRgba8(PaintColor{c.r, c.g, c.b, c.a}); }
 
+namespace {
+
+#if defined(SF_SIMD_AVX2)
+SF_TARGET_AVX2 size_t FillPatternAvx2(uint8_t* p, size_t n, uint32_t packed) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(packed));
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8, p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  return k;
+}
+#endif
+
+// `n` pixels from `p` set to `packed`, stored as a pattern, not copied from a first row: a
+// copy reads as much as it writes.
+void FillPattern(uint8_t* p, size_t n, uint32_t packed, SimdPath path) {
+  size_t k = 0;
+#if defined(SF_SIMD_AVX2)
+  if (UsesAvx2(path)) k = FillPatternAvx2(p, n, packed), p += k * 4;
+#endif
+#if defined(SF_SIMD_SSE2)
+  if (UsesSse2(path)) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(packed));
+    for (; k + 4 <= n; k += 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+#else
+  (void)path;
+#endif
+  for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+}
+
+}  // namespace
+
 void Clear(FrameView& f, Rgba8 c) {
   if (f.width <= 0 || f.height <= 0) return;
   const Rgba8 opaque{c.r, c.g, c.b, 255};
   uint32_t packed;
   std::memcpy(&packed, &opaque, 4);
-  // Stored as a pattern, not copied from a first row: a copy reads as much as it writes.
-  const size_t n = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
-  uint8_t* p = f.pixels;
-  size_t k = 0;
-#if defined(SF_RENDER_SSE2)
-  const __m128i v = _mm_set1_epi32(static_cast<int>(packed));
-  for (; k + 4 <= n; k += 4, p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-#endif
-  for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+  FillPattern(f.pixels, static_cast<size_t>(f.width) * static_cast<size_t>(f.height), packed, ActiveSimdPath());
 }
 
 void ClearRect(FrameView& f, const ClipRect& r, Rgba8 c) {
@@ -87,7 +101,7 @@ void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip) {
 
 namespace {
 
-#if defined(SF_RENDER_SSE2)
+#if defined(SF_SIMD_SSE2)
 // x / 255 rounded down, exact for every x up to 65534, in each 16-bit lane.
 inline __m128i Div255(__m128i x) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
@@ -109,23 +123,25 @@ void BlendSpan(uint8_t* p, int n, Rgba8 c) {
     // Over anything an opaque colour is itself.
     uint32_t packed;
     std::memcpy(&packed, &c, 4);
-    for (; k < n; ++k, p += 4) std::memcpy(p, &packed, 4);
+    FillPattern(p, static_cast<size_t>(n), packed, ActiveSimdPath());
     return;
   }
-#if defined(SF_RENDER_SSE2)
+#if defined(SF_SIMD_SSE2)
   // (c * a + d * (255 - a) + 127) / 255 per channel, a = c.a (full coverage keeps it).
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i source = _mm_setr_epi16(static_cast<int16_t>(c.r * c.a + 127), static_cast<int16_t>(c.g * c.a + 127),
-                                        static_cast<int16_t>(c.b * c.a + 127), 0,
-                                        static_cast<int16_t>(c.r * c.a + 127), static_cast<int16_t>(c.g * c.a + 127),
-                                        static_cast<int16_t>(c.b * c.a + 127), 0);
-  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255 - c.a));
-  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  auto over = [&](__m128i d) { return Div255(_mm_add_epi16(source, _mm_mullo_epi16(d, keep))); };
-  for (; k + 4 <= n; k += 4, p += 16) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                     _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(d, zero)), over(_mm_unpackhi_epi8(d, zero))), opaque));
+  if (UsesSse2(ActiveSimdPath())) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_setr_epi16(static_cast<int16_t>(c.r * c.a + 127), static_cast<int16_t>(c.g * c.a + 127),
+                                          static_cast<int16_t>(c.b * c.a + 127), 0,
+                                          static_cast<int16_t>(c.r * c.a + 127), static_cast<int16_t>(c.g * c.a + 127),
+                                          static_cast<int16_t>(c.b * c.a + 127), 0);
+    const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(255 - c.a));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto over = [&](__m128i d) { return Div255(_mm_add_epi16(source, _mm_mullo_epi16(d, keep))); };
+    for (; k + 4 <= n; k += 4, p += 16) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(d, zero)), over(_mm_unpackhi_epi8(d, zero))), opaque));
+    }
   }
 #endif
   for (; k < n; ++k, p += 4) BlendOver(p, c, 255);
@@ -142,7 +158,7 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
   // Signed distance to the rounded box; coverage from the distance over one pixel.
   const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
   const float hx = w / 2 - radius, hy = h / 2 - radius;
-#if defined(SF_RENDER_SSE2)
+#if defined(SF_SIMD_SSE2)
   const __m128 vcx = _mm_set1_ps(cx), vhx = _mm_set1_ps(hx), vradius = _mm_set1_ps(radius);
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
   const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -180,7 +196,7 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
     // Pixels [from, end) of the row one by one (four at a time where the vector allows).
     auto edge = [&](int x, int end) {
       uint8_t* p = f.At(x, y);
-#if defined(SF_RENDER_SSE2)
+#if defined(SF_SIMD_SSE2)
       // Four pixels a step, each worked out exactly as below (the same float operations in the
       // same order; SSE's max and min are given their operands so NaN goes the same way).
       if (vector) {
@@ -236,7 +252,7 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
 }  // namespace
 
 void FillRoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip) {
-  RoundRect(f, r, radius, c, clip, true);
+  RoundRect(f, r, radius, c, clip, UsesSse2(ActiveSimdPath()));
 }
 
 void FillRoundRectPortable(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip) {
@@ -285,7 +301,7 @@ inline void PicturePixel(uint8_t* p, float* depth, float z, float u, float v, co
   }
 }
 
-#if defined(SF_RENDER_SSE2)
+#if defined(SF_SIMD_SSE2)
 // (a * (256 - f) + b * f + 128) >> 8 in each 16-bit lane: SampleBilinear's step.
 inline __m128i Lerp(__m128i a, __m128i b, __m128i f) {
   const __m128i k = _mm_sub_epi16(_mm_set1_epi16(256), f);
@@ -315,6 +331,7 @@ struct PictureKernel {
   bool plain, writeDepth;
   // Set by OneRow: every point lies on the same texel row.
   bool oneRow = false;
+  int row0 = 0;
   const uint8_t* rowTop = nullptr;
   const uint8_t* rowBottom = nullptr;
   __m128i rowWeight = _mm_setzero_si128();
@@ -335,6 +352,7 @@ struct PictureKernel {
     Texel(_mm_set1_ps(v), h, yi, ay);
     const int y0 = _mm_cvtsi128_si32(yi), a = _mm_cvtsi128_si32(ay);
     oneRow = true;
+    row0 = y0;
     rowTop = base + static_cast<size_t>(y0) * stride;
     rowBottom = a ? rowTop + stride : rowTop;
     rowWeight = _mm_set1_epi16(static_cast<int16_t>(a));
@@ -438,19 +456,19 @@ void PictureStepsSse2(uint8_t* out, float* depth, int k, int n, float z, float d
   }
 }
 
-#if defined(SF_RENDER_AVX2)
-SF_RENDER_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f) {
+#if defined(SF_SIMD_AVX2)
+SF_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f) {
   const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
   return _mm256_srli_epi16(
       _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, k), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)), 8);
 }
 
-SF_RENDER_TARGET_AVX2 inline __m256i Div255x8(__m256i x) {
+SF_TARGET_AVX2 inline __m256i Div255x8(__m256i x) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
 // (s * a + d * (255 - a) + 127) / 255 per channel, a being s's alpha (16-bit lanes).
-SF_RENDER_TARGET_AVX2 inline __m256i Over8(__m256i s, __m256i d) {
+SF_TARGET_AVX2 inline __m256i Over8(__m256i s, __m256i d) {
   const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
   return Div255x8(
@@ -458,7 +476,7 @@ SF_RENDER_TARGET_AVX2 inline __m256i Over8(__m256i s, __m256i d) {
 }
 
 // Texels X[j] of a row and their right neighbours, each pair in one 8-byte load.
-SF_RENDER_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t X[8], __m256i& left, __m256i& right) {
+SF_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t X[8], __m256i& left, __m256i& right) {
   __m128i q[8];
   for (int j = 0; j < 8; ++j) q[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(X[j]) * 4));
   const __m256 a = _mm256_castsi256_ps(_mm256_set_m128i(_mm_unpacklo_epi64(q[4], q[5]), _mm_unpacklo_epi64(q[0], q[1])));
@@ -474,7 +492,7 @@ SF_RENDER_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t 
 // own; then each pixel takes one step across. Each four-pixel half of a step that reaches at
 // most three texels past its first (a picture drawn at least about as large as it is) takes
 // its texels from one 16-byte load, picked out by a byte shuffle.
-SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u,
+SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u,
                                          float du, const PictureKernel& kernel) {
   const int steps8 = from + ((n - from) & ~7);
   // Finite points run one way along the row, so the ends give the texels it reaches.
@@ -485,9 +503,22 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, i
   const __m256i beforeLast = _mm256_set1_epi32(kernel.w - 2), lastTexel = _mm256_set1_epi32(kernel.w - 1);
   const __m256i full = _mm256_set1_epi32(255);
   // Texel and weight across for eight pixels numbered `at`, as Texel works them out.
-  auto texel = [&](__m256 at, __m256i& x, __m256i& ax) SF_RENDER_TARGET_AVX2 {
-    __m256 f = _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
-                             _mm256_set1_ps(128.0f));
+  auto point = [&](__m256 at) SF_TARGET_AVX2 {
+    return _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
+                         _mm256_set1_ps(128.0f));
+  };
+  // Set when every point of the run lies inside the picture, before its last texel: then no
+  // lane needs the clamps (the points are monotonic in the pixel number, each rounding
+  // being so, and the run's two ends are inside).
+  bool inside = false;
+  auto texel = [&](__m256 at, __m256i& x, __m256i& ax) SF_TARGET_AVX2 {
+    __m256 f = point(at);
+    if (inside) {
+      const __m256i i = _mm256_cvttps_epi32(f);
+      x = _mm256_srli_epi32(i, 8);
+      ax = _mm256_and_si256(i, full);
+      return;
+    }
     f = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_min_ps(f, lim));  // NaN reads as 0
     const __m256i i = _mm256_cvttps_epi32(f);
     const __m256i last = _mm256_cmpgt_epi32(_mm256_srli_epi32(i, 8), beforeLast);
@@ -502,21 +533,40 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, i
   // it holds (a wide picture drawn small) take the four-pixel path.
   constexpr int kMixedTexels = 2048;
   alignas(32) uint8_t mixed[kMixedTexels * 4];
-  static_assert(Texture::kTailPadding >= (3 + 7) * 4);
+  static_assert(Texture::kTailPadding >= (7 + 7) * 4);
   const uint8_t* row = kernel.rowTop;  // indexed by texel from `first`
   int first = 0;
   {
     __m256i x, ax;
-    texel(_mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0), x, ax);
+    const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0);
+    texel(ends, x, ax);
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
+    {
+      const __m256 f = point(ends);
+      const __m256 in = _mm256_and_ps(_mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GE_OQ), _mm256_cmp_ps(f, lim, _CMP_LE_OQ));
+      inside = (_mm256_movemask_ps(in) & 3) == 3 && (a > b ? a : b) <= kernel.w - 2;
+    }
     first = a < b ? a : b;
-    const int count = ((a < b ? b : a) - first + 4 + 7) & ~7;
+    // Up to seven texels past the last reached: a half's eight-texel load (below) may read them.
+    const int count = ((a < b ? b : a) - first + 8 + 7) & ~7;
     if (count > kMixedTexels) return from;
     if (kernel.rowBottom != kernel.rowTop) {
       const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
       const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
       const uint8_t* bottom = kernel.rowBottom + static_cast<size_t>(first) * 4;
+      // A picture's rows lie a page or more apart, where the hardware's prefetcher starts
+      // afresh: the texel rows the next row of pixels likely takes (the picture drawn about
+      // as tall as wide, moving down by about du a row) are asked for while these are mixed.
+      const int skip = std::fabs(du) < 64.0f ? static_cast<int>(std::fabs(du)) : 64;
+      const int nextTop = std::clamp(kernel.row0 + skip + 1, 0, kernel.h - 1);
+      const int nextBottom = std::min(nextTop + 1, kernel.h - 1);
+      const uint8_t* aheadTop = kernel.base + static_cast<size_t>(nextTop) * kernel.stride + static_cast<size_t>(first) * 4;
+      const uint8_t* aheadBottom = kernel.base + static_cast<size_t>(nextBottom) * kernel.stride + static_cast<size_t>(first) * 4;
       for (int t = 0; t < count; t += 8) {
+        if ((t & 15) == 0) {
+          _mm_prefetch(reinterpret_cast<const char*>(aheadTop + t * 4), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(aheadBottom + t * 4), _MM_HINT_T0);
+        }
         const __m256i above = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + t * 4));
         const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + t * 4));
         const __m256i lo = Lerp8(_mm256_unpacklo_epi8(above, zero), _mm256_unpacklo_epi8(below, zero), ay);
@@ -543,7 +593,7 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, i
                                             0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
   const __m256i weightHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
                                             8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-  const __m256i two = _mm256_set1_epi32(2);
+  const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), six = _mm256_set1_epi32(6);
   const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
   // Pixel numbers as floats (exact: far below 2^24).
   __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
@@ -570,8 +620,19 @@ SF_RENDER_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, i
       const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
       left = _mm256_shuffle_epi8(texels, pick);
       right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
+    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six)) == -1) {
+      // A half reaching at most six texels past its first (a picture drawn down to about half
+      // its size: the sheet on a large screen): its eight texels from one 32-byte load, each
+      // pixel's pair picked out by a lane permute.
+      const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+      const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
+      const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
+      const __m256i next = _mm256_add_epi32(offset, one);
+      left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset), _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
+      right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next), 0xF0);
     } else {
-      // Texels farther apart (a picture drawn smaller than it is).
+      // Texels farther apart (a picture drawn smaller than that).
       alignas(32) int32_t X[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
       TexelPairs8(row, X, left, right);
@@ -624,9 +685,9 @@ void FlatRunPortable(uint32_t* out, float* depth, int from, int n, float z, floa
 
 namespace {
 
-#if defined(SF_RENDER_AVX2)
+#if defined(SF_SIMD_AVX2)
 // FlatRun eight pixels a step from `from`; returns where it stopped (fewer than eight left).
-SF_RENDER_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int from, int n, float z, float dz,
+SF_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int from, int n, float z, float dz,
                                       uint32_t packed, bool writeDepth) {
   const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz), eight = _mm256_set1_ps(8.0f);
   const __m256 colour = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(packed)));
@@ -655,10 +716,15 @@ SF_RENDER_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int from, int
 
 void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, uint32_t packed, bool writeDepth) {
   int k = std::max(from, 0);
-#if defined(SF_RENDER_AVX2)
-  if (n - k >= 8 && RenderUsesAvx2()) k = FlatRunAvx2(out, depth, k, n, z, dz, packed, writeDepth);
+  const SimdPath path = ActiveSimdPath();
+  if (!UsesSse2(path)) {
+    FlatRunPortable(out, depth, k, n, z, dz, packed, writeDepth);
+    return;
+  }
+#if defined(SF_SIMD_AVX2)
+  if (n - k >= 8 && UsesAvx2(path)) k = FlatRunAvx2(out, depth, k, n, z, dz, packed, writeDepth);
 #endif
-#if defined(SF_RENDER_SSE2)
+#if defined(SF_SIMD_SSE2)
   // The same multiply and add per pixel as the portable path (k is exact as a float).
   const __m128 vz = _mm_set1_ps(z), vdz = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
   const __m128i colour = _mm_set1_epi32(static_cast<int>(packed));
@@ -711,8 +777,8 @@ void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, floa
 void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
               bool writeDepth) {
   int k = 0;
-#if defined(SF_RENDER_SSE2)
-  if (colour.a == 255) {
+#if defined(SF_SIMD_SSE2)
+  if (colour.a == 255 && UsesSse2(ActiveSimdPath())) {
     // Light's factor in 32-bit lanes (256 from 1 up, the truncated 8.8 light between, 0 at
     // or below 0 and for NaN), spread over red, green and blue with 256 on alpha so alpha
     // stays; colour * factor fits a 16-bit lane (255 * 256) and >> 8 is Light's.
@@ -767,17 +833,23 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
                   float dv, const Texture& picture, Rgba8 tint, bool writeDepth) {
   from = std::max(from, 0);
   if (from >= n) return;
-#if defined(SF_RENDER_SSE2)
+  const SimdPath path = ActiveSimdPath();
+#if defined(SF_SIMD_SSE2)
+  if (!UsesSse2(path)) {
+    PictureStepsPortable(out, depth, from, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
+    return;
+  }
   if (picture.empty()) return;
   PictureKernel kernel(picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
   // v + 0 k is v (or +0 for -0, which samples the same): the whole run on one texel row.
   if (dv == 0) kernel.OneRow(v);
   int k = from;
-#if defined(SF_RENDER_AVX2)
-  if (kernel.oneRow && RenderUsesAvx2()) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
+#if defined(SF_SIMD_AVX2)
+  if (kernel.oneRow && UsesAvx2(path)) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
 #endif
   PictureStepsSse2(out, depth, k, n, z, dz, u, du, v, dv, kernel, picture, tint);
 #else
+  (void)path;
   PictureStepsPortable(out, depth, from, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
 #endif
 }

@@ -871,7 +871,11 @@ std::shared_ptr<const Mesh> Renderer::MeshFor(Engine& engine, const std::string&
 
 const FrameDamage& Renderer::Render(Engine& engine, Texture& frame) {
   const Engine::ScreenSize screen = engine.screen();
-  if (frame.width() != screen.width || frame.height() != screen.height) frame = Texture(screen.width, screen.height);
+  if (frame.width() != screen.width || frame.height() != screen.height) {
+    frame = Texture(screen.width, screen.height);
+    // A buffer made here holds no last frame, though it may sit where a freed one was.
+    regions_->drawn = false;
+  }
   FrameView view = FrameView::Of(frame);
   const Scene* scene = engine.activeScene();
   const Camera* camera = scene ? Camera::Main(*scene) : nullptr;

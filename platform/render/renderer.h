@@ -57,7 +57,8 @@ class Renderer {
 
   // Draws the engine's active scene; `frame` is resized to the engine's screen when needed.
   // Only what changed since the last call is redrawn, so `frame` must hold what the last
-  // call left in it (a frame of another size or another buffer is drawn whole). Faults of
+  // call left in it (a frame of another size, one resized here, or another buffer is drawn
+  // whole; a buffer is told apart by its address, so hand the same texture back). Faults of
   // content met while drawing (a mesh that cannot be read, a missing picture or font) go to
   // the engine's log once each, and the rest is drawn.
   const FrameDamage& Render(Engine& engine, Texture& frame);

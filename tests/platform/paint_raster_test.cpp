@@ -18,18 +18,18 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr Rgba8 kWhite{255, 255, 255, 255};
 constexpr Rgba8 kRed{255, 0, 0, 255};
 
-std::vector<RasterPath> SupportedPaths() {
-  std::vector<RasterPath> paths;
-  for (RasterPath p : {RasterPath::kReference, RasterPath::kPortable, RasterPath::kSse2,
-                       RasterPath::kAvx2}) {
-    if (RasterPathSupported(p)) paths.push_back(p);
+std::vector<SimdPath> SupportedPaths() {
+  std::vector<SimdPath> paths;
+  for (SimdPath p : {SimdPath::kReference, SimdPath::kPortable, SimdPath::kSse2,
+                       SimdPath::kAvx2}) {
+    if (SimdPathSupported(p)) paths.push_back(p);
   }
   return paths;
 }
 
-PaintSurface OnPath(Texture texture, RasterPath path) {
+PaintSurface OnPath(Texture texture, SimdPath path) {
   PaintSurface s(std::move(texture));
-  EXPECT_TRUE(s.SetRasterPath(path));
+  EXPECT_TRUE(s.SetSimdPath(path));
   return s;
 }
 
@@ -58,7 +58,7 @@ TEST(PaintRasterTest, HardDabPaintsExactlyThePixelsWhoseCentreLiesInside) {
   const struct {
     float x, y, r;
   } dabs[] = {{4, 4, 2}, {2.5f, 5.25f, 1.75f}, {0, 0, 3}};  // the second has centres on the rim
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     for (const auto& d : dabs) {
       PaintSurface s = OnPath(Texture(8, 8, kWhite), path);
       s.StampDab(d.x, d.y, Brush({1, 0, 0, 1}, d.r, 1.0f));
@@ -66,7 +66,7 @@ TEST(PaintRasterTest, HardDabPaintsExactlyThePixelsWhoseCentreLiesInside) {
         for (int x = 0; x < 8; ++x) {
           const bool inside = CentreDistance2(x, y, d.x, d.y) < double{d.r} * d.r;
           EXPECT_EQ(s.texture().At(x, y), inside ? kRed : kWhite)
-              << RasterPathName(path) << " dab " << d.x << "," << d.y << " pixel " << x << ","
+              << SimdPathName(path) << " dab " << d.x << "," << d.y << " pixel " << x << ","
               << y;
         }
       }
@@ -111,7 +111,7 @@ TEST(PaintRasterTest, MaskZeroKeepsEveryPixelExactly) {
     mask.Set(1, y, kWhite);
   }
   const Texture original = Noise(16, 16, 7);
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     PaintSurface s = OnPath(original, path);
     s.SetMask(mask);
     std::mt19937 rng(3);
@@ -123,13 +123,13 @@ TEST(PaintRasterTest, MaskZeroKeepsEveryPixelExactly) {
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
         if (x >= 8) {
-          ASSERT_EQ(s.texture().At(x, y), original.At(x, y)) << RasterPathName(path);
+          ASSERT_EQ(s.texture().At(x, y), original.At(x, y)) << SimdPathName(path);
         } else {
           leftChanged |= !(s.texture().At(x, y) == original.At(x, y));
         }
       }
     }
-    EXPECT_TRUE(leftChanged) << RasterPathName(path);
+    EXPECT_TRUE(leftChanged) << SimdPathName(path);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(PaintRasterTest, RepeatedPassesReachTheFullColourExactly) {
   const PaintBrush brush = Brush({0.5f, 0.1f, 1.0f, 1.0f}, 7, 0.0f, 0.05f);
   const Rgba8 target{128, 26, 255, 255};
   ASSERT_EQ(ToRgba8(brush.color), (Rgba8{128, 26, 255, 255}));
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     PaintSurface s = OnPath(Texture(16, 16, start), path);
     for (int pass = 0; pass < 600; ++pass) {
       const Texture before = s.texture();
@@ -203,10 +203,10 @@ TEST(PaintRasterTest, RepeatedPassesReachTheFullColourExactly) {
 
 TEST(PaintRasterTest, TheWeakestPaintStillMovesOneStep) {
   // Strength 1.5 / 256 gives coverage 1 at the centre: each channel moves one step.
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     PaintSurface s = OnPath(Texture(3, 3, {254, 1, 100, 254}), path);
     s.StampDab(1.5f, 1.5f, Brush({1, 0, 100.0f / 255, 1}, 1, 1.0f, 1.5f / 256));
-    EXPECT_EQ(s.texture().At(1, 1), (Rgba8{255, 0, 100, 255})) << RasterPathName(path);
+    EXPECT_EQ(s.texture().At(1, 1), (Rgba8{255, 0, 100, 255})) << SimdPathName(path);
   }
 }
 
@@ -268,7 +268,7 @@ TEST(PaintRasterTest, BadNumbersAndEmptyInputsPaintNothing) {
       {"NaN colour", 4, 4, Brush({kNaN, 0, 0, 1}, 3, 0.5f)},
       {"transparent colour", 4, 4, Brush({1, 0, 0, 0}, 3, 0.5f)},
   };
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     for (const auto& c : cases) {
       PaintSurface s = OnPath(Noise(8, 8, 1), path);
       const int id = s.AddCountedColor({1, 0, 0, 1});
@@ -296,13 +296,13 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
               {-2000, 4, 5000}, {-4996.3f, 4, 5000, 1.0f}, {4, 999995.0f, 1e6f, 0.9999f},
               // Either side of the radius where the vector spans leave floats for doubles.
               {4, 4, 16000}, {-15994.2f, 4, 16000, 1.0f}, {-16993.1f, 3, 17000, 1.0f}};
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     PaintSurface s = OnPath(Noise(8, 8, 5), path);
-    PaintSurface ref = OnPath(Noise(8, 8, 5), RasterPath::kReference);
+    PaintSurface ref = OnPath(Noise(8, 8, 5), SimdPath::kReference);
     for (const auto& d : dabs) {
       if (d.r >= 16000) {  // on a fresh sheet, where they must paint
         s = OnPath(Noise(8, 8, 6), path);
-        ref = OnPath(Noise(8, 8, 6), RasterPath::kReference);
+        ref = OnPath(Noise(8, 8, 6), SimdPath::kReference);
       }
       PaintBrush b = Brush({0.1f, 0.5f, 0.9f, 1}, d.r, d.hardness, 0.7f);
       // Dots reach past the circle, over the edges too; the huge ones stay plain, their rims
@@ -319,7 +319,7 @@ TEST(PaintRasterTest, DabsAcrossTheEdgesMatchTheReferenceAndStayInBounds) {
       EXPECT_GE(rect.y0, 0);
       EXPECT_LE(rect.x1, 8);
       EXPECT_LE(rect.y1, 8);
-      ASSERT_EQ(s.texture(), ref.texture()) << RasterPathName(path) << " " << d.x << "," << d.y;
+      ASSERT_EQ(s.texture(), ref.texture()) << SimdPathName(path) << " " << d.x << "," << d.y;
       if (d.r >= 5000) {
         EXPECT_NE(s.texture(), was) << d.x;  // the huge ones do paint
       }
@@ -346,9 +346,9 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
       if (p[0] > 180) p[0] = p[1] = p[2] = p[3] = 255;
     }
     PaintSurface ref(Noise(sheet.w, sheet.h, 2));
-    ASSERT_TRUE(ref.SetRasterPath(RasterPath::kReference));
+    ASSERT_TRUE(ref.SetSimdPath(SimdPath::kReference));
     std::vector<PaintSurface> others;
-    for (RasterPath path : SupportedPaths()) others.push_back(OnPath(ref.texture(), path));
+    for (SimdPath path : SupportedPaths()) others.push_back(OnPath(ref.texture(), path));
     std::vector<PaintSurface*> all = {&ref};
     for (PaintSurface& o : others) all.push_back(&o);
     for (PaintSurface* s : all) {
@@ -376,7 +376,7 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
       for (PaintSurface& o : others) {
         ASSERT_EQ(o.StampDab(x, y, b), rect);
         ASSERT_EQ(o.texture(), ref.texture())
-            << RasterPathName(o.raster_path()) << " sheet " << sheet.w << "x" << sheet.h
+            << SimdPathName(o.simd_path()) << " sheet " << sheet.w << "x" << sheet.h
             << " dab " << i;
         for (int id = 1; id <= 3; ++id) ASSERT_EQ(o.MatchingPixels(id), ref.MatchingPixels(id));
       }
@@ -390,7 +390,7 @@ TEST(PaintRasterTest, CountsFollowEveryDabWithoutARecount) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 5; ++x) mask.data()[(y * 10 + x) * 4 + 3] = 255;
   }
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     PaintSurface s = OnPath(Texture(40, 30, kWhite), path);
     s.SetMask(mask, MaskChannel::kAlpha);
     const int red = s.AddCountedColor({1, 0, 0, 1});
@@ -404,7 +404,7 @@ TEST(PaintRasterTest, CountsFollowEveryDabWithoutARecount) {
       const PaintColor c = i % 2 ? PaintColor{1, 0, 0, 1} : PaintColor{0, 1, 0, 1};
       s.StampDab(x(rng), y(rng), Brush(c, r(rng), unit(rng), unit(rng)));
       for (int id : {red, green, white}) {
-        ASSERT_EQ(s.MatchingPixels(id), s.RecountMatches(id)) << RasterPathName(path) << i;
+        ASSERT_EQ(s.MatchingPixels(id), s.RecountMatches(id)) << SimdPathName(path) << i;
       }
     }
     EXPECT_GT(s.Ratio(red), 0.0f);
@@ -424,10 +424,10 @@ TEST(PaintRasterTest, CountedColourMatchesWithinTheToleranceOnRgbOnly) {
   };
   Texture t(8, 2, kWhite);
   for (int i = 0; i < 8; ++i) t.Set(i, 0, pixels[i].pixel);
-  for (RasterPath path : SupportedPaths()) {
+  for (SimdPath path : SupportedPaths()) {
     PaintSurface s = OnPath(t, path);
     const int id = s.AddCountedColor({1, 0, 0, 1});
-    EXPECT_EQ(s.MatchingPixels(id), 4) << RasterPathName(path);
+    EXPECT_EQ(s.MatchingPixels(id), 4) << SimdPathName(path);
     EXPECT_FLOAT_EQ(s.Ratio(id), 4.0f / 16.0f);
     ASSERT_TRUE(s.SetCountedColor(id, {1, 0, 0, 1}, 0));
     EXPECT_EQ(s.MatchingPixels(id), 2);
@@ -510,16 +510,16 @@ TEST(PaintRasterTest, SpeckleComesFromTheSeedAndLandsAboutTheRim) {
   PaintBrush brush = Mist(r);
   brush.speckle = 1;
   brush.speckleSize = 0.06f;
-  const auto dab = [&](RasterPath path, uint32_t seed) {
+  const auto dab = [&](SimdPath path, uint32_t seed) {
     PaintSurface s = OnPath(Texture(101, 101, {0, 0, 0, 255}), path);
     PaintBrush b = brush;
     b.seed = seed;
     s.StampDab(c, c, b);
     return s.texture();
   };
-  const Texture seven = dab(RasterPath::kReference, 7);
-  EXPECT_NE(dab(RasterPath::kReference, 8), seven);
-  for (RasterPath path : SupportedPaths()) EXPECT_EQ(dab(path, 7), seven) << RasterPathName(path);
+  const Texture seven = dab(SimdPath::kReference, 7);
+  EXPECT_NE(dab(SimdPath::kReference, 8), seven);
+  for (SimdPath path : SupportedPaths()) EXPECT_EQ(dab(path, 7), seven) << SimdPathName(path);
 
   int beyond = 0;
   for (int y = 0; y < 101; ++y) {
@@ -532,7 +532,7 @@ TEST(PaintRasterTest, SpeckleComesFromTheSeedAndLandsAboutTheRim) {
   }
   EXPECT_GT(beyond, 3);
   brush.speckle = 0;
-  const Texture plain = dab(RasterPath::kReference, 7);
+  const Texture plain = dab(SimdPath::kReference, 7);
   for (int y = 0; y < 101; ++y) {
     for (int x = 0; x < 101; ++x) {
       if (CentreDistance2(x, y, c, c) > r * r) {

@@ -9,10 +9,10 @@
 
 #include "platform/ads/ads.h"
 #include "platform/core/engine.h"
+#include "platform/core/simd.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/font.h"
-#include "platform/render/simd.h"
 #include "platform/render/mesh.h"
 #include "platform/render/raster.h"
 #include "platform/render/ad_overlay.h"
@@ -28,6 +28,14 @@ namespace sftest {
 namespace {
 
 sf::Rgba8 Px(const sf::Texture& t, int x, int y) { return t.At(x, y); }
+
+// The vector path the loops below compare with the portable code: AVX2 where the CPU has
+// it, else SSE2; and back to the run's own path after.
+const sf::SimdPath kRunPath = sf::ActiveSimdPath();
+void PinVector(bool avx2) {
+  if (!(avx2 && sf::SetActiveSimdPath(sf::SimdPath::kAvx2))) sf::SetActiveSimdPath(sf::SimdPath::kSse2);
+}
+void Unpin() { sf::SetActiveSimdPath(kRunPath); }
 
 TEST(Raster2d, ShapesCoverPixelCentresInsideTheClip) {
   sf::Texture t(8, 8, {0, 0, 0, 255});
@@ -83,7 +91,7 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
   };
   const sf::Rgba8 tints[] = {{255, 255, 255, 255}, {200, 120, 40, 255}, {255, 255, 255, 90}, {10, 250, 128, 3}};
   const int sides[][2] = {{1, 1}, {2, 3}, {7, 5}, {64, 33}, {300, 40}};
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const int* side = sides[round % 5];
     sf::Texture pic(side[0], side[1]);
     noise(pic, round % 2 == 1);
@@ -100,21 +108,21 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     // picture drawn larger than it is (under a texel a pixel: several pixels share texels),
     // about as large and smaller; with and without AVX2.
     const float dz = round % 5 == 0 ? 0.0f : unit() * 0.02f - 0.01f;
-    const float stretch[] = {0.6f, 2.5f, 30.0f};
-    const float du = (unit() - 0.5f) * stretch[(round / 5) % 3] * (side[0] > 8 ? 1.0f : 0.1f * static_cast<float>(side[0]));
+    const float stretch[] = {0.6f, 2.5f, 5.0f, 12.0f, 30.0f};
+    const float du = (unit() - 0.5f) * stretch[(round / 5) % 5] * (side[0] > 8 ? 1.0f : 0.1f * static_cast<float>(side[0]));
     const float dv = round % 2 == 0 ? (round % 4 == 0 ? -0.0f : 0.0f) : (unit() * 0.2f - 0.1f) * static_cast<float>(side[1]);
     // Far past the edges and NaN starts, across rows (odd rounds) and along one.
     const float v0 = round == 9 ? NAN : (round == 15 ? -1e30f : v);
     const float u0 = round == 11 ? NAN : (round == 13 ? 1e30f : (round % 7 == 0 ? static_cast<float>(side[0]) - 1.2f : u));
     for (const bool avx2 : {true, false}) {
-      sf::SetRenderAvx2Allowed(avx2);
+      PinVector(avx2);
       sf::Texture a = before, b = before;
       float da[n], db[n];
       std::copy(depth, depth + n, da);
       std::copy(depth, depth + n, db);
       sf::PictureSteps(a.data(), da, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
       sf::PictureStepsPortable(b.data(), db, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
-      sf::SetRenderAvx2Allowed(true);
+      Unpin();
       ASSERT_EQ(a, b) << "picture steps, round " << round << (avx2 ? "" : " without AVX2");
       ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
     }
@@ -127,13 +135,13 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     const float runs[][2] = {{0.5f, 0.25f}, {16.25f, -0.25f}, {3.7f, 0.37f}, {290.0f, 0.6f}};
     for (const auto& run : runs)
       for (const bool avx2 : {true, false}) {
-        sf::SetRenderAvx2Allowed(avx2);
+        PinVector(avx2);
         constexpr int n = 64;
         sf::Texture a(n, 1), b(n, 1);
         float da[n] = {}, db[n] = {};
         sf::PictureSteps(a.data(), da, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
         sf::PictureStepsPortable(b.data(), db, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
-        sf::SetRenderAvx2Allowed(true);
+        Unpin();
         ASSERT_EQ(a, b) << "row from " << run[0] << " by " << run[1] << (avx2 ? "" : " without AVX2");
       }
   }
@@ -176,9 +184,9 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     for (const bool avx2 : {true, false}) {
       std::copy(o, o + n, oa), std::copy(o, o + n, ob);
       std::copy(d, d + n, da), std::copy(d, d + n, db);
-      sf::SetRenderAvx2Allowed(avx2);
+      PinVector(avx2);
       sf::FlatRun(oa, da, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
-      sf::SetRenderAvx2Allowed(true);
+      Unpin();
       sf::FlatRunPortable(ob, db, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
       ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round << (avx2 ? "" : " without AVX2");
       ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;

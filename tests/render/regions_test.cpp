@@ -201,6 +201,13 @@ TEST(RegionFrames, AnIdleScreenDrawsNothingAndSprayingLittle) {
   ASSERT_FALSE(spraying.empty());
   std::nth_element(spraying.begin(), spraying.begin() + static_cast<long>(spraying.size() / 2), spraying.end());
   EXPECT_LT(spraying[spraying.size() / 2], screen / 10);
+  // A frame the renderer has to make (it was handed an empty one) holds nothing of the last,
+  // even where the new buffer lands at the freed one's address: it is drawn whole.
+  sf::Engine& engine = *runner.engine();
+  two.regionFrame = sf::Texture();
+  EXPECT_TRUE(two.regions->Render(engine, two.regionFrame).full);
+  two.whole->Render(engine, two.wholeFrame);
+  EXPECT_TRUE(two.regionFrame == two.wholeFrame);
 }
 
 }  // namespace
