@@ -75,11 +75,15 @@ int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& cont
     }
     name = options.script->string();
   }
-  std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
-  if (!store) return sf::kRunSetupFailed;
+  // Opened only when the game starts on it: a recording brings its own saved game and never
+  // opens the player's.
+  std::unique_ptr<sf::Store> store;
   sf::RunnerOptions ro;
   ro.content = content;
-  ro.store = store.get();
+  ro.openStore = [&store, &options](std::ostream&) -> sf::Store* {
+    store = OpenStore(sf::StoreFolder(options));
+    return store.get();
+  };
   ro.dt = options.dt;
   ro.width = options.width;
   ro.height = options.height;
@@ -153,6 +157,11 @@ int main(int argc, char** argv) {
       case sf::AppOptions::Mode::Help: break;
       case sf::AppOptions::Mode::Play: {
 #if defined(SF_HAVE_DESKTOP)
+        if (options.replay) {
+          // A replay plays on the recording's own saved game, never the player's.
+          sf::MemoryStore none;
+          return sf::RunDesktop(options, content, none);
+        }
         std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
         if (!store) return sf::kRunSetupFailed;
         return sf::RunDesktop(options, content, *store);

@@ -23,7 +23,15 @@ struct AppOptions {
   std::optional<std::filesystem::path> autoplay;
   // --tuning: start in the developers' spray tuning scene instead of the saved level.
   bool tuning = false;
+  // The window: --record FILE writes the play as a recording; --replay FILE plays one back
+  // at real speed times --replay-speed K.
+  std::optional<std::filesystem::path> record;
+  std::optional<std::filesystem::path> replay;
+  double replaySpeed = 1;
 };
+
+// "540x960": two whole numbers from 1 to 16384 joined by an x (--size, the runner's `size`).
+bool ParseScreenSize(const std::string& text, int& width, int& height);
 
 // One rule for the frame time, for --dt and the runner's `dt` command alike: 0 (time stands
 // still), or from kMinFrameTime to kMaxFrameTime seconds. Below the minimum, `seconds 1` would

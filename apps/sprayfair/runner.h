@@ -46,6 +46,16 @@ struct RunnerOptions {
   std::function<const Texture&(Engine&)> frame;
   // Called after every command (a window presents the frame and plays the sound here).
   std::function<void(Engine&)> afterCommand;
+  // Opens the store when the game first starts and `store` is null, so a recording, which
+  // brings its own saved game (`store` lines), never opens the player's. Null when it
+  // cannot be used (it says why on `err`); the run then ends with kRunSetupFailed.
+  std::function<Store*(std::ostream& err)> openStore;
+  // When set, `hash` commands never end the run: each hands over its line number and the
+  // hash of the frame drawn there (regenerating recordings whose frames changed on purpose).
+  std::function<void(int line, uint64_t hash)> rehash;
+  // Asked between commands: false ends the run there with kRunOk, as the end of the script
+  // would (the player closed the window showing a replay).
+  std::function<bool()> goOn;
 };
 
 // Exit statuses of Run, shared with the executable.
@@ -54,6 +64,7 @@ enum RunStatus : int {
   kRunSetupFailed = 1,  // no usable game: content cannot be opened, empty build list
   kRunScriptError = 2,  // unknown command, path, type or operation, bad argument
   kRunGameFailed = 3,   // the game threw out of a frame or an operation
+  kRunReplayDiffers = 4,  // a `hash` found another frame than the one recorded
 };
 
 class Runner {
@@ -78,10 +89,21 @@ class Runner {
   struct SetupError {
     std::string message;
   };
+  struct DiffersError {
+    std::string message;
+  };
 
   bool Start(std::ostream& err);
   void Stop();
+  // The script's settings before the game starts (seed, size, store, ...); false when the
+  // command is none of them.
+  bool Setting(const Line& line);
   void Execute(const Line& line, std::ostream& out);
+  void Hash(const Line& line);
+  void End(const Line& line);
+  Renderer& renderer();
+  std::string Place() const;  // "frame 600, second 10"
+  Store& store() const { return *store_; }
   void Feed(Input& input);
   void SetTouch(const std::vector<std::string>& args);
   void Ads(const std::vector<std::string>& args);
@@ -108,6 +130,18 @@ class Runner {
   uint64_t pendingDropped_ = 0;
   std::unique_ptr<Renderer> renderer_;   // made by the first `shot`; ends with the content
   std::unique_ptr<Texture> frame_;
+  // The store of the run: options_.store, the one openStore gave, or the script's own.
+  Store* store_ = nullptr;
+  std::unique_ptr<Store> ownStore_;
+  bool started_ = false;
+  int firstCommand_ = 0;  // the line of the script's first command
+  // A recording (`recording V BUILD` first): it must finish with its `end` line.
+  bool recording_ = false;
+  bool ended_ = false;
+  // `taps on`: finger 0's records also press the interface's buttons and drag its sliders,
+  // as the window's and the page's fingers do.
+  bool tapsOn_ = false;
+  std::unique_ptr<Taps> fingerTaps_;
 };
 
 }  // namespace sf
