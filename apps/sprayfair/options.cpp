@@ -16,7 +16,7 @@ namespace sf {
 std::string Usage() {
   return "usage:\n"
          "  sprayfair [--content DIR] [--store PATH] [--size WxH] [--windowed | --fullscreen]\n"
-         "            [--seed N] [--autoplay FILE | --record FILE | --replay FILE [--replay-speed K]]\n"
+         "            [--seed N] [--autoplay FILE | --record FILE | --replay FILE [--replay-speed K] [--replay-from S]]\n"
          "            [--tuning]\n"
          "      play the game in a window (without a window front end: a short scripted demo);\n"
          "      --record writes the play as a recording (F9 starts and stops one, F10 saves the\n"
@@ -127,6 +127,16 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         return false;
       }
       out.replaySpeed = k;
+    } else if (flag == "--replay-from") {
+      if (!takeValue()) return false;
+      errno = 0;
+      char* end = nullptr;
+      const double from = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE || !(from >= 0 && from < 1e9)) {
+        error = "--replay-from needs a number of seconds from 0, found '" + value + "'";
+        return false;
+      }
+      out.replayFrom = from;
     } else if (flag == "--tuning") {
       if (!noValue()) return false;
       out.tuning = true;
@@ -175,6 +185,10 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
   if ((out.record || out.replay) && headless) {
     error = std::string(out.record ? "--record" : "--replay") +
             " is for the window; headless, a recording plays with --script FILE";
+    return false;
+  }
+  if ((out.replaySpeed != 1 || out.replayFrom != 0) && !out.replay) {
+    error = "--replay-speed and --replay-from go with --replay FILE";
     return false;
   }
   const int window = (out.autoplay ? 1 : 0) + (out.record ? 1 : 0) + (out.replay ? 1 : 0);

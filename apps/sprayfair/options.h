@@ -24,10 +24,12 @@ struct AppOptions {
   // --tuning: start in the developers' spray tuning scene instead of the saved level.
   bool tuning = false;
   // The window: --record FILE writes the play as a recording; --replay FILE plays one back
-  // at real speed times --replay-speed K.
+  // at real speed times --replay-speed K, from second --replay-from S on (the game time
+  // before it goes by unshown).
   std::optional<std::filesystem::path> record;
   std::optional<std::filesystem::path> replay;
   double replaySpeed = 1;
+  double replayFrom = 0;
 };
 
 // "540x960": two whole numbers from 1 to 16384 joined by an x (--size, the runner's `size`).

@@ -17,7 +17,7 @@
 #include "platform/content/content.h"
 #include "platform/audio/haptics.h"
 #include "apps/sprayfair/options.h"
-#include "apps/sprayfair/recording.h"
+#include "frontends/record/recording.h"
 #include "flow/loading.h"
 #include "platform/content/render_assets.h"
 #include "apps/sprayfair/runner_hooks.h"

@@ -1,4 +1,4 @@
-#include "apps/sprayfair/recording.h"
+#include "frontends/record/recording.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +47,11 @@ std::string HashText(uint64_t hash) {
 
 std::string FloatText(float f) {
   char buf[32];
+  // Whole pixels as they are ("270", not "2.7e+02").
+  if (std::fabs(f) < 1e7f && f == std::floor(f)) {
+    std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(f));
+    if (std::strtof(buf, nullptr) == f) return std::string(buf) == "-0" ? "-0" : buf;
+  }
   for (int precision = 1; precision <= 9; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(f));
     if (std::strtof(buf, nullptr) == f || std::isnan(f)) return buf;
