@@ -184,6 +184,8 @@ Runner::Runner(RunnerOptions options) : options_(std::move(options)), dt_(option
 Runner::~Runner() { Stop(); }
 
 bool Runner::Start(std::ostream& err) {
+  if (!store_ && options_.openStore) store_ = options_.openStore(err);
+  if (!store_) return false;
   if (options_.scenes.empty()) {
     std::vector<ContentFault> faults;
     content_ = Content::Open(options_.content, faults);
@@ -193,8 +195,6 @@ bool Runner::Start(std::ostream& err) {
       return false;
     }
   }
-  if (!store_ && options_.openStore) store_ = options_.openStore(err);
-  if (!store_) return false;
   engine_ = std::make_unique<Engine>(*store_, std::make_unique<FixedClock>(dt_));
   if (content_) content_->Install(*engine_);  // the build list, and resources for the game
   else engine_->SetBuildList(options_.scenes);
