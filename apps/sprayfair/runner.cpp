@@ -28,12 +28,6 @@
 
 namespace sf {
 
-struct Runner::Line {
-  int number = 0;
-  std::string text;                // as written, without the comment
-  std::vector<std::string> words;  // quotes removed
-};
-
 namespace {
 
 using OrderedJson = nlohmann::ordered_json;
@@ -249,9 +243,24 @@ void Runner::Stop() {
 }
 
 int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
+  Begin(script, out, err);
+  int status = -1;
+  while ((status = Step(std::numeric_limits<long long>::max())) < 0) {
+  }
+  return status;
+}
+
+void Runner::Begin(std::istream& script, std::ostream& out, std::ostream& err) {
+  script_ = &script;
+  out_ = &out;
+  err_ = &err;
+  status_ = -1;
+  number_ = 0;
+  stopped_ = pending_ = false;
   if (!options_.store && !options_.openStore) {
     err << "sprayfair: the runner has no store\n";
-    return kRunSetupFailed;
+    status_ = kRunSetupFailed;
+    return;
   }
   Stop();  // a second Run starts afresh
   pendingLog_.Take();
@@ -260,32 +269,110 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
   firstCommand_ = 0;
   ownStore_.reset();
   store_ = options_.store;
-  // The game starts at the first command that is not one of the script's settings (or at
-  // the end of a script of settings alone).
-  auto start = [&]() -> int {
-    started_ = true;
-    try {
-      if (!Start(err)) return kRunSetupFailed;
-    } catch (const std::exception& e) {
-      err << "sprayfair: the game failed while booting: " << e.what() << "\n";
-      return kRunGameFailed;
+}
+
+// The game starts at the first command that is not one of the script's settings (or at
+// the end of a script of settings alone).
+int Runner::StartGame() {
+  started_ = true;
+  try {
+    if (!Start(*err_)) return kRunSetupFailed;
+  } catch (const std::exception& e) {
+    *err_ << "sprayfair: the game failed while booting: " << e.what() << "\n";
+    return kRunGameFailed;
+  }
+  return kRunOk;
+}
+
+bool Runner::Guarded(const std::function<void()>& work) {
+  std::ostream& err = *err_;
+  const int number = line_.number;
+  try {
+    work();
+    return true;
+  } catch (const ScriptError& e) {
+    err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+    status_ = kRunScriptError;
+  } catch (const SetupError& e) {
+    err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+    status_ = kRunSetupFailed;
+  } catch (const DiffersError& e) {
+    err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+    status_ = kRunReplayDiffers;
+  } catch (const std::exception& e) {
+    err << options_.scriptName << ":" << number << ": the game failed during '" << Cut(line_.text)
+        << "': " << e.what() << "\n";
+    status_ = kRunGameFailed;
+  }
+  pending_ = false;
+  return false;
+}
+
+// The frames of a `frames` or `seconds` command, at most `budget` of them.
+void Runner::RunPending(long long& budget) {
+  while (pending_ && budget > 0) {
+    if (framesLeft_ > 0) {
+      engine_->Frame();
+      --budget;
+      if (--framesLeft_ == 0) pending_ = false;
+      continue;
     }
-    return kRunOk;
-  };
-  std::string text;
-  int number = 0;
-  bool stopped = false;
-  while (!stopped && std::getline(script, text)) {
-    ++number;
+    if (!(engine_->time() < secondsUntil_)) {
+      pending_ = false;
+      break;
+    }
+    const double before = engine_->time();
+    engine_->Frame();
+    --budget;
+    if (engine_->time() <= before) pending_ = false;  // a zero frame time would never get there
+  }
+}
+
+void Runner::CommandDone() {
+  if (options_.afterCommand && engine_) options_.afterCommand(*engine_);
+  if (options_.goOn && !options_.goOn()) stopped_ = true;
+}
+
+int Runner::Finish() {
+  if (!started_)
+    if (int status = StartGame(); status != kRunOk) return status_ = status;
+  if (recording_ && !ended_ && !stopped_) {
+    // A file cut short (a full disk, a copy that stopped) still reads as commands: only its
+    // missing last line tells.
+    *err_ << options_.scriptName << ":" << number_ << ": the recording stops before its 'end' line, at " << Place()
+          << " (a cut file?)\n";
+    return status_ = kRunScriptError;
+  }
+  out_->flush();
+  return status_ = kRunOk;
+}
+
+int Runner::Step(long long frames) {
+  if (status_ >= 0) return status_;
+  long long budget = frames;
+  std::ostream& out = *out_;
+  std::ostream& err = *err_;
+  for (;;) {
+    if (pending_) {
+      if (budget <= 0) return -1;
+      if (!Guarded([&] { RunPending(budget); })) return status_;
+      if (pending_) return -1;
+      if (!Guarded([&] { CommandDone(); })) return status_;
+      if (stopped_) return Finish();
+      continue;
+    }
+    std::string text;
+    if (!std::getline(*script_, text)) return Finish();
+    const int number = ++number_;
     Line line;
     line.number = number;
     std::string splitError;
     size_t commentAt = 0;
     if (!SplitWords(text, line.words, splitError, commentAt)) {
       if (!started_)
-        if (int status = start(); status != kRunOk) return status;
+        if (int status = StartGame(); status != kRunOk) return status_ = status;
       err << options_.scriptName << ":" << number << ": " << splitError << "\n";
-      return kRunScriptError;
+      return status_ = kRunScriptError;
     }
     if (line.words.empty()) continue;
     line.text = text.substr(0, commentAt);
@@ -296,46 +383,21 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
     line.text = line.text.substr(lead == std::string::npos ? 0 : lead);
     if (options_.echo) out << "> " << line.text << "\n";
     if (firstCommand_ == 0) firstCommand_ = number;
+    line_ = line;
     if (!started_) {
-      try {
-        if (Setting(line)) continue;
-      } catch (const ScriptError& e) {
-        err << options_.scriptName << ":" << number << ": " << e.message << "\n";
-        return kRunScriptError;
-      }
-      if (int status = start(); status != kRunOk) return status;
+      bool setting = false;
+      if (!Guarded([&] { setting = Setting(line_); })) return status_;
+      if (setting) continue;
+      if (int status = StartGame(); status != kRunOk) return status_ = status;
     }
-    try {
-      if (ended_) throw ScriptError{"nothing may follow the recording's 'end' line, found " + Quote(line.words[0])};
-      Execute(line, out);
-      if (options_.afterCommand && engine_) options_.afterCommand(*engine_);
-    } catch (const ScriptError& e) {
-      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
-      return kRunScriptError;
-    } catch (const SetupError& e) {
-      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
-      return kRunSetupFailed;
-    } catch (const DiffersError& e) {
-      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
-      return kRunReplayDiffers;
-    } catch (const std::exception& e) {
-      err << options_.scriptName << ":" << number << ": the game failed during '" << Cut(line.text)
-          << "': " << e.what() << "\n";
-      return kRunGameFailed;
-    }
-    if (options_.goOn && !options_.goOn()) stopped = true;
+    if (!Guarded([&] {
+          if (ended_) throw ScriptError{"nothing may follow the recording's 'end' line, found " + Quote(line_.words[0])};
+          Execute(line_, out);
+          if (!pending_) CommandDone();
+        }))
+      return status_;
+    if (stopped_) return Finish();
   }
-  if (!started_)
-    if (int status = start(); status != kRunOk) return status;
-  if (recording_ && !ended_ && !stopped) {
-    // A file cut short (a full disk, a copy that stopped) still reads as commands: only its
-    // missing last line tells.
-    err << options_.scriptName << ":" << number << ": the recording stops before its 'end' line, at "
-        << Place() << " (a cut file?)\n";
-    return kRunScriptError;
-  }
-  out.flush();
-  return kRunOk;
 }
 
 // ---- the script's settings ----
@@ -408,14 +470,18 @@ void Runner::Execute(const Line& line, std::ostream& out) {
     long long n = 0;
     if (!ParseInt(args[0], 0, std::numeric_limits<int32_t>::max(), n))
       fail("frames: expected a whole number of frames from 0, found " + Quote(args[0]));
-    engine_->RunFrames(static_cast<int>(n));
+    framesLeft_ = n;  // run by Step, a budget of frames at a time
+    pending_ = n > 0;
   } else if (cmd == "seconds") {
     count(1, "one argument: seconds of game time");
     double s = 0;
     if (!ParseDouble(args[0], s) || s < 0)
       fail("seconds: expected a number of seconds from 0, found " + Quote(args[0]));
     if (s > 0 && !(dt_ > 0)) fail("seconds: the frame time is 0, so game time never advances");
-    engine_->RunSeconds(s);
+    // Whole frames until the first that reaches or passes the target.
+    framesLeft_ = 0;
+    secondsUntil_ = engine_->time() + s - 1e-9;
+    pending_ = engine_->time() < secondsUntil_;
   } else if (cmd == "dt") {
     count(1, "one argument: the frame time in seconds");
     float s = 0;

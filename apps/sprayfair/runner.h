@@ -77,12 +77,22 @@ class Runner {
   // Boots build index 0, then runs every command of `script`. Dumps go to `out`; the one
   // line that ends a failed run, and content faults found on opening, go to `err`.
   int Run(std::istream& script, std::ostream& out, std::ostream& err);
+  // The same a little at a time, for a front end that shows a replay at its own pace:
+  // Begin, then each Step runs commands until `frames` frames have run (a command that needs
+  // more goes on in the next Step). Step answers -1 while the script goes on, else Run's
+  // status. The streams must outlive the run.
+  void Begin(std::istream& script, std::ostream& out, std::ostream& err);
+  int Step(long long frames);
 
   // The running engine, null before Run and after a failed start. For tests.
   Engine* engine() const { return engine_.get(); }
 
  private:
-  struct Line;
+  struct Line {
+    int number = 0;
+    std::string text;                // as written, without the comment
+    std::vector<std::string> words;  // quotes removed
+  };
   struct ScriptError {
     std::string message;
   };
@@ -95,6 +105,12 @@ class Runner {
 
   bool Start(std::ostream& err);
   void Stop();
+  int StartGame();
+  // Runs `work`; a fault ends the run with its line on err_ and its status in status_.
+  bool Guarded(const std::function<void()>& work);
+  void RunPending(long long& budget);
+  void CommandDone();
+  int Finish();
   // The script's settings before the game starts (seed, size, store, ...); false when the
   // command is none of them.
   bool Setting(const Line& line);
@@ -134,6 +150,18 @@ class Runner {
   Store* store_ = nullptr;
   std::unique_ptr<Store> ownStore_;
   bool started_ = false;
+  // The run in progress (Begin, Step).
+  std::istream* script_ = nullptr;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  int status_ = -1;  // the run's status once it ended, else -1
+  int number_ = 0;   // lines read
+  Line line_;        // the command running
+  bool stopped_ = false;
+  // A `frames` or `seconds` command with frames still to run.
+  bool pending_ = false;
+  long long framesLeft_ = 0;
+  double secondsUntil_ = 0;
   int firstCommand_ = 0;  // the line of the script's first command
   // A recording (`recording V BUILD` first): it must finish with its `end` line.
   bool recording_ = false;

@@ -362,3 +362,34 @@ TEST(Recording, TheExecutableNeverOpensThePlayersStoreForARecording) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page or a window showing a replay runs it a few frames at a time: the same frames, the
+// same commands between them and the same end as a whole run.
+TEST(Recording, SteppedRunsMatchAWholeRun) {
+  sf::MemoryStore live;
+  auto [text, seen] = PlayLive(APlay(), live, 9);
+  const std::string script = text.substr(0, text.rfind("end ")) + "seconds 0.5\ndt 0.25\nseconds 0.6\nframes 0\n";
+  for (long long chunk : {1LL, 7LL, 1000000LL}) {
+    sf::MemoryStore store;
+    sf::RunnerOptions o;
+    o.scenes = Scenes();
+    o.store = &store;
+    sf::Runner runner(std::move(o));
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    runner.Begin(in, out, err);
+    int status = -1, steps = 0;
+    while ((status = runner.Step(chunk)) < 0) ++steps;
+    // A recording without its end line: the cut is found once every frame has run.
+    EXPECT_EQ(status, sf::kRunScriptError) << chunk;
+    EXPECT_NE(err.str().find("at frame 372, second 6 (a cut file?)"), std::string::npos) << chunk << err.str();
+    EXPECT_GE(steps, chunk == 1 ? 371 : 0) << chunk;
+    std::vector<std::string> got = runner.engine()->activeScene()->Find("Hub")->GetComponent<sf::ReplayProbe>()->seen;
+    got.resize(seen.size());
+    EXPECT_EQ(got, seen) << chunk;
+  }
+}
+
+}  // namespace
