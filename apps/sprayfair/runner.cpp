@@ -289,7 +289,12 @@ bool Runner::Guarded(const std::function<void()>& work) {
   const int number = line_.number;
   try {
     work();
-    return true;
+    if (!failure_) return true;
+    // A recording's own faults end the run without an exception: the page's build has no
+    // catching, and these are the ones a player's file meets.
+    err << options_.scriptName << ":" << number << ": " << failure_->second << "\n";
+    status_ = failure_->first;
+    failure_.reset();
   } catch (const ScriptError& e) {
     err << options_.scriptName << ":" << number << ": " << e.message << "\n";
     status_ = kRunScriptError;
@@ -391,9 +396,12 @@ int Runner::Step(long long frames) {
       if (int status = StartGame(); status != kRunOk) return status_ = status;
     }
     if (!Guarded([&] {
-          if (ended_) throw ScriptError{"nothing may follow the recording's 'end' line, found " + Quote(line_.words[0])};
+          if (ended_) {
+            failure_ = {kRunScriptError, "nothing may follow the recording's 'end' line, found " + Quote(line_.words[0])};
+            return;
+          }
           Execute(line_, out);
-          if (!pending_) CommandDone();
+          if (!pending_ && !failure_) CommandDone();
         }))
       return status_;
     if (stopped_) return Finish();
@@ -417,9 +425,11 @@ bool Runner::Setting(const Line& line) {
     long long format = 0;
     if (!ParseInt(args[0], 0, std::numeric_limits<int32_t>::max(), format))
       fail("recording: expected a format version, found " + Quote(args[0]));
-    if (format != kRecordingFormat)
-      fail("a recording of format " + args[0] + " (made by " + Cut(args[1]) + "); this build (" + BuildVersion() +
-           ") plays format " + std::to_string(kRecordingFormat));
+    if (format != kRecordingFormat) {
+      failure_ = {kRunScriptError, "a recording of format " + args[0] + " (made by " + Cut(args[1]) + "); this build (" +
+                                       BuildVersion() + ") plays format " + std::to_string(kRecordingFormat)};
+      return true;
+    }
     recording_ = true;
     ownStore();  // the recorded saved game, empty until its `store` lines: never the player's
   } else if (cmd == "seed") {
@@ -775,16 +785,18 @@ void Runner::Hash(const Line& line) {
     return;
   }
   if (HashText(hash) != want)
-    throw DiffersError{"the frame differs from the recording at " + Place() + ": its hash is " + HashText(hash) +
-                       ", the recording has " + want};
+    failure_ = {kRunReplayDiffers, "the frame differs from the recording at " + Place() + ": its hash is " +
+                                       HashText(hash) + ", the recording has " + want};
 }
 
 void Runner::End(const Line& line) {
   long long frames = 0;
   if (line.words.size() != 2 || !ParseInt(line.words[1], 0, std::numeric_limits<int64_t>::max(), frames))
     throw ScriptError{"'end' takes the number of frames the recording played"};
-  if (static_cast<uint64_t>(frames) != engine_->frameCount())
-    throw DiffersError{"the recording was made to end at frame " + line.words[1] + " but ends at " + Place()};
+  if (static_cast<uint64_t>(frames) != engine_->frameCount()) {
+    failure_ = {kRunReplayDiffers, "the recording was made to end at frame " + line.words[1] + " but ends at " + Place()};
+    return;
+  }
   ended_ = true;
 }
 

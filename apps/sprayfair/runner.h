@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -158,6 +159,8 @@ class Runner {
   int number_ = 0;   // lines read
   Line line_;        // the command running
   bool stopped_ = false;
+  // A fault found without an exception (a recording's): the status and the line's message.
+  std::optional<std::pair<int, std::string>> failure_;
   // A `frames` or `seconds` command with frames still to run.
   bool pending_ = false;
   long long framesLeft_ = 0;

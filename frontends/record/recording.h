@@ -53,6 +53,11 @@ class Recorder {
   // each whole second passed.
   void Drawn(double time, const Texture& frame);
 
+  // Takes no more frames (the screen changed size, which a recording cannot say).
+  void Close() {
+    Flush();
+    full_ = true;
+  }
   // The whole recording so far, ended with its `end` line; the recorder goes on.
   std::string Text() const;
   uint64_t frames() const { return frames_; }
