@@ -166,6 +166,11 @@ int main(int argc, char** argv) {
         if (!store) return sf::kRunSetupFailed;
         return sf::RunDesktop(options, content, *store);
 #else
+        if (options.record || options.replay) {
+          std::cerr << "sprayfair: this build has no window to record or replay in; a recording plays with "
+                       "--headless --script FILE\n";
+          return 2;
+        }
         return RunDemo(options, content);
 #endif
       }
