@@ -125,6 +125,9 @@ struct Game {
 };
 
 Game* game = nullptr;
+// Whether the page keeps a record of the play (its ?record): a frame's hash each second
+// costs a phone a few milliseconds, which no player should pay for a tool of ours.
+bool keepPlay = false;
 
 void Say(const std::string& line) { sf_js_say(line.c_str()); }
 
@@ -167,7 +170,8 @@ int Boot(Game& g, int width, int height, uint64_t seed) {
   start.height = height;
   start.store = g.store->Entries();
   // Bounded below the window's: a page's memory is the phone's.
-  g.play = std::make_unique<Recorder>(start, 8u << 20);
+  if (keepPlay) g.play = std::make_unique<Recorder>(start, 8u << 20);
+  else g.play.reset();
   g.taps->Cancel();
   g.touches.clear();
   g.engine->Boot(0);
@@ -285,6 +289,9 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed, int re
   g.taps = std::make_unique<sf::Taps>(g.renderer.get());
   return Boot(g, width, height, static_cast<uint64_t>(seed));
 }
+
+// The page keeps a record of the play from the next boot on (call before sf_web_start).
+EMSCRIPTEN_KEEPALIVE void sf_web_keep_play(int on) { sf::keepPlay = on != 0; }
 
 // The record control: the game boots afresh on its saved game (so the recording holds all
 // it started from) with a new seed, and its record starts again.

@@ -79,7 +79,14 @@
   window.SprayfairRecorder = function (Module, api) {
     const restart = Module.cwrap('sf_web_record_restart', 'number', ['number']);
     const recording = Module.cwrap('sf_web_recording', 'string', []);
-    const replayStart = Module.cwrap('sf_web_replay_start', 'number', ['number', 'number', 'string', 'number']);
+    // A recording may be megabytes: its text goes through the heap, not the stack.
+    const replayStartAt = Module.cwrap('sf_web_replay_start', 'number', ['number', 'number', 'number', 'number']);
+    const replayStart = (w, h, text, speed) => {
+      const at = Module.allocateUTF8(text);
+      try { return replayStartAt(w, h, at, speed); } finally { Module._free(at); }
+    };
+    // The play is kept from the game's first boot, so Report has it all.
+    if (recordMode) Module.cwrap('sf_web_keep_play', null, ['number'])(1);
     let recordingNow = false;
     const handle = {
       text: () => recording(),

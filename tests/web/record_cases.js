@@ -117,7 +117,7 @@ module.exports = [
     },
   },
   {
-    name: '?replay plays the window\'s recordings on the page with every frame hash matching, a wrong hash is named, and the saved game is left alone',
+    name: '?replay plays the window\'s recordings on the page with every frame hash matching, bad ones are named, and the saved game is left alone',
     async run(ctx) {
       const dir = path.join(ctx.root, 'tests/e2e/recordings');
       // Spraying draws other pixels in this build than in the native one (a fault of the
@@ -130,12 +130,23 @@ module.exports = [
         if (r.replay.status !== 0) throw new Error(`${name}: ${r.replay.error.trim() || 'status ' + r.replay.status}`);
         if (r.stored !== null) throw new Error(`${name}: the replay wrote a saved game`);
       }
+      // Bad recordings: each says so at the page's top, in the runner's words.
       const text = fs.readFileSync(path.join(dir, names[0]), 'utf8');
-      const wrong = text.replace(/^hash [0-9a-f]{16}/m, 'hash 0123456789abcdef');
-      const r = await replayOnPage(ctx, 'sf-test-wrong.txt', wrong);
-      if (r.replay.status !== 4 || !/the frame differs from the recording at frame \d+, second 1/.test(r.banner || ''))
-        throw new Error('a wrong hash went unnamed: ' + JSON.stringify(r));
-      return `${names.length} recordings, the wrong hash: ${r.banner}`;
+      const bad = [
+        ['a wrong hash', text.replace(/^hash [0-9a-f]{16}/m, 'hash 0123456789abcdef'), 4,
+         /^the recording:\d+: the frame differs from the recording at frame \d+, second 1: its hash is [0-9a-f]{16}, the recording has 0123456789abcdef$/],
+        ['a cut file', text.slice(0, text.lastIndexOf('\nend ') + 1) + 'fram', 2,
+         /^the recording: line \d+: the recording stops before its 'end' line \(a cut file\?\)$/],
+        ['another format', text.replace(/^recording 1 /m, 'recording 2 '), 2,
+         /^the recording:2: a recording of format 2 \(made by .*\); this build \(.*\) plays format 1$/],
+      ];
+      for (const [what, body, status, line] of bad) {
+        const r = await replayOnPage(ctx, 'sf-test-bad.txt', body);
+        if (r.replay.status !== status || !line.test(r.banner || ''))
+          throw new Error(`${what} went unnamed: ${JSON.stringify(r.replay)} ${r.banner}`);
+        if (r.stored !== null) throw new Error(`${what}: the replay wrote a saved game`);
+      }
+      return `${names.length} recordings; a wrong hash, a cut file and another format named`;
     },
   },
 ];
