@@ -3,6 +3,8 @@
 // letterboxed in a resizable portrait window, sleeps until input or the next frame's tick
 // instead of spinning, feeds the mouse or the first finger of a touch screen as finger 0,
 // queues the mixed sound to the device and rumbles a game controller for the haptic patterns.
+// It keeps a record of the play since the game booted (frontends/record/): F9 writes a
+// recording, F10 a bug report, and a recording plays back in it at its own pace.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,12 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "frontends/record/recording.h"
-
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/mixer.h"
 #include "frontends/desktop/pointer.h"
 #include "frontends/desktop/presenter.h"
+#include "frontends/record/recording.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
 #include "platform/content/content.h"
