@@ -79,8 +79,8 @@ module.exports = [
         await page.evaluate(() => window.sprayfair.step(30));
         const f = await finger(page);
         // A thumb's taps on the interface: the settings panel, its switch, the level menu,
-        // and a drag over the intro. (Not the level's spray: its particles land a last bit
-        // apart in this build and the native one, a fault these hashes found.)
+        // and a drag over the intro. (Not the level's spray: its can turns a last bit apart in
+        // this build and the native one, a fault these hashes found; see below.)
         const tap = async (target, frames = 30) => {
           const at = await page.evaluate((p) => window.sprayfair.query({ what: 'locate', path: p }), target);
           if (!at.found || !at.shown) throw new Error(`no ${target} on screen`);
@@ -120,10 +120,12 @@ module.exports = [
     name: '?replay plays the window\'s recordings on the page with every frame hash matching, bad ones are named, and the saved game is left alone',
     async run(ctx) {
       const dir = path.join(ctx.root, 'tests/e2e/recordings');
-      // The spray's particles land a last bit apart in this build and the native one (the C
-      // libraries' std::sin and std::cos in platform/fx/particles.cpp differ), which these
-      // hashes find as a pixel a step apart: the window's spraying plays are left out here
-      // until that is mended; headless they replay in Recordings.HandMadePlaysReplayToTheirFrames.
+      // The spray can's turn comes out a last bit apart in this build and the native one (the
+      // engine's rotations take std::sin, std::cos, std::atan2 and std::acos from the C
+      // library, platform/core/math.h and math.cpp, and the two libraries differ), so its
+      // nozzle and droplets land a last bit apart, which these hashes find as a pixel a step
+      // apart: the window's spraying plays are left out here until that is mended; headless
+      // they replay in Recordings.HandMadePlaysReplayToTheirFrames.
       const kSprayed = new Set(['desktop-first-strokes.txt']);
       const names = fs.readdirSync(dir).filter((n) => n.endsWith('.txt') && !kSprayed.has(n)).sort();
       for (const name of names) {
