@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "apps/sprayfair/options.h"
@@ -23,29 +24,62 @@ int RunDesktop(const AppOptions& options, const std::filesystem::path& content, 
     return kRunSetupFailed;
   }
   std::ifstream script;
-  if (options.autoplay) {
-    script.open(*options.autoplay);
+  const std::optional<std::filesystem::path>& scripted = options.autoplay ? options.autoplay : options.replay;
+  if (scripted) {
+    script.open(*scripted);
     if (!script) {
-      std::cerr << "sprayfair: cannot read the script '" << options.autoplay->string() << "'\n";
+      std::cerr << "sprayfair: cannot read the " << (options.replay ? "recording" : "script") << " '"
+                << scripted->string() << "'\n";
       return kRunScriptError;
     }
   }
   DesktopSettings settings;
   settings.width = options.width;
   settings.height = options.height;
+  if (options.replay) {
+    // The window takes the screen the recording was made on (its `size` line, among the
+    // settings before its first other command).
+    std::string line;
+    while (std::getline(script, line)) {
+      std::istringstream words(line.substr(0, line.find('#')));
+      std::string first, value;
+      if (!(words >> first)) continue;
+      if (first == "size" && words >> value) ParseScreenSize(value, settings.width, settings.height);
+      if (first != "recording" && first != "seed" && first != "size" && first != "store" && first != "tuning") break;
+    }
+    script.clear();
+    script.seekg(0);
+  }
   settings.fullscreen = options.fullscreen;
   settings.screenshots = StoreFolder(options);
   settings.onEngine = [](Engine& engine) { RunnerHooks::InstallAll(engine); };
+  settings.seed = options.seed;
+  settings.record = options.record;
+  settings.tuning = options.tuning;
   std::unique_ptr<DesktopWindow> window = DesktopWindow::Open(settings, *game, store);
   if (!window) return kRunSetupFailed;
-  if (!options.autoplay) return window->Play();
+  if (!scripted) return window->Play();
 
-  RunnerOptions ro = RunnerOptionsFrom(options, content, store, options.autoplay->string());
+  RunnerOptions ro = RunnerOptionsFrom(options, content, &store, scripted->string());
   ro.width = window->width();
   ro.height = window->height();
+  bool open = true;
+  if (options.replay) {
+    // Every frame shown at its own pace; a recording's `size` sets the screen it was made on.
+    ro.onEngine = [&window, &options](Engine& engine) {
+      window->Attach(engine);
+      window->ShowEveryFrame(engine, options.replaySpeed, options.replayFrom);
+    };
+    ro.frame = [&window](Engine& engine) -> const Texture& { return window->FrameOf(engine); };
+    ro.goOn = [&window] { return window->open(); };
+    Runner runner(std::move(ro));
+    int status = runner.Run(script, std::cout, std::cerr);
+    if (status == kRunOk && window->open()) std::cout << "sprayfair: the replay played to its end\n";
+    window->DrainAudio();
+    return status;
+  }
   ro.onEngine = [&window](Engine& engine) { window->Attach(engine); };
   ro.frame = [&window](Engine&) -> const Texture& { return window->frame(); };
-  bool open = true;
   ro.afterCommand = [&window, &open](Engine& engine) {
     if (open && !window->Pump(engine)) open = false;
     window->Sound(engine);

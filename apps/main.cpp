@@ -75,9 +75,15 @@ int RunHeadless(const sf::AppOptions& options, const std::filesystem::path& cont
     }
     name = options.script->string();
   }
-  std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
-  if (!store) return sf::kRunSetupFailed;
-  sf::Runner runner(sf::RunnerOptionsFrom(options, content, *store, name));
+  // Opened only when the game starts on it: a recording brings its own saved game and never
+  // opens the player's.
+  std::unique_ptr<sf::Store> store;
+  sf::RunnerOptions ro = sf::RunnerOptionsFrom(options, content, nullptr, name);
+  ro.openStore = [&store, &options](std::ostream&) -> sf::Store* {
+    store = OpenStore(sf::StoreFolder(options));
+    return store.get();
+  };
+  sf::Runner runner(std::move(ro));
   return runner.Run(options.script ? static_cast<std::istream&>(file) : std::cin, std::cout, std::cerr);
 }
 
@@ -96,7 +102,7 @@ int RunDemo(const sf::AppOptions& options, const std::filesystem::path& content)
             << content.string()
             << ". Each command is shown after '>', each dump is the game's state as JSON.\n"
                "Run your own: sprayfair --headless --script FILE (see docs/runner.md).\n";
-  sf::RunnerOptions ro = sf::RunnerOptionsFrom(options, content, *store, "demo");
+  sf::RunnerOptions ro = sf::RunnerOptionsFrom(options, content, store.get(), "demo");
   if (!ro.seed) ro.seed = 1;  // the same demo every time
   ro.echo = true;
   sf::Runner runner(std::move(ro));
@@ -139,10 +145,20 @@ int main(int argc, char** argv) {
       case sf::AppOptions::Mode::Help: break;
       case sf::AppOptions::Mode::Play: {
 #if defined(SF_HAVE_DESKTOP)
+        if (options.replay) {
+          // A replay plays on the recording's own saved game, never the player's.
+          sf::MemoryStore none;
+          return sf::RunDesktop(options, content, none);
+        }
         std::unique_ptr<sf::Store> store = OpenStore(sf::StoreFolder(options));
         if (!store) return sf::kRunSetupFailed;
         return sf::RunDesktop(options, content, *store);
 #else
+        if (options.record || options.replay) {
+          std::cerr << "sprayfair: this build has no window to record or replay in; a recording plays with "
+                       "--headless --script FILE\n";
+          return 2;
+        }
         return RunDemo(options, content);
 #endif
       }

@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "apps/sprayfair/object_dump.h"
+#include "apps/sprayfair/runner.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "flow/keys.h"
+#include "frontends/record/recording.h"
 #include "frontends/web/web_store.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
@@ -108,23 +112,79 @@ struct Game {
   bool focused = true;
   std::string error;
   std::string answer;  // the last query's JSON, kept alive for the page to read
+  // The play since the game last booted (what the page's record control downloads).
+  std::unique_ptr<Recorder> play;
+  std::string recording;  // its text as last asked for, kept alive for the page to read
+  // A recording played back (?replay=URL): the runner plays it on a store of its own.
+  MemoryStore replayStore;
+  std::unique_ptr<std::istringstream> replayScript;
+  std::ostringstream replayOut, replayErr;
+  std::unique_ptr<Runner> replay;
+  int replayStatus = -1;  // -1 while it plays
+  double replaySpeed = 1;
+  double replayShown = 0;  // game time the page has asked for so far
 };
 
 Game* game = nullptr;
+// Whether the page keeps a record of the play (its ?record): a frame's hash each second
+// costs a phone a few milliseconds, which no player should pay for a tool of ours.
+bool keepPlay = false;
 
 void Say(const std::string& line) { sf_js_say(line.c_str()); }
 
-// Taps on the interface press its buttons, as a phone's do: what is under the finger as it
-// goes down, taken when it lifts over the same thing (a button, the advert's close button).
-void TakeTaps(Game& g) {
-  if (g.touches.empty() || !g.taps) return;
-  if (g.taps->Touch(*g.engine, g.touches[0])) g.audio->Once(kClickSound, kClickVolume);
+// The engine on show: the player's game, or the one a replay runs.
+Engine* Shown(Game& g) { return g.replay ? g.replay->engine() : g.engine.get(); }
+
+// A fresh engine on the saved game as it stands, booted, with a new record of its play.
+// 0 when it runs, 1 when it cannot (g.error says why).
+int Boot(Game& g, int width, int height, uint64_t seed) {
+  if (g.engine) g.engine->EndScene();
+  g.engine.reset();
+  g.engine = std::make_unique<Engine>(*g.store, std::make_unique<FixedClock>(kDefaultFrameTime));
+  g.content->Install(*g.engine);
+  if (g.engine->SceneCount() == 0) {
+    g.error = "the build list has no scenes";
+    return 1;
+  }
+  g.engine->SetScreenSize(width, height);
+  g.engine->Service<Random>().Seed(seed);
+  g.engine->Service<AudioOutput>().SetSink(g.audio);
+  g.engine->Service<Haptics>().SetDevice([](HapticPattern p) { sf_js_vibrate(p == HapticPattern::LightImpact ? 12 : 45); });
+  // Taps on the interface press its buttons, as a phone's do: what is under the finger as it
+  // goes down, taken when it lifts over the same thing (a button, the advert's close
+  // button). Taken as the frame reads its fingers, as the window and the runner take them.
+  g.engine->SetInputSource([](Input& input) {
+    Game& g = *game;
+    if (!g.touches.empty() && g.taps->Touch(*g.engine, g.touches[0])) g.audio->Once(kClickSound, kClickVolume);
+    input.SetTouches(g.touches);
+    if (!g.touches.empty()) input.SetMousePosition(g.touches[0].position);
+    if (g.play) {
+      std::optional<Touch> first;
+      if (!g.touches.empty()) first = g.touches[0];
+      g.play->Frame(g.engine->deltaTime(), first, static_cast<int>(g.touches.size()));
+    }
+  });
+  RunnerHooks::InstallAll(*g.engine);
+  RecordingStart start;
+  start.seed = seed;
+  start.width = width;
+  start.height = height;
+  start.store = g.store->Entries();
+  // Bounded below the window's: a page's memory is the phone's.
+  if (keepPlay) g.play = std::make_unique<Recorder>(start, 8u << 20);
+  else g.play.reset();
+  g.taps->Cancel();
+  g.touches.clear();
+  g.engine->Boot(0);
+  return 0;
 }
 
 nlohmann::json State(Game& g) {
   nlohmann::json j;
-  Scene* s = g.engine ? g.engine->activeScene() : nullptr;
-  j["frame"] = g.engine ? g.engine->frameCount() : 0;
+  Engine* shown = Shown(g);
+  Scene* s = shown ? shown->activeScene() : nullptr;
+  j["frame"] = shown ? shown->frameCount() : 0;
+  j["time"] = shown ? shown->time() : 0;
   j["scene"] = {{"index", s ? s->buildIndex() : -1}, {"name", s ? s->name() : ""}};
   nlohmann::json store = nlohmann::json::object();
   if (g.store)
@@ -134,23 +194,25 @@ nlohmann::json State(Game& g) {
     }
   j["store"] = store;
   j["storeSaved"] = g.store ? !g.store->Unsaved() : false;
+  if (g.replay) j["replay"] = {{"status", g.replayStatus}, {"error", g.replayErr.str()}};
   return j;
 }
 
 // Where an object is on the screen, in page terms (pixels of the frame, y down): the
 // interface rectangle the renderer laid out, else the main camera's view of its position.
 nlohmann::json Locate(Game& g, const std::string& path) {
-  Scene* s = g.engine->activeScene();
+  Engine& engine = *Shown(g);
+  Scene* s = engine.activeScene();
   GameObject* o = s ? s->Find(path) : nullptr;
   if (!o) return {{"found", false}};
-  for (const UiItem& item : g.renderer->Layout(*g.engine))
+  for (const UiItem& item : g.renderer->Layout(engine))
     if (item.object == o)
       return {{"found", true}, {"x", (item.rect.x0 + item.rect.x1) / 2}, {"y", (item.rect.y0 + item.rect.y1) / 2},
               {"width", item.rect.width()}, {"height", item.rect.height()}, {"shown", true}};
   Camera* cam = Camera::Main(*s);
   if (!cam) return {{"found", true}, {"shown", false}};
   Vec3 p = cam->WorldToScreenPoint(o->position());
-  return {{"found", true}, {"x", p.x}, {"y", static_cast<float>(g.engine->screen().height) - p.y},
+  return {{"found", true}, {"x", p.x}, {"y", static_cast<float>(engine.screen().height) - p.y},
           {"shown", o->activeInHierarchy()}};
 }
 
@@ -159,7 +221,7 @@ nlohmann::json Locate(Game& g, const std::string& path) {
 nlohmann::json Dump(Game& g, const nlohmann::json& paths) {
   nlohmann::json j = State(g);
   nlohmann::json objects = nlohmann::json::object();
-  Scene* s = g.engine->activeScene();
+  Scene* s = Shown(g)->activeScene();
   for (const nlohmann::json& p : paths) {
     if (!p.is_string()) continue;
     const std::string path = p.get<std::string>();
@@ -207,29 +269,76 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed, int re
     g.error = "the game's content could not be read";
     return 1;
   }
-  g.engine = std::make_unique<Engine>(*g.store, std::make_unique<FixedClock>(kDefaultFrameTime));
-  g.content->Install(*g.engine);
-  if (g.engine->SceneCount() == 0) {
-    g.error = "the build list has no scenes";
-    return 1;
-  }
-  g.engine->SetScreenSize(width, height);
-  g.engine->Service<Random>().Seed(static_cast<uint64_t>(seed));
-  g.engine->Service<AudioOutput>().SetSink(g.audio);
-  g.engine->Service<Haptics>().SetDevice([](HapticPattern p) { sf_js_vibrate(p == HapticPattern::LightImpact ? 12 : 45); });
-  g.engine->SetInputSource([](Input& input) {
-    input.SetTouches(game->touches);
-    if (!game->touches.empty()) input.SetMousePosition(game->touches[0].position);
-  });
-  RunnerHooks::InstallAll(*g.engine);
   g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
   g.taps = std::make_unique<sf::Taps>(g.renderer.get());
-  g.engine->Boot(0);
+  return Boot(g, width, height, static_cast<uint64_t>(seed));
+}
+
+// The page keeps a record of the play from the next boot on (call before sf_web_start).
+EMSCRIPTEN_KEEPALIVE void sf_web_keep_play(int on) { sf::keepPlay = on != 0; }
+
+// The record control: the game boots afresh on its saved game (so the recording holds all
+// it started from) with a new seed, and its record starts again.
+EMSCRIPTEN_KEEPALIVE int sf_web_record_restart(double seed) {
+  if (!game || !game->engine) return 1;
+  const sf::Engine::ScreenSize screen = game->engine->screen();
+  return Boot(*game, screen.width, screen.height, static_cast<uint64_t>(seed));
+}
+
+// The play since the last boot as a recording (empty when there is none).
+EMSCRIPTEN_KEEPALIVE const char* sf_web_recording() {
+  if (!game || !game->play) return "";
+  game->recording = game->play->Text();
+  return game->recording.c_str();
+}
+
+// Plays a recording (its text) instead of the game, `speed` times its own pace: each
+// sf_web_frame runs its frames for the time that passed. 0 when it starts, 1 when it cannot.
+// The player's saved game is not read nor written.
+EMSCRIPTEN_KEEPALIVE int sf_web_replay_start(int width, int height, const char* text, double speed) {
+  using namespace sf;
+  if (game) return 1;
+  game = new Game();
+  Game& g = *game;
+  std::vector<ContentFault> faults;
+  g.content = Content::Open("/content", faults);
+  if (!g.content) {
+    g.error = "the game's content could not be read";
+    return 1;
+  }
+  g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
+  g.replaySpeed = speed > 0 ? speed : 1;
+  g.replayScript = std::make_unique<std::istringstream>(text ? text : "");
+  RunnerOptions ro;
+  ro.content = "/content";
+  ro.store = &g.replayStore;
+  ro.width = width;
+  ro.height = height;
+  ro.scriptName = "the recording";
+  ro.onEngine = [](Engine& e) { e.Service<AudioOutput>().SetSink(game->audio); };
+  g.replay = std::make_unique<Runner>(std::move(ro));
+  // This build cannot catch a fault in a line, and a cut file's last line is one: a
+  // recording must end with its `end` line before it plays.
+  std::string body = text ? text : "";
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ')) body.pop_back();
+  const size_t last = body.rfind('\n');
+  const std::string tail = body.substr(last == std::string::npos ? 0 : last + 1);
+  if (tail.rfind("end ", 0) != 0 || (text && text[std::strlen(text) - 1] != '\n')) {
+    g.replayErr << "the recording: line " << std::count(body.begin(), body.end(), '\n') + 1
+                << ": the recording stops before its 'end' line (a cut file?)\n";
+    g.replayStatus = kRunScriptError;
+  }
+  g.replay->Begin(*g.replayScript, g.replayOut, g.replayErr);
   return 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void sf_web_resize(int width, int height) {
-  if (game && game->engine) game->engine->SetScreenSize(width, height);
+  if (game && game->engine) {
+    // A recording cannot say that the screen changed: it ends where it did.
+    const sf::Engine::ScreenSize screen = game->engine->screen();
+    if (game->play && (screen.width != width || screen.height != height)) game->play->Close();
+    game->engine->SetScreenSize(width, height);
+  }
 }
 
 // Finger `i` of the coming frame: phase 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled;
@@ -248,16 +357,35 @@ EMSCRIPTEN_KEEPALIVE void sf_web_touches(int count) {
 // to present), -1 when the game is not running.
 EMSCRIPTEN_KEEPALIVE int sf_web_frame(double dt) {
   using namespace sf;
-  if (!game || !game->engine) return -1;
+  if (!game) return -1;
   Game& g = *game;
+  if (g.replay) {
+    // The recording's frames up to the game time shown so far; the page's fingers are not
+    // taken.
+    if (g.focused && g.replayStatus < 0) {
+      g.replayShown += std::clamp(dt, 0.0, 0.1) * g.replaySpeed;
+      do {
+        g.replayStatus = g.replay->Step(1);
+      } while (g.replayStatus < 0 && g.replay->engine() && g.replay->engine()->time() < g.replayShown);
+      if (g.replayStatus > 0) Say(g.replayErr.str());
+    }
+    if (!g.replay->engine()) return -1;
+    const FrameDamage& shown = g.renderer->Render(*g.replay->engine(), g.frame);
+    g.damage.clear();
+    for (const ClipRect& r : shown.rects) g.damage.insert(g.damage.end(), {r.x0, r.y0, r.x1, r.y1});
+    return static_cast<int>(shown.rects.size());
+  }
+  if (!g.engine) return -1;
   if (g.focused) {
+    // No frame time below the runner's least, so that a recording of it replays.
+    if (dt > 0 && dt < 1e-6) dt = 1e-6;
     static_cast<FixedClock&>(g.engine->clock()).Set(static_cast<float>(std::clamp(dt, 0.0, 0.1)));
-    TakeTaps(g);
     g.engine->Frame();
   }
   const FrameDamage& damage = g.renderer->Render(*g.engine, g.frame);
   g.damage.clear();
   for (const ClipRect& r : damage.rects) g.damage.insert(g.damage.end(), {r.x0, r.y0, r.x1, r.y1});
+  if (g.play && g.focused) g.play->Drawn(g.engine->time(), g.frame);
   return static_cast<int>(damage.rects.size());
 }
 
@@ -282,8 +410,8 @@ EMSCRIPTEN_KEEPALIVE const char* sf_web_query(const char* text) {
   nlohmann::json a;
   std::string what = q.is_object() && q.contains("what") && q["what"].is_string() ? q["what"].get<std::string>() : "";
   if (what == "error") a = {{"error", g.error}};
-  else if (!g.engine) a = {{"error", "the game is not running"}};
-  else if (what == "state") a = State(g);
+  else if (what == "state") a = State(g);  // a replay that could not start says why here
+  else if (!Shown(g)) a = {{"error", "the game is not running"}};
   else if (what == "locate" && q.contains("path") && q["path"].is_string()) a = Locate(g, q["path"].get<std::string>());
   else if (what == "dump" && q.contains("paths") && q["paths"].is_array()) a = Dump(g, q["paths"]);
   else a = {{"error", "unknown question"}};

@@ -17,8 +17,12 @@ namespace sf {
 std::string Usage() {
   return "usage:\n"
          "  sprayfair [--content DIR] [--store PATH] [--size WxH] [--windowed | --fullscreen]\n"
-         "            [--autoplay FILE] [--tuning]\n"
-         "      play the game in a window (without a window front end: a short scripted demo)\n"
+         "            [--seed N] [--tuning] [--autoplay FILE | --record FILE]\n"
+         "      play the game in a window (without a window front end: a short scripted demo);\n"
+         "      --record writes the play as a recording (F9 starts and stops one, F10 saves the\n"
+         "      play so far with the frame for a bug report)\n"
+         "  sprayfair --replay FILE [--replay-speed K] [--replay-from S]\n"
+         "      play a recording back in the window, at its pace times K, from second S on\n"
          "  sprayfair --headless [--content DIR] [--store PATH] [--dt SECONDS] [--size WxH]\n"
          "            [--seed N] [--script FILE] [--tuning]\n"
          "      run runner commands from FILE or standard input (see docs/runner.md)\n"
@@ -28,10 +32,7 @@ std::string Usage() {
          "  sprayfair --help\n";
 }
 
-namespace {
-
-// "540x960": two whole numbers from 1 to 16384 joined by an x.
-bool ParseSize(const std::string& text, int& width, int& height) {
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
   size_t x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
   auto number = [](const std::string& digits, int& v) {
@@ -47,8 +48,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   height = h;
   return true;
 }
-
-}  // namespace
 
 bool ParseFrameTime(const std::string& text, float& out) {
   errno = 0;
@@ -107,16 +106,39 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
     } else if (flag == "--headless") {
       if (!noValue()) return false;
       headless = true;
-    } else if (flag == "--content" || flag == "--store" || flag == "--script" || flag == "--autoplay") {
+    } else if (flag == "--content" || flag == "--store" || flag == "--script" || flag == "--autoplay" ||
+               flag == "--record" || flag == "--replay") {
       if (!takeValue()) return false;
       if (value.empty()) {
         error = flag + " needs a non-empty path";
         return false;
       }
-      (flag == "--content" ? out.content
-       : flag == "--store" ? out.store
+      (flag == "--content"  ? out.content
+       : flag == "--store"  ? out.store
        : flag == "--script" ? out.script
+       : flag == "--record" ? out.record
+       : flag == "--replay" ? out.replay
                             : out.autoplay) = value;
+    } else if (flag == "--replay-speed") {
+      if (!takeValue()) return false;
+      errno = 0;
+      char* end = nullptr;
+      const double k = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE || !(k >= 0.05 && k <= 100)) {
+        error = "--replay-speed needs a factor from 0.05 to 100, found '" + value + "'";
+        return false;
+      }
+      out.replaySpeed = k;
+    } else if (flag == "--replay-from") {
+      if (!takeValue()) return false;
+      errno = 0;
+      char* end = nullptr;
+      const double from = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || errno == ERANGE || !(from >= 0 && from < 1e9)) {
+        error = "--replay-from needs a number of seconds from 0, found '" + value + "'";
+        return false;
+      }
+      out.replayFrom = from;
     } else if (flag == "--tuning") {
       if (!noValue()) return false;
       out.tuning = true;
@@ -131,7 +153,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
       }
     } else if (flag == "--size") {
       if (!takeValue()) return false;
-      if (!ParseSize(value, out.width, out.height)) {
+      if (!ParseScreenSize(value, out.width, out.height)) {
         error = "--size needs the screen as WIDTHxHEIGHT pixels, each from 1 to 16384, found '" + value + "'";
         return false;
       }
@@ -162,6 +184,20 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
     error = "--autoplay is for the window; headless, use --script";
     return false;
   }
+  if ((out.record || out.replay) && headless) {
+    error = std::string(out.record ? "--record" : "--replay") +
+            " is for the window; headless, a recording plays with --script FILE";
+    return false;
+  }
+  if ((out.replaySpeed != 1 || out.replayFrom != 0) && !out.replay) {
+    error = "--replay-speed and --replay-from go with --replay FILE";
+    return false;
+  }
+  const int window = (out.autoplay ? 1 : 0) + (out.record ? 1 : 0) + (out.replay ? 1 : 0);
+  if (window > 1) {
+    error = "--autoplay, --record and --replay each run the window their own way: give one";
+    return false;
+  }
   return true;
 }
 
@@ -175,11 +211,11 @@ std::filesystem::path DefaultContentFolder() {
   return std::filesystem::path(SF_CONTENT_DIR);
 }
 
-RunnerOptions RunnerOptionsFrom(const AppOptions& options, const std::filesystem::path& content, Store& store,
+RunnerOptions RunnerOptionsFrom(const AppOptions& options, const std::filesystem::path& content, Store* store,
                                 std::string scriptName) {
   RunnerOptions ro;
   ro.content = content;
-  ro.store = &store;
+  ro.store = store;
   ro.dt = options.dt;
   ro.width = options.width;
   ro.height = options.height;

@@ -25,7 +25,17 @@ struct AppOptions {
   std::optional<std::filesystem::path> autoplay;
   // --tuning: start in the developers' spray tuning scene instead of the saved level.
   bool tuning = false;
+  // The window: --record FILE writes the play as a recording; --replay FILE plays one back
+  // at real speed times --replay-speed K, from second --replay-from S on (the game time
+  // before it goes by unshown).
+  std::optional<std::filesystem::path> record;
+  std::optional<std::filesystem::path> replay;
+  double replaySpeed = 1;
+  double replayFrom = 0;
 };
+
+// "540x960": two whole numbers from 1 to 16384 joined by an x (--size, the runner's `size`).
+bool ParseScreenSize(const std::string& text, int& width, int& height);
 
 // One rule for the frame time, for --dt and the runner's `dt` command alike: 0 (time stands
 // still), or from kMinFrameTime to kMaxFrameTime seconds. Below the minimum, `seconds 1` would
@@ -49,7 +59,7 @@ std::filesystem::path StoreFolder(const AppOptions& options);
 // frame time, the screen, the seed and the script's name; the rest left as RunnerOptions has it.
 struct RunnerOptions;
 class Store;
-RunnerOptions RunnerOptionsFrom(const AppOptions& options, const std::filesystem::path& content, Store& store,
+RunnerOptions RunnerOptionsFrom(const AppOptions& options, const std::filesystem::path& content, Store* store,
                                 std::string scriptName);
 
 }  // namespace sf

@@ -18,6 +18,8 @@
 #include "platform/audio/haptics.h"
 #include "apps/sprayfair/object_dump.h"
 #include "apps/sprayfair/options.h"
+#include "frontends/record/recording.h"
+#include "flow/loading.h"
 #include "platform/content/render_assets.h"
 #include "apps/sprayfair/runner_hooks.h"
 #include "platform/ads/ads.h"
@@ -26,12 +28,6 @@
 #include "platform/ui/widgets.h"
 
 namespace sf {
-
-struct Runner::Line {
-  int number = 0;
-  std::string text;                // as written, without the comment
-  std::vector<std::string> words;  // quotes removed
-};
 
 namespace {
 
@@ -157,6 +153,8 @@ Runner::Runner(RunnerOptions options) : options_(std::move(options)), dt_(option
 Runner::~Runner() { Stop(); }
 
 bool Runner::Start(std::ostream& err) {
+  if (!store_ && options_.openStore) store_ = options_.openStore(err);
+  if (!store_) return false;
   if (options_.scenes.empty()) {
     std::vector<ContentFault> faults;
     content_ = Content::Open(options_.content, faults);
@@ -166,7 +164,7 @@ bool Runner::Start(std::ostream& err) {
       return false;
     }
   }
-  engine_ = std::make_unique<Engine>(*options_.store, std::make_unique<FixedClock>(dt_));
+  engine_ = std::make_unique<Engine>(*store_, std::make_unique<FixedClock>(dt_));
   if (content_) content_->Install(*engine_);  // the build list, and resources for the game
   else engine_->SetBuildList(options_.scenes);
   if (engine_->SceneCount() == 0) {
@@ -209,6 +207,7 @@ void Runner::Stop() {
     pendingDropped_ += dropped;
     engine_.reset();
   }
+  fingerTaps_.reset();
   renderer_.reset();  // it reads the content's files
   content_.reset();
   // The player's finger leaves the screen with the game.
@@ -219,30 +218,141 @@ void Runner::Stop() {
 }
 
 int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
-  if (!options_.store) {
+  Begin(script, out, err);
+  int status = -1;
+  while ((status = Step(std::numeric_limits<long long>::max())) < 0) {
+  }
+  return status;
+}
+
+void Runner::Begin(std::istream& script, std::ostream& out, std::ostream& err) {
+  script_ = &script;
+  out_ = &out;
+  err_ = &err;
+  status_ = -1;
+  number_ = 0;
+  stopped_ = pending_ = false;
+  if (!options_.store && !options_.openStore) {
     err << "sprayfair: the runner has no store\n";
-    return kRunSetupFailed;
+    status_ = kRunSetupFailed;
+    return;
   }
   Stop();  // a second Run starts afresh
   pendingLog_.Take();
   pendingDropped_ = 0;
+  started_ = recording_ = ended_ = tapsOn_ = false;
+  firstCommand_ = 0;
+  ownStore_.reset();
+  store_ = options_.store;
+}
+
+// The game starts at the first command that is not one of the script's settings (or at
+// the end of a script of settings alone).
+int Runner::StartGame() {
+  started_ = true;
   try {
-    if (!Start(err)) return kRunSetupFailed;
+    if (!Start(*err_)) return kRunSetupFailed;
   } catch (const std::exception& e) {
-    err << "sprayfair: the game failed while booting: " << e.what() << "\n";
+    *err_ << "sprayfair: the game failed while booting: " << e.what() << "\n";
     return kRunGameFailed;
   }
-  std::string text;
-  int number = 0;
-  while (std::getline(script, text)) {
-    ++number;
+  return kRunOk;
+}
+
+bool Runner::Guarded(const std::function<void()>& work) {
+  std::ostream& err = *err_;
+  const int number = line_.number;
+  try {
+    work();
+    if (!failure_) return true;
+    // A recording's own faults end the run without an exception: the page's build has no
+    // catching, and these are the ones a player's file meets.
+    err << options_.scriptName << ":" << number << ": " << failure_->second << "\n";
+    status_ = failure_->first;
+    failure_.reset();
+  } catch (const ScriptError& e) {
+    err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+    status_ = kRunScriptError;
+  } catch (const SetupError& e) {
+    err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+    status_ = kRunSetupFailed;
+  } catch (const DiffersError& e) {
+    err << options_.scriptName << ":" << number << ": " << e.message << "\n";
+    status_ = kRunReplayDiffers;
+  } catch (const std::exception& e) {
+    err << options_.scriptName << ":" << number << ": the game failed during '" << Cut(line_.text)
+        << "': " << e.what() << "\n";
+    status_ = kRunGameFailed;
+  }
+  pending_ = false;
+  return false;
+}
+
+// The frames of a `frames` or `seconds` command, at most `budget` of them.
+void Runner::RunPending(long long& budget) {
+  while (pending_ && budget > 0) {
+    if (framesLeft_ > 0) {
+      engine_->Frame();
+      --budget;
+      if (--framesLeft_ == 0) pending_ = false;
+      continue;
+    }
+    if (!(engine_->time() < secondsUntil_)) {
+      pending_ = false;
+      break;
+    }
+    const double before = engine_->time();
+    engine_->Frame();
+    --budget;
+    if (engine_->time() <= before) pending_ = false;  // a zero frame time would never get there
+  }
+}
+
+void Runner::CommandDone() {
+  if (options_.afterCommand && engine_) options_.afterCommand(*engine_);
+  if (options_.goOn && !options_.goOn()) stopped_ = true;
+}
+
+int Runner::Finish() {
+  if (!started_)
+    if (int status = StartGame(); status != kRunOk) return status_ = status;
+  if (recording_ && !ended_ && !stopped_) {
+    // A file cut short (a full disk, a copy that stopped) still reads as commands: only its
+    // missing last line tells.
+    *err_ << options_.scriptName << ":" << number_ << ": the recording stops before its 'end' line, at " << Place()
+          << " (a cut file?)\n";
+    return status_ = kRunScriptError;
+  }
+  out_->flush();
+  return status_ = kRunOk;
+}
+
+int Runner::Step(long long frames) {
+  if (status_ >= 0) return status_;
+  long long budget = frames;
+  std::ostream& out = *out_;
+  std::ostream& err = *err_;
+  for (;;) {
+    if (pending_) {
+      if (budget <= 0) return -1;
+      if (!Guarded([&] { RunPending(budget); })) return status_;
+      if (pending_) return -1;
+      if (!Guarded([&] { CommandDone(); })) return status_;
+      if (stopped_) return Finish();
+      continue;
+    }
+    std::string text;
+    if (!std::getline(*script_, text)) return Finish();
+    const int number = ++number_;
     Line line;
     line.number = number;
     std::string splitError;
     size_t commentAt = 0;
     if (!SplitWords(text, line.words, splitError, commentAt)) {
+      if (!started_)
+        if (int status = StartGame(); status != kRunOk) return status_ = status;
       err << options_.scriptName << ":" << number << ": " << splitError << "\n";
-      return kRunScriptError;
+      return status_ = kRunScriptError;
     }
     if (line.words.empty()) continue;
     line.text = text.substr(0, commentAt);
@@ -252,23 +362,84 @@ int Runner::Run(std::istream& script, std::ostream& out, std::ostream& err) {
     size_t lead = line.text.find_first_not_of(" \t");
     line.text = line.text.substr(lead == std::string::npos ? 0 : lead);
     if (options_.echo) out << "> " << line.text << "\n";
-    try {
-      Execute(line, out);
-      if (options_.afterCommand && engine_) options_.afterCommand(*engine_);
-    } catch (const ScriptError& e) {
-      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
-      return kRunScriptError;
-    } catch (const SetupError& e) {
-      err << options_.scriptName << ":" << number << ": " << e.message << "\n";
-      return kRunSetupFailed;
-    } catch (const std::exception& e) {
-      err << options_.scriptName << ":" << number << ": the game failed during '" << Cut(line.text)
-          << "': " << e.what() << "\n";
-      return kRunGameFailed;
+    if (firstCommand_ == 0) firstCommand_ = number;
+    line_ = line;
+    if (!started_) {
+      bool setting = false;
+      if (!Guarded([&] { setting = Setting(line_); })) return status_;
+      if (setting) continue;
+      if (int status = StartGame(); status != kRunOk) return status_ = status;
     }
+    if (!Guarded([&] {
+          if (ended_) {
+            failure_ = {kRunScriptError, "nothing may follow the recording's 'end' line, found " + Quote(line_.words[0])};
+            return;
+          }
+          Execute(line_, out);
+          if (!pending_ && !failure_) CommandDone();
+        }))
+      return status_;
+    if (stopped_) return Finish();
   }
-  out.flush();
-  return kRunOk;
+}
+
+// ---- the script's settings ----
+
+bool Runner::Setting(const Line& line) {
+  const std::string& cmd = line.words[0];
+  std::vector<std::string> args(line.words.begin() + 1, line.words.end());
+  auto fail = [](std::string message) { throw ScriptError{std::move(message)}; };
+  auto ownStore = [this]() -> Store& {
+    if (!ownStore_) ownStore_ = std::make_unique<MemoryStore>();
+    store_ = ownStore_.get();
+    return *ownStore_;
+  };
+  if (cmd == "recording") {
+    if (args.size() != 2) fail("'recording' takes the format version and the build that made it");
+    if (line.number != firstCommand_) fail("'recording' must be the first command of the file");
+    long long format = 0;
+    if (!ParseInt(args[0], 0, std::numeric_limits<int32_t>::max(), format))
+      fail("recording: expected a format version, found " + Quote(args[0]));
+    if (format != kRecordingFormat) {
+      failure_ = {kRunScriptError, "a recording of format " + args[0] + " (made by " + Cut(args[1]) + "); this build (" +
+                                       BuildVersion() + ") plays format " + std::to_string(kRecordingFormat)};
+      return true;
+    }
+    recording_ = true;
+    ownStore();  // the recorded saved game, empty until its `store` lines: never the player's
+  } else if (cmd == "seed") {
+    if (args.size() != 1) fail("'seed' takes one whole number");
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(args[0].c_str(), &end, 10);
+    if (args[0].empty() || args[0][0] == '-' || end != args[0].c_str() + args[0].size() || errno == ERANGE)
+      fail("seed: expected a whole number from 0 to 18446744073709551615, found " + Quote(args[0]));
+    options_.seed = static_cast<uint64_t>(n);
+  } else if (cmd == "size") {
+    if (args.size() != 1 || !ParseScreenSize(args[0], options_.width, options_.height))
+      fail("size: expected the screen as WIDTHxHEIGHT pixels, each from 1 to 16384");
+  } else if (cmd == "store") {
+    if (args.size() != 3 || (args[0] != "int" && args[0] != "float")) fail("store takes int|float KEY VALUE");
+    if (args[0] == "int") {
+      long long v = 0;
+      if (!ParseInt(args[2], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v))
+        fail("store: expected a 32-bit integer, found " + Quote(args[2]));
+      ownStore().SetInt(args[1], static_cast<int32_t>(v));
+    } else {
+      // Any float the store held, infinities and NaN included.
+      char* end = nullptr;
+      const float v = std::strtof(args[2].c_str(), &end);
+      if (args[2].empty() || end != args[2].c_str() + args[2].size())
+        fail("store: expected a float, found " + Quote(args[2]));
+      ownStore().SetFloat(args[1], v);
+    }
+  } else if (cmd == "tuning") {
+    if (!args.empty()) fail("'tuning' takes no arguments");
+    Loading::OpenOnce("SprayFeedback");
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void Runner::Execute(const Line& line, std::ostream& out) {
@@ -284,14 +455,18 @@ void Runner::Execute(const Line& line, std::ostream& out) {
     long long n = 0;
     if (!ParseInt(args[0], 0, std::numeric_limits<int32_t>::max(), n))
       fail("frames: expected a whole number of frames from 0, found " + Quote(args[0]));
-    engine_->RunFrames(static_cast<int>(n));
+    framesLeft_ = n;  // run by Step, a budget of frames at a time
+    pending_ = n > 0;
   } else if (cmd == "seconds") {
     count(1, "one argument: seconds of game time");
     double s = 0;
     if (!ParseDouble(args[0], s) || s < 0)
       fail("seconds: expected a number of seconds from 0, found " + Quote(args[0]));
     if (s > 0 && !(dt_ > 0)) fail("seconds: the frame time is 0, so game time never advances");
-    engine_->RunSeconds(s);
+    // Whole frames until the first that reaches or passes the target.
+    framesLeft_ = 0;
+    secondsUntil_ = engine_->time() + s - 1e-9;
+    pending_ = engine_->time() < secondsUntil_;
   } else if (cmd == "dt") {
     count(1, "one argument: the frame time in seconds");
     float s = 0;
@@ -329,9 +504,21 @@ void Runner::Execute(const Line& line, std::ostream& out) {
     Dump(args, out);
   } else if (cmd == "shot") {
     Shot(args);
+  } else if (cmd == "taps") {
+    count(1, "one argument: on or off");
+    if (args[0] != "on" && args[0] != "off") fail("taps: expected on or off, found " + Quote(args[0]));
+    tapsOn_ = args[0] == "on";
+    if (!tapsOn_) fingerTaps_.reset();
+  } else if (cmd == "hash") {
+    Hash(line);
+  } else if (cmd == "end") {
+    End(line);
+  } else if (cmd == "recording" || cmd == "seed" || cmd == "size" || cmd == "store" || cmd == "tuning") {
+    fail(Quote(cmd) + " sets up the game before it starts: it goes before every other command");
   } else {
     fail("unknown command " + Quote(cmd) +
-         " (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump, shot)");
+         " (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump, shot, taps, hash, end;"
+         " before them: recording, seed, size, store, tuning)");
   }
 }
 
@@ -364,8 +551,14 @@ void Runner::SetTouch(const std::vector<std::string>& args) {
 // finger would report next: a finger that is down stays down, one that lifted is gone.
 void Runner::Feed(Input& input) {
   if (touch_) {
-    // An advert on show covers the game: a tap on its close button closes it.
-    adTaps_.Touch(*engine_, *touch_);
+    // An advert on show covers the game: a tap on its close button closes it. With `taps on`
+    // the finger takes the interface's buttons and sliders too, as a player's does.
+    if (tapsOn_) {
+      if (!fingerTaps_) fingerTaps_ = std::make_unique<Taps>(&renderer());
+      fingerTaps_->Touch(*engine_, *touch_);
+    } else {
+      adTaps_.Touch(*engine_, *touch_);
+    }
     input.SetTouches({*touch_});
     input.SetMousePosition(touch_->position);
     lastPosition_ = touch_->position;
@@ -417,8 +610,7 @@ void Runner::Click(const std::vector<std::string>& args) {
   if (!b) throw ScriptError{"object " + Quote(args[0]) + " has no Button"};
   // A player's tap at the button's middle, laid out as the frame is drawn: a panel, its
   // backdrop or an advert over the button takes the tap instead, and it goes nowhere.
-  if (!renderer_) renderer_ = std::make_unique<Renderer>(content_ ? ContentRenderAssets(*content_) : RenderAssets{});
-  for (const UiItem& item : renderer_->Layout(*engine_)) {
+  for (const UiItem& item : renderer().Layout(*engine_)) {
     if (item.object != &o) continue;
     const Vec2 middle{(item.rect.x0 + item.rect.x1) / 2,
                       static_cast<float>(engine_->screen().height) - (item.rect.y0 + item.rect.y1) / 2};
@@ -527,13 +719,60 @@ void Runner::Shot(const std::vector<std::string>& args) {
   if (options_.frame) {
     frame = &options_.frame(*engine_);
   } else {
-    if (!renderer_) renderer_ = std::make_unique<Renderer>(content_ ? ContentRenderAssets(*content_) : RenderAssets{});
     if (!frame_) frame_ = std::make_unique<Texture>();
-    renderer_->Render(*engine_, *frame_);
+    renderer().Render(*engine_, *frame_);
     frame = frame_.get();
   }
   std::string error;
   if (!SavePng(args[0], *frame, &error)) throw ScriptError{"shot: " + error};
+}
+
+Renderer& Runner::renderer() {
+  if (!renderer_) renderer_ = std::make_unique<Renderer>(content_ ? ContentRenderAssets(*content_) : RenderAssets{});
+  return *renderer_;
+}
+
+std::string Runner::Place() const {
+  if (!engine_) return "the start";
+  return "frame " + std::to_string(engine_->frameCount()) + ", second " +
+         std::to_string(static_cast<long long>(std::floor(engine_->time())));
+}
+
+// ---- recordings ----
+
+void Runner::Hash(const Line& line) {
+  if (line.words.size() != 2) throw ScriptError{"'hash' takes one argument: the frame's hash, 16 hex digits"};
+  const std::string& want = line.words[1];
+  bool hex = want.size() == 16;
+  for (char c : want) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+  if (!hex) throw ScriptError{"hash: expected 16 lower-case hex digits, found " + Quote(want)};
+  const Texture* frame = nullptr;
+  if (options_.frame) {
+    frame = &options_.frame(*engine_);
+  } else {
+    if (!frame_) frame_ = std::make_unique<Texture>();
+    renderer().Render(*engine_, *frame_);
+    frame = frame_.get();
+  }
+  const uint64_t hash = FrameHash(*frame);
+  if (options_.rehash) {
+    options_.rehash(line.number, hash);
+    return;
+  }
+  if (HashText(hash) != want)
+    failure_ = {kRunReplayDiffers, "the frame differs from the recording at " + Place() + ": its hash is " +
+                                       HashText(hash) + ", the recording has " + want};
+}
+
+void Runner::End(const Line& line) {
+  long long frames = 0;
+  if (line.words.size() != 2 || !ParseInt(line.words[1], 0, std::numeric_limits<int64_t>::max(), frames))
+    throw ScriptError{"'end' takes the number of frames the recording played"};
+  if (static_cast<uint64_t>(frames) != engine_->frameCount()) {
+    failure_ = {kRunReplayDiffers, "the recording was made to end at frame " + line.words[1] + " but ends at " + Place()};
+    return;
+  }
+  ended_ = true;
 }
 
 void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
@@ -545,12 +784,12 @@ void Runner::Dump(const std::vector<std::string>& args, std::ostream& out) {
   // The store goes in a sorted map: an ordered object searches its keys on every insert, which
   // made a dump of many keys quadratic. Entries come sorted by byte order, as the map keeps them.
   Json store = Json::object();
-  for (const Store::Entry& e : options_.store->Entries()) {
+  for (const Store::Entry& e : store_->Entries()) {
     if (e.isFloat) store[e.key] = ShortestFloat(static_cast<double>(e.f));
     else store[e.key] = e.i;
   }
   OrderedJson tail;
-  tail["storeSaved"] = !options_.store->Unsaved();
+  tail["storeSaved"] = !store_->Unsaved();
   // The lines of stopped engines, then the running one's; the newest kLogCapacity of them.
   uint64_t droppedBefore = 0, droppedNow = 0;
   BoundedLog<std::string> lines(Engine::kLogCapacity);

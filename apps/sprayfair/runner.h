@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/defaults.h"
@@ -47,6 +48,16 @@ struct RunnerOptions {
   std::function<const Texture&(Engine&)> frame;
   // Called after every command (a window presents the frame and plays the sound here).
   std::function<void(Engine&)> afterCommand;
+  // Opens the store when the game first starts and `store` is null, so a recording, which
+  // brings its own saved game (`store` lines), never opens the player's. Null when it
+  // cannot be used (it says why on `err`); the run then ends with kRunSetupFailed.
+  std::function<Store*(std::ostream& err)> openStore;
+  // When set, `hash` commands never end the run: each hands over its line number and the
+  // hash of the frame drawn there (regenerating recordings whose frames changed on purpose).
+  std::function<void(int line, uint64_t hash)> rehash;
+  // Asked between commands: false ends the run there with kRunOk, as the end of the script
+  // would (the player closed the window showing a replay).
+  std::function<bool()> goOn;
 };
 
 // Exit statuses of Run, shared with the executable.
@@ -55,6 +66,7 @@ enum RunStatus : int {
   kRunSetupFailed = 1,  // no usable game: content cannot be opened, empty build list
   kRunScriptError = 2,  // unknown command, path, type or operation, bad argument
   kRunGameFailed = 3,   // the game threw out of a frame or an operation
+  kRunReplayDiffers = 4,  // a `hash` found another frame than the one recorded
 };
 
 class Runner {
@@ -67,22 +79,49 @@ class Runner {
   // Boots build index 0, then runs every command of `script`. Dumps go to `out`; the one
   // line that ends a failed run, and content faults found on opening, go to `err`.
   int Run(std::istream& script, std::ostream& out, std::ostream& err);
+  // The same a little at a time, for a front end that shows a replay at its own pace:
+  // Begin, then each Step runs commands until `frames` frames have run (a command that needs
+  // more goes on in the next Step). Step answers -1 while the script goes on, else Run's
+  // status. The streams must outlive the run.
+  void Begin(std::istream& script, std::ostream& out, std::ostream& err);
+  int Step(long long frames);
 
   // The running engine, null before Run and after a failed start. For tests.
   Engine* engine() const { return engine_.get(); }
 
  private:
-  struct Line;
+  struct Line {
+    int number = 0;
+    std::string text;                // as written, without the comment
+    std::vector<std::string> words;  // quotes removed
+  };
   struct ScriptError {
     std::string message;
   };
   struct SetupError {
     std::string message;
   };
+  struct DiffersError {
+    std::string message;
+  };
 
   bool Start(std::ostream& err);
   void Stop();
+  int StartGame();
+  // Runs `work`; a fault ends the run with its line on err_ and its status in status_.
+  bool Guarded(const std::function<void()>& work);
+  void RunPending(long long& budget);
+  void CommandDone();
+  int Finish();
+  // The script's settings before the game starts (seed, size, store, ...); false when the
+  // command is none of them.
+  bool Setting(const Line& line);
   void Execute(const Line& line, std::ostream& out);
+  void Hash(const Line& line);
+  void End(const Line& line);
+  Renderer& renderer();
+  std::string Place() const;  // "frame 600, second 10"
+  Store& store() const { return *store_; }
   void Feed(Input& input);
   void SetTouch(const std::vector<std::string>& args);
   void Ads(const std::vector<std::string>& args);
@@ -109,6 +148,32 @@ class Runner {
   uint64_t pendingDropped_ = 0;
   std::unique_ptr<Renderer> renderer_;   // made by the first `shot`; ends with the content
   std::unique_ptr<Texture> frame_;
+  // The store of the run: options_.store, the one openStore gave, or the script's own.
+  Store* store_ = nullptr;
+  std::unique_ptr<Store> ownStore_;
+  bool started_ = false;
+  // The run in progress (Begin, Step).
+  std::istream* script_ = nullptr;
+  std::ostream* out_ = nullptr;
+  std::ostream* err_ = nullptr;
+  int status_ = -1;  // the run's status once it ended, else -1
+  int number_ = 0;   // lines read
+  Line line_;        // the command running
+  bool stopped_ = false;
+  // A fault found without an exception (a recording's): the status and the line's message.
+  std::optional<std::pair<int, std::string>> failure_;
+  // A `frames` or `seconds` command with frames still to run.
+  bool pending_ = false;
+  long long framesLeft_ = 0;
+  double secondsUntil_ = 0;
+  int firstCommand_ = 0;  // the line of the script's first command
+  // A recording (`recording V BUILD` first): it must finish with its `end` line.
+  bool recording_ = false;
+  bool ended_ = false;
+  // `taps on`: finger 0's records also press the interface's buttons and drag its sliders,
+  // as the window's and the page's fingers do.
+  bool tapsOn_ = false;
+  std::unique_ptr<Taps> fingerTaps_;
 };
 
 }  // namespace sf

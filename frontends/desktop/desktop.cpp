@@ -3,6 +3,8 @@
 // letterboxed in a resizable portrait window, sleeps until input or the next frame's tick
 // instead of spinning, feeds the mouse or the first finger of a touch screen as finger 0,
 // queues the mixed sound to the device and rumbles a game controller for the haptic patterns.
+// It keeps a record of the play since the game booted (frontends/record/): F9 writes a
+// recording, F10 a bug report, and a recording plays back in it at its own pace.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,18 +14,22 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontends/desktop/desktop.h"
 #include "frontends/desktop/mixer.h"
 #include "frontends/desktop/pointer.h"
 #include "frontends/desktop/presenter.h"
+#include "frontends/record/recording.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/haptics.h"
 #include "platform/content/content.h"
 #include "platform/content/render_assets.h"
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 #include "platform/render/renderer.h"
 #include "platform/render/taps.h"
 #include "platform/store/store.h"
@@ -114,10 +120,25 @@ class Desktop final : public DesktopWindow {
   // Nothing redrawn, nothing shown.
   void Present(Engine& engine) override {
     const FrameDamage& damage = renderer_.Render(engine, frame_);
+    drawnEngine_ = &engine;
+    drawnFrame_ = engine.frameCount();
     if (damage.empty() && !uncovered_) return;
     presenter_->Show(frame_, damage.rects, damage.full || uncovered_);
     uncovered_ = false;
   }
+
+  const Texture& FrameOf(Engine& engine) override {
+    if (drawnEngine_ != &engine || drawnFrame_ != engine.frameCount()) {
+      renderer_.Render(engine, frame_);
+      drawnEngine_ = &engine;
+      drawnFrame_ = engine.frameCount();
+      uncovered_ = true;  // drawn but not shown: the next showing is whole
+    }
+    return frame_;
+  }
+
+  void ShowEveryFrame(Engine& engine, double speed, double from) override;
+  bool open() const override { return open_; }
   // The last frame again, whole, when the window was resized or uncovered meanwhile.
   void Refresh() {
     if (!uncovered_ || frame_.empty()) return;
@@ -160,6 +181,8 @@ class Desktop final : public DesktopWindow {
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_ESCAPE) return false;
           if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) Screenshot();
+          if (interactive && e.key.keysym.sym == SDLK_F9 && !e.key.repeat) toggleRecording_ = true;
+          if (interactive && e.key.keysym.sym == SDLK_F10 && !e.key.repeat) saveReport_ = true;
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
@@ -260,37 +283,43 @@ class Desktop final : public DesktopWindow {
     return ScreenPoint(nx * static_cast<float>(w), ny * static_cast<float>(h));
   }
 
-  // Taps on the interface press its buttons, as a phone's would: pressed on the way down,
-  // taken when the finger lifts over the same button (or the advert's close button).
-  void Down(Engine& engine, Vec2 p) {
-    pointer_.Press(p);
-    taps_.Down(engine, p);
-  }
-  // A finger moving with a slider under it drags the slider (the tuning scene's rows).
-  void Move(Engine& engine, Vec2 p) {
-    pointer_.Move(p);
-    taps_.Move(engine, p);
-  }
-  void Up(Engine& engine, Vec2 p) {
-    pointer_.Release(p);
-    if (taps_.Up(engine, p)) Click();
-  }
+  // The pointer between frames; the frame takes its record (and its taps) as it starts.
+  void Down(Engine&, Vec2 p) { pointer_.Press(p); }
+  void Move(Engine&, Vec2 p) { pointer_.Move(p); }
+  void Up(Engine&, Vec2 p) { pointer_.Release(p); }
+
+  // A fresh engine on the saved game as it stands, booted, with a new record of its play.
+  bool Boot();
+  // Taps on the interface press its buttons, as a phone's would: what is under the finger
+  // as it goes down is taken when it lifts over the same button (or the advert's close
+  // button); a slider under it follows it. Taken from the frame's own record, as the page
+  // and the runner take them, so a recording replays them exactly.
+  void Feed(Input& input);
+  void StartRecording();
+  void StopRecording(const char* why);
+  void SaveReport();
 
   void SetFocus(bool on) {
     focused_ = on;
     if (audio_) SDL_PauseAudioDevice(audio_, on ? 0 : 1);
   }
 
-  // F12: the frame as a PNG beside the saved game.
-  void Screenshot() {
+  // A file name in the screenshots folder not taken yet: screenshot-1.png, screenshot-2.png...
+  std::filesystem::path FreeName(const std::string& stem, const std::string& extension) const {
     std::filesystem::path folder = settings_.screenshots;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     std::filesystem::path file;
     for (int n = 1; n < 10000; ++n) {
-      file = folder / ("screenshot-" + std::to_string(n) + ".png");
+      file = folder / (stem + "-" + std::to_string(n) + extension);
       if (!std::filesystem::exists(file, ec)) break;
     }
+    return file;
+  }
+
+  // F12: the frame as a PNG beside the saved game.
+  void Screenshot() {
+    const std::filesystem::path file = FreeName("screenshot", ".png");
     std::string error;
     if (SavePng(file.string(), frame_, &error)) std::cout << "sprayfair: screenshot " << file.string() << "\n";
     else std::cerr << "sprayfair: screenshot not saved: " << error << "\n";
@@ -313,7 +342,177 @@ class Desktop final : public DesktopWindow {
   bool hasFinger_ = false;
   bool focused_ = true;
   double mixedUpTo_ = 0;
+  // What the window last drew (FrameOf draws a frame only once).
+  const Engine* drawnEngine_ = nullptr;
+  uint64_t drawnFrame_ = 0;
+  bool open_ = true;  // a replay's window, until the player closes it
+  // The player's game: its engine, the record of its play since the last boot (what F10
+  // saves, and what F9 writes to `recordTo_`), and the keys asked for between frames.
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Recorder> play_;
+  std::optional<std::filesystem::path> recordTo_;
+  int boots_ = 0;
+  bool toggleRecording_ = false;
+  bool saveReport_ = false;
+  // A replay's pace: game time shown since `replayStart_`.
+  std::chrono::steady_clock::time_point replayStart_;
+  double replayed_ = 0;
 };
+
+// Writes through a file beside the target, so a failed write never leaves half a file.
+bool WriteText(const std::filesystem::path& file, const std::string& text, std::string& error) {
+  std::filesystem::path part = file;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      error = "cannot write '" + part.string() + "'";
+      std::error_code ignored;
+      std::filesystem::remove(part, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, file, ec);
+  if (ec) {
+    error = "cannot write '" + file.string() + "': " + ec.message();
+    std::filesystem::remove(part, ec);
+    return false;
+  }
+  return true;
+}
+
+uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device() ^
+         static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+bool Desktop::Boot() {
+  if (engine_) {
+    try {
+      engine_->queue().Drain();  // an advert's reward already handed over is paid first
+      engine_->EndScene();
+    } catch (const std::exception& e) {
+      std::cerr << "sprayfair: the game failed while ending: " << e.what() << "\n";
+    }
+    engine_.reset();
+  }
+  pointer_ = PointerFeed{};
+  taps_.Cancel();
+  hasFinger_ = false;
+  auto engine = std::make_unique<Engine>(store_, std::make_unique<FixedClock>(kDefaultFrameTime));
+  content_.Install(*engine);
+  if (engine->SceneCount() == 0) {
+    std::cerr << "sprayfair: the build list has no scenes\n";
+    return false;
+  }
+  Attach(*engine);
+  RecordingStart start;
+  start.seed = settings_.seed ? *settings_.seed : FreshSeed();
+  start.width = width_;
+  start.height = height_;
+  start.store = store_.Entries();
+  start.tuning = settings_.tuning && boots_ == 0;
+  engine->Service<Random>().Seed(start.seed);
+  play_ = std::make_unique<Recorder>(start);
+  engine->SetInputSource([this](Input& input) { Feed(input); });
+  if (settings_.onEngine) settings_.onEngine(*engine);
+  engine_ = std::move(engine);
+  ++boots_;
+  engine_->Boot(0);
+  return true;
+}
+
+void Desktop::Feed(Input& input) {
+  std::optional<Touch> t = pointer_.NextFrame();
+  if (t) {
+    if (taps_.Touch(*engine_, *t)) Click();
+    input.SetTouches({*t});
+    input.SetMousePosition(t->position);
+  } else {
+    input.SetTouches({});
+  }
+  if (play_) play_->Frame(engine_->deltaTime(), t, t ? 1 : 0);
+}
+
+void Desktop::StartRecording() {
+  // From a fresh boot: the recording holds everything the game started from.
+  recordTo_ = FreeName("recording", ".txt");
+  if (!Boot()) return;
+  std::cout << "sprayfair: recording to " << recordTo_->string() << " (F9 stops)\n";
+}
+
+void Desktop::StopRecording(const char* why) {
+  if (!recordTo_ || !play_) return;
+  std::string error;
+  if (WriteText(*recordTo_, play_->Text(), error))
+    std::cout << "sprayfair: recording saved" << why << ": " << recordTo_->string() << " (" << play_->frames()
+              << " frames, " << static_cast<long long>(play_->time()) << " s)\n";
+  else
+    std::cerr << "sprayfair: recording not saved: " << error << "\n";
+  recordTo_.reset();
+}
+
+// F10: the play since the last boot and the frame, ready to attach to a bug report.
+void Desktop::SaveReport() {
+  if (!play_) return;
+  const std::filesystem::path text = FreeName("report", ".txt");
+  std::filesystem::path picture = text;
+  picture.replace_extension(".png");
+  const double from = std::max(0.0, play_->time() - 60);
+  char fromText[32];
+  std::snprintf(fromText, sizeof fromText, "%.0f", std::floor(from));
+  std::string body = "# A bug report: the play since the game started and the frame beside it (" +
+                     picture.filename().string() + ").\n# Its last minute: sprayfair --replay FILE --replay-from " +
+                     fromText + "\n" + play_->Text();
+  std::string error;
+  if (!WriteText(text, body, error) || !SavePng(picture.string(), frame_, &error)) {
+    std::cerr << "sprayfair: report not saved: " << error << "\n";
+    return;
+  }
+  std::cout << "sprayfair: report saved: " << text.string() << " and " << picture.filename().string() << "\n";
+  if (play_->full())
+    std::cerr << "sprayfair: the play ran longer than the record keeps; the report stops at second "
+              << static_cast<long long>(play_->time()) << " (F9 starts a fresh recording)\n";
+}
+
+void Desktop::ShowEveryFrame(Engine& engine, double speed, double from) {
+  replayStart_ = std::chrono::steady_clock::now();
+  replayed_ = 0;
+  engine.SetAfterFrame([this, speed, from](Engine& e) {
+    if (!open_) return;
+    if (!Events(e, false)) {
+      open_ = false;
+      SDL_HideWindow(window_);
+      return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (e.time() < from) {
+      // Going by unshown to where the showing starts.
+      mixedUpTo_ = e.time();
+      replayStart_ = now;
+      replayed_ = 0;
+      return;
+    }
+    // Sound only at its own speed: faster or slower it would only pile up or starve.
+    if (speed == 1) Sound(e);
+    else mixedUpTo_ = e.time();
+    Present(e);
+    replayed_ += static_cast<double>(e.deltaTime());
+    const auto due = replayStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(replayed_ / speed));
+    if (now > due + std::chrono::milliseconds(250)) {
+      // Far behind (a slow frame): go on from here rather than rushing to catch up.
+      replayStart_ = now;
+      replayed_ = 0;
+    } else if (now < due) {
+      std::this_thread::sleep_until(due);
+    }
+  });
+}
 
 // The player's game: real time, a frame every 1/60 s. Between frames the loop sleeps until
 // the next tick or an event, whichever comes first, so an idle window costs a logic step and
@@ -323,28 +522,26 @@ int Desktop::Play() {
   using Clock = std::chrono::steady_clock;
   constexpr auto kTick = std::chrono::microseconds(16667);
   Desktop& desktop = *this;
-  Engine engine(store_, std::make_unique<FixedClock>(kDefaultFrameTime));
-  content_.Install(engine);
-  if (engine.SceneCount() == 0) {
-    std::cerr << "sprayfair: the build list has no scenes\n";
-    return 1;
+  if (!Boot()) return 1;
+  if (settings_.record) {
+    recordTo_ = *settings_.record;
+    std::cout << "sprayfair: recording to " << recordTo_->string() << " (F9 stops)\n";
   }
-  desktop.Attach(engine);
-  engine.SetInputSource([&desktop](Input& input) {
-    std::optional<Touch> t = desktop.pointer().NextFrame();
-    if (t) {
-      input.SetTouches({*t});
-      input.SetMousePosition(t->position);
-    } else {
-      input.SetTouches({});
-    }
-  });
-  if (settings_.onEngine) settings_.onEngine(engine);
-  engine.Boot(0);
   auto last = Clock::now();
   auto next = last;
   for (;;) {
-    if (!desktop.Events(engine, true)) break;
+    if (!desktop.Events(*engine_, true)) break;
+    if (toggleRecording_) {
+      toggleRecording_ = false;
+      if (recordTo_) StopRecording("");
+      else StartRecording();
+      if (!engine_) return 1;
+      last = next = Clock::now();
+    }
+    if (saveReport_) {
+      saveReport_ = false;
+      SaveReport();
+    }
     if (!desktop.focused()) {
       // Paused while the window is in the background: no game time passes, nothing drawn.
       desktop.Refresh();
@@ -361,18 +558,23 @@ int Desktop::Play() {
     }
     next += kTick;
     if (next <= now) next = now + kTick;
-    // A long stall (a dragged window) counts as one short frame, not a jump.
-    float dt = std::chrono::duration<float>(now - last).count();
+    // The frame time in whole ticks (1/60 s) passed, at most six: steady steps whatever the
+    // timer's jitter, and a recording that says `dt` only when a frame was late. A long
+    // stall (a dragged window) counts as one short frame, not a jump.
+    const double ticks = std::chrono::duration<double>(now - last).count() * 60.0;
     last = now;
-    dt = std::min(std::max(dt, 0.0f), 0.1f);
-    static_cast<FixedClock&>(engine.clock()).Set(dt);
-    engine.Frame();
-    desktop.Sound(engine);
-    desktop.Present(engine);
+    const int whole = std::clamp(static_cast<int>(std::lround(ticks)), 1, 6);
+    static_cast<FixedClock&>(engine_->clock()).Set(static_cast<float>(whole) / 60.0f);
+    engine_->Frame();
+    desktop.Sound(*engine_);
+    desktop.Present(*engine_);
+    play_->Drawn(engine_->time(), frame_);
+    if (recordTo_ && play_->full()) StopRecording(" at its size limit");
   }
   // Gone from the screen at once; the rest of the way out is the saved game's and SDL's.
   SDL_HideWindow(window_);
-  engine.EndScene();
+  StopRecording("");
+  engine_->EndScene();
   return 0;
 }
 

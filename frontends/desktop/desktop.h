@@ -4,9 +4,11 @@
 // the mouse or the first finger as finger 0, plays the sound and rumbles a game controller.
 // The executable drives it, either in real time (Play) or from a script through the
 // headless runner's commands.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/core/defaults.h"
 #include "platform/core/engine.h"
@@ -20,9 +22,15 @@ class Store;
 struct DesktopSettings {
   int width = kDefaultScreenWidth, height = kDefaultScreenHeight;  // the frame, and the engine's screen
   bool fullscreen = false;
-  std::filesystem::path screenshots;  // where F12 saves the frame
+  std::filesystem::path screenshots;  // where F12 saves the frame, F9 recordings and F10 reports
   // Run on the engine before its first scene boots (the executable's facility hooks).
   std::function<void(Engine&)> onEngine;
+  // The game's random numbers; unset, a fresh seed each boot (recorded either way).
+  std::optional<uint64_t> seed;
+  // Record the play from its start into this file (F9 stops and saves it).
+  std::optional<std::filesystem::path> record;
+  // The first boot opens the spray tuning scene (--tuning): a recording from it says so.
+  bool tuning = false;
 };
 
 class DesktopWindow {
@@ -36,8 +44,15 @@ class DesktopWindow {
   int height() const { return settings_.height; }
 
   // The player's game in real time until they leave (Escape, closing the window). 1 when
-  // the build list has no scenes, else 0.
+  // the build list has no scenes, else 0. F9 starts a recording (the game boots afresh on
+  // the saved game, so the recording replays exactly) and stops it; F10 saves the play
+  // since the last boot with the frame, for a bug report.
   virtual int Play() = 0;
+  // Played back from a script: after every frame the sound and the frame, then a wait until
+  // the frame's moment at `speed` times real time; frames before game time `from` go by
+  // unshown. False once the player closed the window (the rest plays unshown).
+  virtual void ShowEveryFrame(Engine& engine, double speed, double from) = 0;
+  virtual bool open() const = 0;
 
   // For a scripted run: devices for an engine about to boot; after each command the
   // window's events, the sound of the game time run, and the frame.
@@ -47,6 +62,9 @@ class DesktopWindow {
   virtual void Present(Engine& engine) = 0;
   // The frame last presented: the bytes the player saw.
   virtual const Texture& frame() const = 0;
+  // The frame of the engine's present moment: the one shown, else drawn now (a replay's
+  // frames that went by unshown).
+  virtual const Texture& FrameOf(Engine& engine) = 0;
   // Lets the device play what is queued, a few seconds at most.
   virtual void DrainAudio() = 0;
 

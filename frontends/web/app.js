@@ -11,6 +11,7 @@
 //   ?size=540x960   draw frames of exactly this size (default: the canvas's pixel size)
 //   ?step=manual    no animation loop: frames advance only through sprayfair.step(n)
 //   ?seed=N         the game's random source (default: from the clock)
+//   ?record, ?replay=URL   recording and replaying plays (frontends/web/record.js)
 'use strict';
 
 (function () {
@@ -259,6 +260,8 @@
       query: Module.cwrap('sf_web_query', 'string', ['string']),
       focus: Module.cwrap('sf_web_focus', null, ['number']),
     };
+    // ?record and ?replay=URL (frontends/web/record.js) wrap the calls they need.
+    if (window.SprayfairRecorder) window.SprayfairRecorder(Module, api);
     layout();
     const reduce = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
     const status = api.start(frameW, frameH, seed, reduce);

@@ -547,7 +547,8 @@ TEST(Runner, ScriptErrorsNameTheLineAndEndTheRun) {
     std::string command;
     std::string message;
   } cases[] = {
-      {"jump 3", "unknown command 'jump' (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump, shot)"},
+      {"jump 3", "unknown command 'jump' (commands: frames, seconds, dt, touch, fingers, click, call, ads, restart, dump, shot, "
+                 "taps, hash, end; before them: recording, seed, size, store, tuning)"},
       {"frames", "'frames' takes one argument: the number of frames"},
       {"frames -1", "frames: expected a whole number of frames from 0, found '-1'"},
       {"frames 2.5", "frames: expected a whole number of frames from 0, found '2.5'"},

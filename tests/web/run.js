@@ -105,7 +105,7 @@ async function main() {
   });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'sf-web-'));
   try {
-    const cases = require('./cases.js');
+    const cases = [...require('./cases.js'), ...require('./record_cases.js')];
     for (const c of cases) {
       if (probeOnly && !c.probe) continue;
       const errors = [];
@@ -113,7 +113,7 @@ async function main() {
       const took = () => ` (${((Date.now() - began) / 1000).toFixed(1)} s)`;
       try {
         const detail = await c.run({ browser, base, openPage: (q, saved, device) => openPage(browser, base, q, errors, saved, device),
-                                     sameAsPng, headless, tmp, root, execFileSync });
+                                     sameAsPng, headless, tmp, root, buildDir, execFileSync });
         report(c.name, errors.length === 0, (errors.length ? 'console: ' + errors[0] : detail) + took());
       } catch (e) {
         report(c.name, false, (e && e.message ? e.message.split('\n')[0] : String(e)) + took());
