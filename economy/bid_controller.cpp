@@ -41,6 +41,7 @@ SF_COMPONENT(BidController, Component) {
   t.Field("counterPrefix", &BidController::counterPrefix);
   t.Field("counterJoin", &BidController::counterJoin);
   t.Field("onDoubled", &BidController::onDoubled);
+  t.Field("onClose", &BidController::onClose);
   t.Field("buyer", &BidController::buyer);
   t.Field("buyerPictures", &BidController::buyerPictures);
   t.StateOf("isEarn", [](const BidController& b) { return b.isEarn; });
@@ -206,6 +207,7 @@ void BidController::Close() {
   closed_ = true;
   if (UIManager* hub = UIManager::Instance()) hub->isEarn = true;
   gameObject().SetActive(false);
+  onClose.Invoke();
 }
 
 void BidController::ShowAcceptAds() {

@@ -62,6 +62,9 @@ class BidController : public Component {
   std::string counterJoin = "/";
   // Runs when the doubled offer is taken, before the screen closes: the scene labels it.
   EventList<> onDoubled;
+  // Runs when the screen closes: the scene puts its holder's pop-in away, which would
+  // otherwise show the screen again if the money was taken while it was still popping in.
+  EventList<> onClose;
   // Who makes the offer on show: `buyer` shows one of `buyerPictures`, the same one for the
   // same offer (each offer in turn the next buyer, from one picked by the first amount; the
   // best offer the buyer after the last). Without either, no buyer is shown.

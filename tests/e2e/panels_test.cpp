@@ -202,4 +202,19 @@ TEST_F(Panels, APanelComingUpUnderAFingerTakesItFromThePainting) {
   EXPECT_EQ(Painted(r.dumps[2]), Painted(r.dumps[1]));
 }
 
+TEST_F(Panels, ASaleTakenWhileTheBiddingScreenPopsInClosesIt) {
+  // "Sell" tapped in the screen's first tenth of a second: its pop-in must not bring it back
+  // over the win panel.
+  Played r = Play("frames 2\nclick Canvas/Intro/Start\nframes 1\n"
+                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                  "call Canvas UIManager.SliderFull\nframes 70\ndump Canvas/Bid Canvas/Bid/Panel\n"
+                  "click Canvas/Bid/Panel/Remaining/Accept\nseconds 2\ndump Canvas/Bid/Panel Canvas/WinPanel/Panel\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  ASSERT_TRUE(Shown(r.dumps[0], "Canvas/Bid/Panel"));
+  ASSERT_LT(Object(r.dumps[0], "Canvas/Bid").at("components").at("Animator").at("normalizedTime").get<double>(), 1.0);
+  EXPECT_FALSE(Shown(r.dumps[1], "Canvas/Bid/Panel"));
+  EXPECT_TRUE(Shown(r.dumps[1], "Canvas/WinPanel/Panel"));
+}
+
 }  // namespace
