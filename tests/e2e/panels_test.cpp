@@ -217,4 +217,25 @@ TEST_F(Panels, ASaleTakenWhileTheBiddingScreenPopsInClosesIt) {
   EXPECT_TRUE(Shown(r.dumps[1], "Canvas/WinPanel/Panel"));
 }
 
+TEST_F(Panels, TheFirstLevelsFingerShowsUntilTheFirstStrokeAndNeverAgain) {
+  const std::string finger = "Canvas/SwipeHint/Spray/Finger";
+  const std::string state = "dump " + finger + "\n";
+  Played r = Play("frames 2\nclick Canvas/Intro/Start\nseconds 1\n" + state +
+                  // A tap on a button is no stroke.
+                  "click Canvas/LevelMenu/Open\nframes 1\nclick Canvas/LevelMenu/Panel/Close\nframes 1\n" + state +
+                  "touch began 250 470\nframes 1\ntouch moved 270 480\nframes 1\ntouch ended 270 480\nframes 1\n" + state +
+                  "restart\nframes 2\nclick Canvas/Intro/Start\nseconds 1\ndump Canvas/SwipeHint/Spray " + finger + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u);
+  EXPECT_EQ(r.dumps[0].at("scene").at("name"), "Level1");
+  EXPECT_TRUE(Shown(r.dumps[0], finger));
+  EXPECT_TRUE(Shown(r.dumps[1], finger));
+  EXPECT_FALSE(r.dumps[1].at("store").contains("FingerHint"));
+  EXPECT_FALSE(Shown(r.dumps[2], finger));
+  EXPECT_EQ(Stored(r.dumps[2], "FingerHint"), 1);
+  EXPECT_EQ(r.dumps[3].at("scene").at("name"), "Level1");
+  EXPECT_TRUE(Shown(r.dumps[3], "Canvas/SwipeHint/Spray"));
+  EXPECT_FALSE(Shown(r.dumps[3], finger));
+}
+
 }  // namespace
