@@ -261,20 +261,18 @@ class Desktop final : public DesktopWindow {
     return ScreenPoint(nx * static_cast<float>(w), ny * static_cast<float>(h));
   }
 
+  // The mouse or finger as the game's frames read it (PointerFeed).
+  void Down(Engine&, Vec2 p) { pointer_.Press(p); }
+  void Move(Engine&, Vec2 p) { pointer_.Move(p); }
+  void Up(Engine&, Vec2 p) { pointer_.Release(p); }
   // Taps on the interface press its buttons, as a phone's would: pressed on the way down,
-  // taken when the finger lifts over the same button (or the advert's close button).
-  void Down(Engine& engine, Vec2 p) {
-    pointer_.Press(p);
-    taps_.Down(engine, p);
-  }
-  // A finger moving with a slider under it drags the slider (the tuning scene's rows).
-  void Move(Engine& engine, Vec2 p) {
-    pointer_.Move(p);
-    taps_.Move(engine, p);
-  }
-  void Up(Engine& engine, Vec2 p) {
-    pointer_.Release(p);
-    if (taps_.Up(engine, p)) Click();
+  // taken when the finger lifts over the same button (or the advert's close button); a
+  // finger moving with a slider under it drags the slider (the tuning scene's rows). Fed the
+  // same record as the frame's touch, so the game and the interface see a touch go down on
+  // the same screen: a quick click's press no longer lands before the game sees the touch
+  // begin, where the button it pressed (Start) had gone and the touch reached the painting.
+  void Tap(Engine& engine, const Touch& t) {
+    if (taps_.Touch(engine, t)) Click();
   }
 
   void SetFocus(bool on) {
@@ -331,9 +329,10 @@ int Desktop::Play() {
     return 1;
   }
   desktop.Attach(engine);
-  engine.SetInputSource([&desktop](Input& input) {
+  engine.SetInputSource([&desktop, &engine](Input& input) {
     std::optional<Touch> t = desktop.pointer().NextFrame();
     if (t) {
+      desktop.Tap(engine, *t);
       input.SetTouches({*t});
       input.SetMousePosition(t->position);
     } else {
