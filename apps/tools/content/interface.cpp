@@ -299,6 +299,12 @@ void FinishInterface(Json& scene, bool firstLevel) {
   bidFields["buyerPictures"] = Json::array();
   for (size_t i = 0; i < Buyers().size(); ++i) bidFields["buyerPictures"].push_back("textures/ui/buyer" + std::to_string(i) + ".png");
 
+  // The plates of the top row, the shelves, the sale and the win reach across any screen
+  // wider than the reference (a tablet upright), not a band of 1080 in its middle.
+  for (const char* plate : {"Header", "Shop/Board", "Bid/Panel/Plate", "WinPanel/Panel/Plate"}) {
+    Json& size = Component(Path(*canvas, plate), "UIRect")["size"];
+    size = {4000, size.at(1)};
+  }
   for (const char* group : kSpanning) Component(Path(*canvas, group), "UIRect")["stretch"] = true;
   for (const Pin& p : kPins) {
     Json& o = Path(*canvas, p.path);
