@@ -218,7 +218,8 @@ const char* const kSpanning[] = {"LevelMenu", "Settings"};
 
 // At the 1920 x 1080 landscape reference (the sheet in the middle, some 380 tall): the top row
 // as a column at the top left, the shelves a column at the right, the texts of the sale and
-// the win above the sheet and their buttons below it, all at a finger's size.
+// the win above the sheet, the sale's buttons beside it and the win's below it, all at a
+// finger's size.
 const Landscape kLandscape[] = {
     {"Header", 0, 1, 320, -280, 640, 560},
     {"LevelCaption", 0, 1, 320, -60, 0, 0},
@@ -234,12 +235,14 @@ const Landscape kLandscape[] = {
     {"Intro/Start", 0.5f, 0.5f, 0, -360, 0, 0},
     {"Bid/Panel", 0.5f, 0.5f, 0, -105, 0, 0},
     {"Bid/Panel/Plate", 0.5f, 0.5f, 0, 505, 640, 250},
-    {"Bid/Panel/Buyer", 0.5f, 0.5f, -245, 505, 130, 130},
-    {"Bid/Panel/Remaining/Accept", 0.5f, 0.5f, -160, -295, 300, 150},
-    {"Bid/Panel/Remaining/Next", 0.5f, 0.5f, 160, -295, 300, 150},
-    {"Bid/Panel/Remaining/Best", 0.5f, 0.5f, 160, -295, 300, 150},
-    {"Bid/Panel/Final/Accept", 0.5f, 0.5f, -160, -295, 300, 150},
-    {"Bid/Panel/Final/Double", 0.5f, 0.5f, 160, -295, 300, 150},
+    {"Bid/Panel/Buyer", 0.5f, 0.5f, -258, 505, 116, 116},
+    // The sale's buttons at their full size beside the sheet, where the shelves stand in play
+    // (put away while the picture is on sale), sell above, the next or the advert's below.
+    {"Bid/Panel/Remaining/Accept", 0.5f, 0.5f, 730, 195, 440, 150},
+    {"Bid/Panel/Remaining/Next", 0.5f, 0.5f, 730, 15, 440, 150},
+    {"Bid/Panel/Remaining/Best", 0.5f, 0.5f, 730, 15, 440, 150},
+    {"Bid/Panel/Final/Accept", 0.5f, 0.5f, 730, 195, 440, 150},
+    {"Bid/Panel/Final/Double", 0.5f, 0.5f, 730, 15, 440, 150},
     {"WinPanel/Panel", 0.5f, 0.5f, 0, -136, 0, 0},
     {"WinPanel/Panel/Plate", 0.5f, 0.5f, 0, 500, 640, 330},
     {"WinPanel/Panel/MoneyAnim", 0.5f, 0.5f, -250, 480, 0, 0},
