@@ -1,7 +1,7 @@
 // Every button a finger must hit, measured where the page draws it: on a 360 x 640 and a
 // 390 x 844 phone, each held upright and on its side, every button of the start screen, the
-// level menu, the sound panel, the bidding screen and the win panel is at least 48 CSS pixels
-// each way. One page plays the first level (upright) and is turned to each phone's size at
+// level menu, the sound panel, the bidding screen (its offers, the last one and the best one
+// after its advert) and the win panel is at least 48 CSS pixels each way. One page plays the first level (upright) and is turned to each phone's size at
 // each of those moments, so all four are measured on the same screens.
 'use strict';
 const fs = require('fs');
@@ -196,7 +196,15 @@ module.exports = [
         await playFirstLevel(page, f, ctx.root);
         await step(page, 40);  // the screen's pop-in over
         await measure(page, 'bidding', ['Canvas/Bid/Panel/Remaining/Accept', 'Canvas/Bid/Panel/Remaining/Next'], faults, smallest);
-        await tap(page, f, 'Canvas/Bid/Panel/Remaining/Accept');
+        // Through the offers to the best one, its advert watched (the page's adverts play by
+        // themselves), to the sale's last buttons.
+        const shown = async (target) => (await ask(page, { what: 'locate', path: target })).shown;
+        for (let i = 0; i < 6 && !(await shown('Canvas/Bid/Panel/Remaining/Best')); i++) await tap(page, f, 'Canvas/Bid/Panel/Remaining/Next');
+        await measure(page, 'last offer', ['Canvas/Bid/Panel/Remaining/Accept', 'Canvas/Bid/Panel/Remaining/Best'], faults, smallest);
+        await tap(page, f, 'Canvas/Bid/Panel/Remaining/Best');
+        for (let i = 0; i < 40 && !(await shown('Canvas/Bid/Panel/Final/Double')); i++) await step(page, 15);
+        await measure(page, 'best offer', ['Canvas/Bid/Panel/Final/Accept', 'Canvas/Bid/Panel/Final/Double'], faults, smallest);
+        await tap(page, f, 'Canvas/Bid/Panel/Final/Accept');
         await step(page, 240);
         await measure(page, 'win', ['Canvas/WinPanel/Panel/Next', 'Canvas/LevelMenu/Open', 'Canvas/Settings/Open', ...shop], faults, smallest);
         if (faults.length) throw new Error(`${faults.length} faults, the first: ${faults[0]}`);
