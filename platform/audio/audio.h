@@ -33,6 +33,11 @@ class AudioSink {
 
 class AudioOutput {
  public:
+  AudioOutput() = default;
+  // A voice handed over by the engine's last scene has no next scene to take it.
+  ~AudioOutput() { StopHanded(); }
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
   bool pause() const { return pause_; }
   void SetPause(bool on);
 

@@ -276,5 +276,21 @@ TEST(SoundSource, MusicPlaysOnAcrossScenesThatHaveIt) {
   EXPECT_EQ(t.sink->Take(), (std::vector<std::string>{"start " + fourth + " music.wav loop 0.3", "stop " + third}));
 }
 
+TEST(SoundSource, AVoiceHandedOverWhenTheGameStopsFallsSilent) {
+  auto sink = std::make_shared<SinkLog>();
+  uint64_t voice = 0;
+  {
+    AudioTest t;
+    t.sink = sink;
+    t.Boot();
+    t.spray->acrossScenes = true;
+    t.spray->Play();
+    voice = t.spray->voice();
+    sink->Take();
+    t.engine.EndScene();  // the game stops: no next scene, no next frame
+  }
+  EXPECT_EQ(sink->Take(), std::vector<std::string>{"stop " + std::to_string(voice)});
+}
+
 }  // namespace
 }  // namespace sftest
