@@ -1074,11 +1074,8 @@ void Renderer::LayoutInto(const Engine& engine, std::vector<UiItem>& items) cons
   const Scene* scene = engine.activeScene();
   if (!scene) return;
   const Engine::ScreenSize screen = engine.screen();
-  // Kept between frames: an idle frame allocates nothing.
-  static thread_local std::vector<LaidOut> laid;
-  LayOutInterface(*scene, screen.width, screen.height, laid);
-  items.reserve(laid.size());
-  for (const LaidOut& l : laid) items.push_back({l.object, {l.x0, l.y0, l.x1, l.y1}, l.scale});
+  LayOutInterface(*scene, screen.width, screen.height,
+                  [&items](const LaidOut& l) { items.push_back({l.object, {l.x0, l.y0, l.x1, l.y1}, l.scale}); });
 }
 
 Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {

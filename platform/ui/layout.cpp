@@ -51,7 +51,7 @@ struct LayoutWalk {
   float pxPerRef = 1, frameW = 1, frameH = 1;
   bool landscape = false;
   RefBox root;
-  std::vector<LaidOut>* out = nullptr;
+  const std::function<void(const LaidOut&)>* each = nullptr;
 
   void Visit(GameObject& o, const RefBox* parent, bool inCanvas) {
     if (!o.activeInHierarchy()) return;
@@ -98,7 +98,7 @@ struct LayoutWalk {
       item.y0 = frameH / 2 - (box.cy + box.h / 2) * pxPerRef;
       item.x1 = frameW / 2 + (box.cx + box.w / 2) * pxPerRef;
       item.y1 = frameH / 2 - (box.cy - box.h / 2) * pxPerRef;
-      out->push_back(item);
+      (*each)(item);
     }
     for (GameObject* child : o.children()) Visit(*child, ui ? &box : nullptr, inCanvas || canvas);
   }
@@ -108,6 +108,10 @@ struct LayoutWalk {
 
 void LayOutInterface(const Scene& scene, int width, int height, std::vector<LaidOut>& out) {
   out.clear();
+  LayOutInterface(scene, width, height, [&out](const LaidOut& item) { out.push_back(item); });
+}
+
+void LayOutInterface(const Scene& scene, int width, int height, const std::function<void(const LaidOut&)>& each) {
   LayoutWalk walk;
   walk.frameW = static_cast<float>(width);
   walk.frameH = static_cast<float>(height);
@@ -125,7 +129,7 @@ void LayOutInterface(const Scene& scene, int width, int height, std::vector<Laid
   // The reference area fits the screen whole; the other direction gets the extra room.
   walk.pxPerRef = std::min(walk.frameW / refW, walk.frameH / refH);
   walk.root = {0, 0, walk.frameW / walk.pxPerRef, walk.frameH / walk.pxPerRef, 1};
-  walk.out = &out;
+  walk.each = &each;
   for (GameObject* root : scene.roots()) walk.Visit(*root, nullptr, false);
 }
 

@@ -12,6 +12,7 @@
 // 1,1 top right) and the object's local position the offset from it in reference pixels.
 // A stretched rectangle is its parent's whole rectangle (moved by the position), so a group
 // of widgets can anchor them to the screen's edges.
+#include <functional>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -58,6 +59,8 @@ struct LaidOut {
 // The shown interface objects of a scene on a screen of `width` x `height` pixels, in drawing
 // order (later ones on top).
 void LayOutInterface(const Scene& scene, int width, int height, std::vector<LaidOut>& out);
+// The same, each object handed to `each` as it is laid out.
+void LayOutInterface(const Scene& scene, int width, int height, const std::function<void(const LaidOut&)>& each);
 
 // The object a tap at (x, y) (frame pixels, top-left origin) lands on: the topmost shown,
 // enabled button, or picture that catches taps, there; null when the tap reaches the game.
