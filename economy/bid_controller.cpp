@@ -41,6 +41,9 @@ SF_COMPONENT(BidController, Component) {
   t.Field("counterPrefix", &BidController::counterPrefix);
   t.Field("counterJoin", &BidController::counterJoin);
   t.Field("onDoubled", &BidController::onDoubled);
+  t.Field("onClose", &BidController::onClose);
+  t.Field("buyer", &BidController::buyer);
+  t.Field("buyerPictures", &BidController::buyerPictures);
   t.StateOf("isEarn", [](const BidController& b) { return b.isEarn; });
   t.StateOf("activeOffer", [](const BidController& b) { return b.activeOffer; });
   t.StateOf("offers", [](const BidController& b) { return b.offers; });
@@ -94,6 +97,16 @@ void BidController::WriteCounter(int32_t shown) {
 
 void BidController::WriteOffer() { texts.WriteBidValue("$" + std::to_string(activeOffer)); }
 
+void BidController::ShowBuyer(int32_t place) {
+  Image* image = buyer.Get();
+  if (!image || buyerPictures.empty()) return;
+  const int64_t n = static_cast<int64_t>(buyerPictures.size());
+  const int64_t first = offers.empty() ? 0 : offers.front();
+  // Amounts are never negative when authored so, but a negative one must not index before the list.
+  const int64_t at = (((first % n) + n) % n + place) % n;
+  image->SetSprite(buyerPictures[static_cast<size_t>(at)]);
+}
+
 void BidController::Start() {
   Shake();
   offerCounter = 0;
@@ -101,6 +114,7 @@ void BidController::Start() {
   activeOffer = offers.empty() ? 0 : offers.front();
   WriteCounter(offers.empty() ? 0 : 1);
   WriteOffer();
+  ShowBuyer(0);
   if (length <= 1) {
     SetShown(buttons.next, false);
     SetShown(buttons.best, true);
@@ -156,11 +170,13 @@ void BidController::Next() {
   }
   activeOffer = offers[static_cast<size_t>(offerCounter)];
   WriteOffer();
+  ShowBuyer(offerCounter);
 }
 
 void BidController::SetHighestOffer() {
   activeOffer = Saturate(int64_t{highestOffer} + engine().Service<Random>().Range(0, highestOffer / 2));
   WriteOffer();
+  ShowBuyer(length);
   BestBtnProgress();
 }
 
@@ -191,6 +207,7 @@ void BidController::Close() {
   closed_ = true;
   if (UIManager* hub = UIManager::Instance()) hub->isEarn = true;
   gameObject().SetActive(false);
+  onClose.Invoke();
 }
 
 void BidController::ShowAcceptAds() {

@@ -62,6 +62,14 @@ class BidController : public Component {
   std::string counterJoin = "/";
   // Runs when the doubled offer is taken, before the screen closes: the scene labels it.
   EventList<> onDoubled;
+  // Runs when the screen closes: the scene puts its holder's pop-in away, which would
+  // otherwise show the screen again if the money was taken while it was still popping in.
+  EventList<> onClose;
+  // Who makes the offer on show: `buyer` shows one of `buyerPictures`, the same one for the
+  // same offer (each offer in turn the next buyer, from one picked by the first amount; the
+  // best offer the buyer after the last). Without either, no buyer is shown.
+  Ref<Image> buyer;
+  std::vector<std::string> buyerPictures;
   std::unique_ptr<RewardedAdvertisement> bestAdvertisement;
   std::unique_ptr<RewardedAdvertisement> doubleAdvertisement;
   std::unique_ptr<InterstitialAdvertisement> claimAdvertisement;
@@ -87,6 +95,8 @@ class BidController : public Component {
   bool closed_ = false;  // the money was taken: late advert rewards pay nothing
   void WriteCounter(int32_t shown);
   void WriteOffer();
+  // The buyer of the offer in `place`: 0 to length - 1 for the drawn offers, length for the best.
+  void ShowBuyer(int32_t place);
 };
 
 }  // namespace sf

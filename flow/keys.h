@@ -18,6 +18,9 @@ inline constexpr const char* soundMute = "SoundMute";
 // integer: 1 when the player asked for reduced motion (short transitions, less confetti),
 // else 0. Missing reads 0: full motion. A front end may set it from the system's preference.
 inline constexpr const char* reducedMotion = "ReducedMotion";
+// integer: 1 once the player has made a first stroke with the spray can: the first level's
+// finger hint is not shown again. Missing reads 0: the hint shows.
+inline constexpr const char* fingerHint = "FingerHint";
 // integer: 1 when the tuning scene's feedback switch is set, else 0.
 inline constexpr const char* isFeedbackScene = "isFeedbackScene";
 // float: spray radius and hardness chosen in the tuning scene.

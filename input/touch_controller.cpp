@@ -1,7 +1,12 @@
 #include "input/touch_controller.h"
 
+#include <vector>
+
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "platform/reflect/reflect.h"
+#include "platform/render/ad_overlay.h"
+#include "platform/ui/layout.h"
 
 namespace sf {
 
@@ -25,6 +30,7 @@ SF_COMPONENT(TouchController, Component) {
   t.Op("InvokeEndTouch", &TouchController::InvokeEndTouch);
   t.State("pressTime", &TouchController::pressTime);
   t.State("isTouch", &TouchController::isTouch);
+  t.State("touchIsGame", &TouchController::touchIsGame);
   t.StateOf("touchPosition", [](const TouchController& c) { return c.touch().position; });
   t.StateOf("activePosition", [](const TouchController& c) { return c.activePosition(); });
 }
@@ -67,16 +73,44 @@ Vec3 TouchController::getTouchPosition() {
   return {};
 }
 
+bool TouchController::InterfaceTakes(Vec2 point) const {
+  const Scene& scene = gameObject().scene();
+  if (ShownAdOverlay(scene)) return true;
+  const Engine::ScreenSize screen = engine().screen();
+  static thread_local std::vector<LaidOut> items;
+  LayOutInterface(scene, screen.width, screen.height, items);
+  return TapTakerAt(items, point.x, static_cast<float>(screen.height) - point.y) != nullptr;
+}
+
 // Polled in the frame's input phase, so every other component's step of this frame sees
 // this frame's touch.
 void TouchController::OnInput() {
   if (inputType != InputType::mobile) return;
   const Input& input = engine().input();
   int fingers = input.touchCount();
-  isTouch_ = fingers > 0;
-  if (fingers < 1) return;
+  if (fingers < 1) {
+    isTouch_ = false;
+    game_ = true;
+    return;
+  }
   // Copied before any dispatch, so every listener of this frame reads this frame's record.
-  touch_ = input.GetTouch(0);
+  const Touch record = input.GetTouch(0);
+  if (record.phase == TouchPhase::Began) {
+    game_ = !InterfaceTakes(record.position);
+    start_ = record.position;
+  } else if (game_ && record.phase != TouchPhase::Cancelled && InterfaceTakes(start_)) {
+    // A panel or an advert came up over the game's touch: the game lets it go here, as if
+    // the finger had lifted, and the rest of it is the interface's.
+    game_ = false;
+    InvokeEndTouch();
+  }
+  if (!game_) {
+    isTouch_ = false;
+    if (record.phase == TouchPhase::Ended || record.phase == TouchPhase::Cancelled) game_ = true;
+    return;
+  }
+  isTouch_ = true;
+  touch_ = record;
   switch (touch_.phase) {
     case TouchPhase::Began: InvokeBeganTouch(); break;
     case TouchPhase::Moved:

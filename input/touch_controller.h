@@ -3,6 +3,9 @@
 // fingers, keeps a copy of the first finger's record, measures how long the touch has been
 // held and raises touch began, touch held (with the press time) or touch ended (with the
 // press time). Tools, drags and the sheet listen; the one-way drag also reads it directly.
+// A touch that goes down on the interface (a button, a panel or its backdrop) or under an
+// advert is the interface's: the controller raises nothing for it and reports no touch, so
+// the painting and the tools never answer a tap meant for a panel.
 #include <cstdint>
 
 #include "platform/core/events.h"
@@ -57,6 +60,9 @@ class TouchController : public Component, public Singleton<TouchController> {
   // Raises the end list with the current press time; authored events may call it too.
   void InvokeEndTouch();
 
+  // Whether the touch in progress reaches the game (false for one the interface took).
+  bool touchIsGame() const { return game_; }
+
   void OnCreate() override;
   void OnInput() override;
   // The input phase skips a component before its first frame; the first poll happens here so
@@ -64,9 +70,14 @@ class TouchController : public Component, public Singleton<TouchController> {
   void Start() override { OnInput(); }
 
  private:
+  // The interface (a shown button or tap-catching picture, or an advert) covers the point.
+  bool InterfaceTakes(Vec2 point) const;
+
   Touch touch_;
   float pressTime_ = 0;
   bool isTouch_ = false;
+  bool game_ = true;  // the touch in progress is the game's
+  Vec2 start_;        // where the game's touch went down
 };
 
 }  // namespace sf

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tools/content/interface.h"
 #include "platform/core/foreign_code.h"
 #include "platform/paint/texture.h"
 
@@ -1691,6 +1692,7 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   for (Json& t : scene["templates"])
     if (t["name"] == "MoneyUI") Fields(t, "Image")["sprite"] = "textures/ui/coin.png";
   (void)name;
+  sfcontent::FinishInterface(scene, number == 1);
   return scene;
 }
 
@@ -1709,6 +1711,7 @@ int main(int argc, char** argv) {
     const Json level = Json::parse(in);
     const std::vector<Level> levels = Levels();
     InterfaceImages(out / "textures/ui");
+    sfcontent::InterfacePictures(out / "textures/ui");
     LookImages(out / "textures/looks");
     CanMeshes(out / "meshes");
     HandMesh(out / "meshes");

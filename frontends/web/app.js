@@ -32,12 +32,17 @@
     message.style.display = text ? 'block' : 'none';
   }
 
-  // ---- layout: a portrait box as large as fits, letterboxed on a wide screen ------------
+  // ---- layout: a portrait box as large as fits, letterboxed on a wide screen (a phone on
+  // its side fills it) ---------------------------------------------------------------------
   let frameW = 540, frameH = 960;
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
     let cssW = vw, cssH = vh;
-    if (cssW / cssH > kPortrait) cssW = Math.round(cssH * kPortrait);
+    // A phone on its side fills the screen: the interface has a landscape layout of its own.
+    // A wider window (a desktop's) keeps the portrait box.
+    const phoneOnItsSide = vw > vh && vh <= 500;
+    if (phoneOnItsSide) cssW = vw;
+    else if (cssW / cssH > kPortrait) cssW = Math.round(cssH * kPortrait);
     else if (cssW / cssH < kPortrait * 0.75) cssH = Math.round(cssW / (kPortrait * 0.75));
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';

@@ -14,6 +14,7 @@ SF_COMPONENT(SoundSource, Component) {
   t.Field("loop", &SoundSource::loop);
   t.Field("volume", &SoundSource::volume);
   t.Field("playOnAwake", &SoundSource::playOnAwake);
+  t.Field("acrossScenes", &SoundSource::acrossScenes);
   t.Op("Play", &SoundSource::Play);
   t.Op("Pause", &SoundSource::Pause);
   t.Op("UnPause", &SoundSource::UnPause);
@@ -45,6 +46,31 @@ uint64_t AudioOutput::Attach(SoundSource* source) {
 
 void AudioOutput::Detach(uint64_t voice) { voices_.erase(voice); }
 
+void AudioOutput::HandOver(uint64_t voice, const std::string& clip, float volume) {
+  voices_.erase(voice);
+  handed_.push_back({voice, clip, volume});
+}
+
+uint64_t AudioOutput::TakeOver(SoundSource* source) {
+  for (auto it = handed_.begin(); it != handed_.end(); ++it) {
+    if (it->clip != source->clip) continue;
+    const uint64_t voice = it->voice;
+    const float before = it->volume;
+    handed_.erase(it);
+    voices_[voice] = source;
+    if (sink_ && before != Clamp01(source->volume)) sink_->SetVolume(voice, Clamp01(source->volume));
+    return voice;
+  }
+  return 0;
+}
+
+void AudioOutput::StopHanded() {
+  std::vector<Handed> left;
+  left.swap(handed_);
+  if (sink_)
+    for (const Handed& h : left) sink_->Stop(h.voice);
+}
+
 void AudioOutput::Finished(uint64_t voice) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
@@ -61,6 +87,14 @@ bool SoundSource::audible() const { return isPlaying() && !Output().pause(); }
 void SoundSource::Play() {
   if (!IsActiveAndEnabled()) return;
   AudioOutput& out = Output();
+  if (acrossScenes && state_ == State::Stopped && loop) {
+    if (uint64_t handed = out.TakeOver(this)) {
+      if (voice_) out.Detach(voice_);
+      voice_ = handed;
+      state_ = State::Playing;
+      return;
+    }
+  }
   if (!voice_) voice_ = out.Attach(this);
   state_ = State::Playing;
   if (out.sink()) out.sink()->Start(voice_, clip, loop, Clamp01(volume));
@@ -100,7 +134,18 @@ void SoundSource::OnEnable() {
 }
 
 // A switched-off source falls silent; switching it on again starts over (or not at all).
-void SoundSource::OnDisable() { Stop(); }
+void SoundSource::OnDisable() {
+  if (acrossScenes && loop && state_ == State::Playing && gameObject().scene().ending()) {
+    AudioOutput& out = Output();
+    out.HandOver(voice_, clip, Clamp01(volume));
+    voice_ = 0;
+    state_ = State::Stopped;
+    // What the next scene did not take falls silent once it has started.
+    engine().queue().Post([&out] { out.StopHanded(); });
+    return;
+  }
+  Stop();
+}
 
 void SoundSource::OnDestroy() {
   if (voice_) Output().Detach(voice_);

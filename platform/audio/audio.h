@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/object.h"
 
@@ -32,6 +33,11 @@ class AudioSink {
 
 class AudioOutput {
  public:
+  AudioOutput() = default;
+  // A voice handed over by the engine's last scene has no next scene to take it.
+  ~AudioOutput() { StopHanded(); }
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
   bool pause() const { return pause_; }
   void SetPause(bool on);
 
@@ -46,12 +52,24 @@ class AudioOutput {
   // Used by SoundSource.
   uint64_t Attach(SoundSource* source);
   void Detach(uint64_t voice);
+  // A source that plays on across scenes hands its voice over as its scene ends; a source of
+  // the next scene playing the same clip takes it (and the sound goes on where it was). A
+  // voice nobody took stops at the start of the next frame.
+  void HandOver(uint64_t voice, const std::string& clip, float volume);
+  uint64_t TakeOver(SoundSource* source);
+  void StopHanded();
 
  private:
   bool pause_ = false;
   std::shared_ptr<AudioSink> sink_;
   uint64_t nextVoice_ = 1;
   std::unordered_map<uint64_t, Ref<SoundSource>> voices_;
+  struct Handed {
+    uint64_t voice;
+    std::string clip;
+    float volume;
+  };
+  std::vector<Handed> handed_;
 };
 
 // The scene's ear. It holds nothing of its own; scenes refer to it (the audio holder does).
@@ -63,6 +81,9 @@ class SoundSource : public Component {
   bool loop = false;
   float volume = 1;  // 0 to 1
   bool playOnAwake = false;
+  // Goes on playing when the scene changes, if the next scene has a source of the same clip
+  // that plays too (the music): it neither stops nor starts over at a level change.
+  bool acrossScenes = false;
 
   // From the beginning of the clip. Refused on a source that is not active and enabled.
   void Play();

@@ -83,6 +83,8 @@ class Scene {
 
   // While building, added components wait for Awaken instead of running at once.
   bool building() const { return building_; }
+  // Its endings are running: the scene is being unloaded.
+  bool ending() const { return ending_; }
   // After a build: on-creation of every component (file order), then on-enable of the active.
   void Awaken();
 

@@ -450,63 +450,6 @@ Rgba8 Multiply(Rgba8 a, Rgba8 b) {
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
-bool HasWidget(const GameObject& o) {
-  return o.GetComponent<Text>() || o.GetComponent<Button>() || o.GetComponent<Slider>() ||
-         o.GetComponent<Image>() || o.GetComponent<UIRect>();
-}
-
-// Reference-pixel rectangle (y up, origin at the screen's centre) and accumulated scale.
-struct RefBox {
-  float cx = 0, cy = 0, w = 0, h = 0, scale = 1;
-};
-
-Vec2 DefaultSize(const GameObject& o) {
-  if (o.GetComponent<Button>()) return {560, 150};
-  if (o.GetComponent<Slider>()) return {720, 44};
-  if (o.GetComponent<Image>()) return {140, 140};
-  return {0, 0};
-}
-
-struct LayoutWalk {
-  float pxPerRef = 1, frameW = 1, frameH = 1;
-  RefBox root;
-  std::vector<UiItem>* out = nullptr;
-
-  void Visit(GameObject& o, const RefBox* parent, bool inCanvas) {
-    if (!o.activeInHierarchy()) return;
-    const bool canvas = o.GetComponent<Canvas>() != nullptr;
-    const bool ui = inCanvas || canvas || HasWidget(o);
-    RefBox box;
-    if (ui) {
-      const RefBox& p = parent ? *parent : root;
-      if (canvas && !parent) {
-        box = root;
-      } else {
-        Vec2 anchor{0.5f, 0.5f};
-        Vec2 size = DefaultSize(o);
-        if (const UIRect* r = o.GetComponent<UIRect>()) {
-          anchor = r->anchor;
-          if (r->size.x > 0) size.x = r->size.x;
-          if (r->size.y > 0) size.y = r->size.y;
-        }
-        Vec3 local = o.localPosition(), s = o.localScale();
-        box.scale = p.scale * (std::fabs(s.x) + std::fabs(s.y)) / 2;
-        box.cx = p.cx - p.w / 2 + anchor.x * p.w + local.x * p.scale;
-        box.cy = p.cy - p.h / 2 + anchor.y * p.h + local.y * p.scale;
-        box.w = size.x * p.scale * std::fabs(s.x);
-        box.h = size.y * p.scale * std::fabs(s.y);
-      }
-      UiItem item;
-      item.object = &o;
-      item.scale = box.scale * pxPerRef;
-      item.rect = {frameW / 2 + (box.cx - box.w / 2) * pxPerRef, frameH / 2 - (box.cy + box.h / 2) * pxPerRef,
-                   frameW / 2 + (box.cx + box.w / 2) * pxPerRef, frameH / 2 - (box.cy - box.h / 2) * pxPerRef};
-      out->push_back(item);
-    }
-    for (GameObject* child : o.children()) Visit(*child, ui ? &box : nullptr, inCanvas || canvas);
-  }
-};
-
 const Rgba8 kButton{255, 138, 51, 255};
 const Rgba8 kButtonDisabled{178, 178, 184, 220};
 const Rgba8 kTrack{56, 60, 72, 200};
@@ -1135,38 +1078,21 @@ void Renderer::LayoutInto(const Engine& engine, std::vector<UiItem>& items) cons
   const Scene* scene = engine.activeScene();
   if (!scene) return;
   const Engine::ScreenSize screen = engine.screen();
-  LayoutWalk walk;
-  walk.frameW = static_cast<float>(screen.width);
-  walk.frameH = static_cast<float>(screen.height);
-  float refW = 1080, refH = 1920;
-  bool found = false;
-  scene->ForEachComponent<Canvas>([&](const Canvas* c) {
-    if (found || !(c->referenceWidth > 0 && c->referenceHeight > 0)) return;
-    refW = c->referenceWidth, refH = c->referenceHeight;
-    found = true;
-  });
-  // The reference area fits the screen whole; the other direction gets the extra room.
-  walk.pxPerRef = std::min(walk.frameW / refW, walk.frameH / refH);
-  walk.root = {0, 0, walk.frameW / walk.pxPerRef, walk.frameH / walk.pxPerRef, 1};
-  walk.out = &items;
-  for (GameObject* root : scene->roots()) walk.Visit(*root, nullptr, false);
+  LayOutInterface(*scene, screen.width, screen.height,
+                  [&items](const LaidOut& l) { items.push_back({l.object, {l.x0, l.y0, l.x1, l.y1}, l.scale}); });
 }
 
 Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
+  const Scene* scene = engine.activeScene();
   // Under an advert no button of the game answers: its overlay takes every tap.
-  if (const Scene* scene = engine.activeScene(); scene && ShownAdOverlay(*scene)) return nullptr;
-  const std::vector<UiItem> items = Layout(engine);
-  const float x = p.x, y = static_cast<float>(engine.screen().height) - p.y;
+  if (!scene || ShownAdOverlay(*scene)) return nullptr;
+  std::vector<LaidOut> items;
+  LayOutInterface(*scene, engine.screen().width, engine.screen().height, items);
   // The topmost button or picture under the point takes the tap: a panel's backdrop keeps
   // taps from the buttons beneath it.
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (!(x >= it->rect.x0 && x < it->rect.x1 && y >= it->rect.y0 && y < it->rect.y1)) continue;
-    Button* b = it->object->GetComponent<Button>();
-    const Image* image = it->object->GetComponent<Image>();
-    if (b && b->enabled()) return b->interactable && b->IsActiveAndEnabled() ? b : nullptr;
-    if (image && image->enabled() && image->catchesTaps) return nullptr;
-  }
-  return nullptr;
+  GameObject* taker = TapTakerAt(items, p.x, static_cast<float>(engine.screen().height) - p.y);
+  Button* b = taker ? taker->GetComponent<Button>() : nullptr;
+  return b && b->enabled() && b->interactable && b->IsActiveAndEnabled() ? b : nullptr;
 }
 
 void Renderer::GatherInterface(Engine& engine, const FrameView& frame) {

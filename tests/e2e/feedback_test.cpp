@@ -178,6 +178,30 @@ TEST(Feedback, TheSoundSwitchSilencesTheMusicAndTheTaps) {
   EXPECT_TRUE(tappedBack) << "no tap once the sound was back";
 }
 
+// The music is one loop through the levels: a level change neither stops it nor starts it
+// over, and the sound switch still silences it in the next level.
+TEST(Feedback, TheMusicPlaysOnAcrossLevelsAndTheSwitchStillMutesIt) {
+  Listened l;
+  l.Play("frames 2\ncall SceneControl SceneControl.OpenLevel Level1\nseconds 1\n"
+         "call SceneControl SceneControl.OpenLevel Level2\nseconds 1\n"
+         "call Canvas/Settings SoundOnOff.OpenSound\nframes 1\n"
+         "call SceneControl SceneControl.OpenLevel Level3\nseconds 1\n"
+         "call Canvas/Settings SoundOnOff.CloseSound\nseconds 1\n");
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_EQ(std::count_if(l.sink->cues().begin(), l.sink->cues().end(), [](const sf::MixdownSink::Cue& c) { return c.clip == "sounds/music.wav"; }),
+            1) << "the music started over at a level change";
+  const std::vector<int16_t>& mix = l.sink->mix();
+  auto loudness = [&](double from, double to) {
+    const auto a = static_cast<size_t>(from * sf::MixdownSink::kRate), b = static_cast<size_t>(to * sf::MixdownSink::kRate);
+    double sum = 0;
+    for (size_t i = a; i < b && i < mix.size(); ++i) sum += static_cast<double>(mix[i]) * mix[i];
+    return std::sqrt(sum / static_cast<double>(b - a)) / 32768.0;
+  };
+  EXPECT_GT(loudness(1.2, 2.0), 0.005) << "no music in the second level";
+  EXPECT_EQ(loudness(2.3, 3.0), 0.0) << "the music goes on under the sound switch in the next level";
+  EXPECT_GT(loudness(3.3, 4.0), 0.005) << "the music does not come back";
+}
+
 // Reduced motion, stored by the settings' option, holds from the next scene on: the level's
 // colour curtain lifts four times sooner and the finished picture's confetti is a quarter.
 TEST(Feedback, ReducedMotionShortensTheCurtainAndTheConfetti) {

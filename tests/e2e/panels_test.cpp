@@ -142,3 +142,100 @@ TEST_F(Panels, EveryStepKindSaysWhatToDo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finger down on the middle of the sheet, drawing there for half a second (still down).
+std::string Stroke() {
+  std::string s = "touch began 250 470\nframes 1\n";
+  for (int i = 1; i <= 30; ++i)
+    s += "touch moved " + std::to_string(250 + (i % 10) * 6) + " " + std::to_string(470 + (i % 7) * 5) + "\nframes 1\n";
+  return s;
+}
+
+double Painted(const Json& dump) { return Object(dump, "Sheet").at("components").at("CountedColor").at("ratio").get<double>(); }
+
+TEST_F(Panels, UnderAnOpenPanelOrAdvertTheFingerPaintsNothing) {
+  struct Case {
+    const char* what;
+    std::string open;
+    bool paints = false;
+  };
+  const std::vector<Case> cases = {
+      {"nothing open", "", true},
+      {"level menu", "click Canvas/LevelMenu/Open\nframes 1\n"},
+      {"sound panel", "click Canvas/Settings/Open\nframes 1\n"},
+      {"lose panel", "call Game GameManager.InvokeLose\nframes 1\n"},
+      // The shelves put back, so that the table shelf may show its advert in play.
+      {"advert", "call Canvas/Shop Animator.Play Show\nframes 1\ncall Canvas/Shop/Table UpgradeTable.Sell\nframes 2\n"},
+  };
+  const std::string state = "dump Sheet Touch Drag Tools/Spray\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The level started and its spray can up; the advert has had time to load.
+    Played r = Play("frames 2\nclick Canvas/Intro/Start\nseconds 1\n" + c.open + state + Stroke() +
+                    state + "touch ended 280 490\nframes 1\n" + state);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u);
+    const Json &before = r.dumps[0], &held = r.dumps[1], &after = r.dumps[2];
+    EXPECT_EQ(Object(held, "Touch").at("components").at("TouchController").at("isTouch").get<bool>(), c.paints);
+    EXPECT_EQ(Object(held, "Tools/Spray").at("components").at("Spray").at("isPlayParticle").get<bool>(), c.paints);
+    if (c.paints) EXPECT_GT(Painted(after), Painted(before) + 0.001);
+    else EXPECT_EQ(Painted(after), Painted(before));
+    EXPECT_EQ(Object(after, "Drag").at("position"), Object(before, "Drag").at("position"));
+  }
+}
+
+TEST_F(Panels, APanelComingUpUnderAFingerTakesItFromThePainting) {
+  // The lose panel comes up while the spray is held: the can stops there, and the rest of the
+  // stroke paints nothing.
+  const std::string state = "dump Sheet Touch Tools/Spray\n";
+  Played r = Play("frames 2\nclick Canvas/Intro/Start\nseconds 1\n" + Stroke() + state +
+                  "call Game GameManager.InvokeLose\nframes 1\n" + state + Stroke().substr(Stroke().find('\n', 20) + 1) + state);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_TRUE(Object(r.dumps[0], "Tools/Spray").at("components").at("Spray").at("isPlayParticle").get<bool>());
+  for (size_t i : {1u, 2u}) {
+    EXPECT_FALSE(Object(r.dumps[i], "Tools/Spray").at("components").at("Spray").at("isPlayParticle").get<bool>()) << i;
+    EXPECT_FALSE(Object(r.dumps[i], "Touch").at("components").at("TouchController").at("isTouch").get<bool>()) << i;
+  }
+  EXPECT_EQ(Painted(r.dumps[2]), Painted(r.dumps[1]));
+}
+
+TEST_F(Panels, ASaleTakenWhileTheBiddingScreenPopsInClosesIt) {
+  // "Sell" tapped in the screen's first tenth of a second: its pop-in must not bring it back
+  // over the win panel.
+  Played r = Play("frames 2\nclick Canvas/Intro/Start\nframes 1\n"
+                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                  "call Canvas UIManager.SliderFull\nframes 70\ndump Canvas/Bid Canvas/Bid/Panel\n"
+                  "click Canvas/Bid/Panel/Remaining/Accept\nseconds 2\ndump Canvas/Bid/Panel Canvas/WinPanel/Panel\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 2u);
+  ASSERT_TRUE(Shown(r.dumps[0], "Canvas/Bid/Panel"));
+  ASSERT_LT(Object(r.dumps[0], "Canvas/Bid").at("components").at("Animator").at("normalizedTime").get<double>(), 1.0);
+  EXPECT_FALSE(Shown(r.dumps[1], "Canvas/Bid/Panel"));
+  EXPECT_TRUE(Shown(r.dumps[1], "Canvas/WinPanel/Panel"));
+}
+
+TEST_F(Panels, TheFirstLevelsFingerShowsUntilTheFirstStrokeAndNeverAgain) {
+  const std::string finger = "Canvas/SwipeHint/Spray/Finger";
+  const std::string state = "dump " + finger + "\n";
+  Played r = Play("frames 2\nclick Canvas/Intro/Start\nseconds 1\n" + state +
+                  // A tap on a button is no stroke.
+                  "click Canvas/LevelMenu/Open\nframes 1\nclick Canvas/LevelMenu/Panel/Close\nframes 1\n" + state +
+                  "touch began 250 470\nframes 1\ntouch moved 270 480\nframes 1\ntouch ended 270 480\nframes 1\n" + state +
+                  "restart\nframes 2\nclick Canvas/Intro/Start\nseconds 1\ndump Canvas/SwipeHint/Spray " + finger + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 4u);
+  EXPECT_EQ(r.dumps[0].at("scene").at("name"), "Level1");
+  EXPECT_TRUE(Shown(r.dumps[0], finger));
+  EXPECT_TRUE(Shown(r.dumps[1], finger));
+  EXPECT_FALSE(r.dumps[1].at("store").contains("FingerHint"));
+  EXPECT_FALSE(Shown(r.dumps[2], finger));
+  EXPECT_EQ(Stored(r.dumps[2], "FingerHint"), 1);
+  EXPECT_EQ(r.dumps[3].at("scene").at("name"), "Level1");
+  EXPECT_TRUE(Shown(r.dumps[3], "Canvas/SwipeHint/Spray"));
+  EXPECT_FALSE(Shown(r.dumps[3], finger));
+}
+
+}  // namespace

@@ -298,3 +298,37 @@ TEST(Bidding, FewerThanTwoRangesStillGiveAUsableScreen) {
 
 }  // namespace
 }  // namespace sf
+
+namespace sf {
+namespace {
+
+// Each offer shows its buyer: the next one for each next offer and for the best offer, the
+// first picked by the first amount, so the same offers always show the same buyers.
+TEST(Bidding, EachOfferShowsItsBuyer) {
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    BidRig rig;
+    Image* face = nullptr;
+    auto build = rig.build;
+    rig.build = [&](Scene& s) {
+      build(s);
+      face = s.CreateObject("Buyer", &rig.screen.bid->gameObject())->AddComponent<Image>();
+      rig.screen.bid->buyer = face;
+      rig.screen.bid->buyerPictures = {"b0.png", "b1.png"};
+    };
+    rig.engine.Service<Random>().Seed(seed);
+    rig.Open();
+    const int32_t first = rig.screen.bid->offers[0];
+    auto buyer = [&](int place) { return "b" + std::to_string((first % 2 + place) % 2) + ".png"; };
+    EXPECT_EQ(face->sprite, buyer(0));
+    rig.screen.next->Press();
+    EXPECT_EQ(face->sprite, buyer(1));
+    rig.screen.next->Press();
+    EXPECT_EQ(face->sprite, buyer(2));
+    rig.screen.bid->SetHighestOffer();
+    EXPECT_EQ(face->sprite, buyer(3)) << "the best offer's buyer follows the last";
+  }
+}
+
+}  // namespace
+}  // namespace sf

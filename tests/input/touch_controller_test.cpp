@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/engine.h"
 #include "platform/store/store.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/widgets.h"
 
 namespace sf {
 namespace {
@@ -20,10 +24,11 @@ struct TouchScene {
   TouchController* controller = nullptr;
   std::vector<std::string> events;
 
-  explicit TouchScene(int controllers = 1) {
-    engine.SetBuildList({{"level", [controllers](Scene& s) {
+  explicit TouchScene(int controllers = 1, std::function<void(Scene&)> more = nullptr) {
+    engine.SetBuildList({{"level", [controllers, more](Scene& s) {
                             for (int i = 0; i < controllers; ++i)
                               s.CreateObject("Touch" + std::to_string(i))->AddComponent<TouchController>();
+                            if (more) more(s);
                           }}});
     engine.Boot();
     controller = TouchController::Instance();
@@ -194,6 +199,61 @@ TEST(TouchController, RegisteredForScenesAndBindings) {
   ASSERT_NE(end, nullptr);
   CallOp(*s.controller, *end, *owner, ArgValue{});
   EXPECT_EQ(s.Take(), std::vector<std::string>{"end " + F(0.25f)});
+}
+
+// The interface's touches are not the game's: one that goes down on a button (or a panel)
+// raises nothing and reads as no touch; a panel that comes up over a held touch ends it once.
+TEST(TouchController, TouchesTheInterfaceTakesRaiseNothing) {
+  GameObject* panel = nullptr;
+  TouchScene s(1, [&](Scene& scene) {
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* button = scene.CreateObject("Button", canvas);
+    button->AddComponent<Button>();
+    button->AddComponent<UIRect>()->size = {200, 200};  // 100 x 100 pixels in the middle
+    panel = scene.CreateObject("Panel", canvas);
+    panel->AddComponent<Image>()->catchesTaps = true;
+    panel->AddComponent<UIRect>()->size = {4000, 4000};
+    panel->SetActive(false);
+    GameObject* hint = scene.CreateObject("Hint", canvas);
+    hint->AddComponent<Image>()->catchesTaps = false;  // only shows
+    hint->AddComponent<UIRect>()->size = {200, 200};
+    hint->SetLocalPosition({0, 400, 0});
+  });
+  const Vec2 onButton{270, 480}, beside{270, 100}, onHint{270, 680};
+  struct Row {
+    const char* what;
+    std::vector<Touch> touches;
+    std::vector<std::string> events;
+    bool isTouch;
+  };
+  const std::vector<Row> rows{
+      {"down on the button", {At(TouchPhase::Began, onButton)}, {}, false},
+      {"held, moved off it", {At(TouchPhase::Moved, beside)}, {}, false},
+      {"lifted", {At(TouchPhase::Ended, beside)}, {}, false},
+      {"down beside it", {At(TouchPhase::Began, beside)}, {"began pt=" + F(0) + " x=" + F(270)}, true},
+      {"over the button", {At(TouchPhase::Moved, onButton)}, {"hold " + F(0.25f)}, true},
+      {"lifted", {At(TouchPhase::Ended, onButton)}, {"end " + F(0.25f)}, true},
+      {"down on a picture that only shows", {At(TouchPhase::Began, onHint)}, {"began pt=" + F(0.25f) + " x=" + F(270)}, true},
+      {"held", {At(TouchPhase::Stationary, onHint)}, {"hold " + F(0.25f)}, true},
+  };
+  for (const Row& row : rows) {
+    s.Frame(row.touches);
+    EXPECT_EQ(s.Take(), row.events) << row.what;
+    EXPECT_EQ(s.controller->isTouch(), row.isTouch) << row.what;
+  }
+  // A panel comes up over the held touch: it ends there, once, and the rest is the panel's.
+  panel->SetActive(true);
+  s.Frame({At(TouchPhase::Stationary, onHint)});
+  EXPECT_EQ(s.Take(), std::vector<std::string>{"end " + F(0.25f)});
+  EXPECT_FALSE(s.controller->isTouch());
+  s.Frame({At(TouchPhase::Moved, beside)});
+  s.Frame({At(TouchPhase::Ended, beside)});
+  EXPECT_TRUE(s.Take().empty());
+  // Once it has lifted and the panel has gone, the next touch is the game's again.
+  panel->SetActive(false);
+  s.Frame({At(TouchPhase::Began, beside)});
+  EXPECT_EQ(s.Take().size(), 1u);
 }
 
 }  // namespace

@@ -233,3 +233,64 @@ TEST(Mixdown, SumsWithHeadroomAndLimitsInsteadOfClipping) {
 
 }  // namespace
 }  // namespace sftest
+
+namespace sftest {
+namespace {
+
+// Scenes with a music loop (and one without): the loop plays on through level changes and
+// stops where the next scene has none.
+TEST(SoundSource, MusicPlaysOnAcrossScenesThatHaveIt) {
+  AudioTest t;
+  t.out().SetSink(t.sink);
+  t.sink->Take();
+  auto music = [](const char* clip, float volume, bool across) {
+    return [=](sf::Scene& s) {
+      SoundSource* m = s.CreateObject("Music")->AddComponent<SoundSource>();
+      m->clip = clip, m->loop = true, m->volume = volume, m->playOnAwake = true, m->acrossScenes = across;
+    };
+  };
+  t.engine.SetBuildList({{"a", music("music.wav", 0.3f, true)},
+                         {"b", music("music.wav", 0.5f, true)},
+                         {"c", music("other.wav", 0.3f, true)},
+                         {"d", music("music.wav", 0.3f, false)}});
+  t.engine.Boot(0);
+  t.engine.Frame();
+  auto voice = [&] { return t.engine.activeScene()->FindComponents<SoundSource>()[0]->voice(); };
+  const std::string first = std::to_string(voice());
+  EXPECT_EQ(t.sink->Take(), std::vector<std::string>{"start " + first + " music.wav loop 0.3"});
+  // The same loop in the next scene: the voice goes on, at the new scene's volume.
+  t.engine.LoadScene(1);
+  t.engine.RunFrames(2);
+  EXPECT_EQ(std::to_string(voice()), first);
+  EXPECT_TRUE(t.engine.activeScene()->FindComponents<SoundSource>()[0]->isPlaying());
+  EXPECT_EQ(t.sink->Take(), std::vector<std::string>{"volume " + first + " 0.5"});
+  // Another clip: the old loop stops once the new scene has started, the new one starts.
+  t.engine.LoadScene(2);
+  t.engine.RunFrames(2);
+  const std::string third = std::to_string(voice());
+  EXPECT_EQ(t.sink->Take(), (std::vector<std::string>{"start " + third + " other.wav loop 0.3", "stop " + first}));
+  // A source that does not play on starts over, and the handed voice stops.
+  t.engine.LoadScene(3);
+  t.engine.RunFrames(2);
+  const std::string fourth = std::to_string(voice());
+  EXPECT_EQ(t.sink->Take(), (std::vector<std::string>{"start " + fourth + " music.wav loop 0.3", "stop " + third}));
+}
+
+TEST(SoundSource, AVoiceHandedOverWhenTheGameStopsFallsSilent) {
+  auto sink = std::make_shared<SinkLog>();
+  uint64_t voice = 0;
+  {
+    AudioTest t;
+    t.sink = sink;
+    t.Boot();
+    t.spray->acrossScenes = true;
+    t.spray->Play();
+    voice = t.spray->voice();
+    sink->Take();
+    t.engine.EndScene();  // the game stops: no next scene, no next frame
+  }
+  EXPECT_EQ(sink->Take(), std::vector<std::string>{"stop " + std::to_string(voice)});
+}
+
+}  // namespace
+}  // namespace sftest

@@ -513,6 +513,52 @@ TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton
   EXPECT_GT(inked, 200) << "the caption's letters";
 }
 
+// A stretched group spans its parent, so its children anchor to the screen's edges; on a
+// screen wider than tall a canvas with a landscape reference lays out at that size, each
+// object where its LandscapeRect says, the others as in portrait.
+TEST_F(FrameTest, StretchedGroupsPinToTheEdgesAndLandscapeHasItsOwnPlaces) {
+  sf::GameObject *corner = nullptr, *plain = nullptr;
+  BootWith([&](sf::Scene& s) {
+    sf::GameObject* canvas = s.CreateObject("Canvas");
+    auto* c = canvas->AddComponent<sf::Canvas>();
+    c->landscapeWidth = 1920, c->landscapeHeight = 1080;
+    sf::GameObject* group = s.CreateObject("Group", canvas);
+    group->AddComponent<sf::UIRect>()->stretch = true;
+    corner = s.CreateObject("Corner", group);
+    corner->AddComponent<sf::Button>();
+    auto* rect = corner->AddComponent<sf::UIRect>();
+    rect->anchor = {0, 1}, rect->size = {200, 100};
+    corner->SetLocalPosition({100, -50, 0});  // its top left corner at the screen's
+    auto* land = corner->AddComponent<sf::LandscapeRect>();
+    land->anchor = {1, 0}, land->position = {-150, 100}, land->size = {300, 0};
+    plain = s.CreateObject("Plain", canvas);
+    plain->AddComponent<sf::Button>();
+  });
+  struct Case {
+    int w, h;
+    sf::RectF corner, plain;
+  };
+  const std::vector<Case> cases = {
+      // Portrait, taller than the reference: pinned to the top, whatever the height.
+      {540, 1400, {0, 0, 100, 50}, {130, 662.5f, 410, 737.5f}},
+      // Landscape at the landscape reference's scale (1/3): bottom right, 300 x 100 there.
+      {640, 360, {540, 310, 640, 343.333f}, {226.667f, 155, 413.333f, 205}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    engine.SetScreenSize(c.w, c.h);
+    sf::Renderer r(assets);
+    for (const sf::UiItem& item : r.Layout(engine)) {
+      if (item.object != corner && item.object != plain) continue;
+      const sf::RectF want = item.object == corner ? c.corner : c.plain;
+      EXPECT_NEAR(item.rect.x0, want.x0, 1e-3) << item.object->name();
+      EXPECT_NEAR(item.rect.y0, want.y0, 1e-3) << item.object->name();
+      EXPECT_NEAR(item.rect.x1, want.x1, 1e-3) << item.object->name();
+      EXPECT_NEAR(item.rect.y1, want.y1, 1e-3) << item.object->name();
+    }
+  }
+}
+
 // An advert on show is drawn over everything; until it may be closed its corner counts down,
 // then holds the close button, and only a tap that goes down and lifts on that button closes
 // it. The game's buttons beneath take no tap meanwhile.

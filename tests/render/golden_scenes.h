@@ -133,6 +133,16 @@ inline std::vector<Moment> Moments() {
 "ads close\n"
 "frames 2\n"
 "seconds 3\n"});
+  // The first level's picture on sale: the first offer named and counted, its buyer beside it.
+  const std::string firstSold = "frames 2\nclick Canvas/Intro/Start\nframes 1\n"
+                                "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                                "call Canvas UIManager.SliderFull\nseconds 2.5\n";
+  moments.push_back({"bid_offer", firstSold});
+  // The same on a landscape phone: the top row a column at the left, the sale around the sheet.
+  moments.push_back({"landscape_bid", firstSold + "click Canvas/Bid/Panel/Remaining/Next\nframes 1\n", 844, 390});
+  // The first level's first step on a tall phone: the top row at the top edge, and the finger
+  // showing how to drag the can.
+  moments.push_back({"tall_finger_hint", "frames 2\nclick Canvas/Intro/Start\nseconds 1.3\n", 390, 844});
   // Each look the player can buy, worn on the house's win with every text over it: the
   // first looks for sale, the second, then the last background and ground with the table full.
   const std::string won = kOpened + house.script + sfroad::kWinAndGoOn;

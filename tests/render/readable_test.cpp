@@ -99,13 +99,15 @@ TEST(Readable, EveryShownTextStandsOutOnEveryBoughtLook) {
   for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
-// The page shows the 1080 x 1920 reference whole, so on a 360 x 640 phone a reference pixel
-// is a third of a CSS pixel; the window's pixels are the page's CSS pixels here.
+// The page shows the 1080 x 1920 reference whole (1920 x 1080 on a phone on its side), so on
+// a 360 x 640 phone a reference pixel is a third of a CSS pixel; the window's pixels are the
+// page's CSS pixels here.
 TEST(Readable, EveryButtonIsAFingerWideOnSmallPhones) {
   struct Phone {
     int width, height;
   };
-  for (const Phone phone : {Phone{360, 640}, Phone{390, 844}}) {
+  // Upright and on their side: on its side a phone shows the landscape layout.
+  for (const Phone phone : {Phone{360, 640}, Phone{390, 844}, Phone{640, 360}, Phone{844, 390}}) {
     for (int level = 1; level <= 8; ++level) {
       SCOPED_TRACE(std::to_string(phone.width) + "x" + std::to_string(phone.height) + " Level" + std::to_string(level));
       sf::MemoryStore store;

@@ -105,7 +105,7 @@ async function main() {
   });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'sf-web-'));
   try {
-    const cases = [...require('./cases.js'), ...require('./record_cases.js')];
+    const cases = [...require('./cases.js'), ...require('./record_cases.js'), ...require('./buttons.js')];
     for (const c of cases) {
       if (probeOnly && !c.probe) continue;
       const errors = [];
