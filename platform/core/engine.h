@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/bounded_log.h"
+#include "platform/core/defaults.h"
 #include "platform/core/input.h"
 #include "platform/core/scene.h"
 
@@ -118,7 +119,7 @@ class Engine {
   // The screen in pixels (portrait 540 x 960 unless the runner or the window says otherwise);
   // touch positions and camera rays use it, and the renderer draws at this size.
   struct ScreenSize {
-    int width = 540, height = 960;
+    int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
   };
   ScreenSize screen() const { return screen_; }
   // Sizes below 1 pixel are raised to 1.
