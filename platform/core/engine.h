@@ -17,6 +17,13 @@
 
 namespace sf {
 
+// The event lists now running on one engine, and whether their chain passed the limit and was
+// stopped (detail::EventNesting in events.h counts here).
+struct EventNestingCount {
+  int depth = 0;
+  bool stopped = false;
+};
+
 class Store;
 
 // Frame times. Tests use a fixed or scripted clock; the desktop uses real time.
@@ -143,6 +150,8 @@ class Engine {
 
   // Process-wide facilities that outlive scenes (audio pause, adverts, haptics, ...), made
   // on first use and kept for the engine's life.
+  EventNestingCount& eventNesting() { return eventNesting_; }
+
   template <class T>
   T& Service() {
     auto& slot = services_[std::type_index(typeid(T))];
@@ -169,6 +178,7 @@ class Engine {
   bool inFrame_ = false;
   BoundedLog<std::string> log_{kLogCapacity};
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  EventNestingCount eventNesting_;
 };
 
 }  // namespace sf
