@@ -11,10 +11,18 @@
 #include <vector>
 
 #include "platform/core/bounded_log.h"
+#include "platform/core/defaults.h"
 #include "platform/core/input.h"
 #include "platform/core/scene.h"
 
 namespace sf {
+
+// The event lists now running on one engine, and whether their chain passed the limit and was
+// stopped (detail::EventNesting in events.h counts here).
+struct EventNestingCount {
+  int depth = 0;
+  bool stopped = false;
+};
 
 class Store;
 
@@ -118,7 +126,7 @@ class Engine {
   // The screen in pixels (portrait 540 x 960 unless the runner or the window says otherwise);
   // touch positions and camera rays use it, and the renderer draws at this size.
   struct ScreenSize {
-    int width = 540, height = 960;
+    int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
   };
   ScreenSize screen() const { return screen_; }
   // Sizes below 1 pixel are raised to 1.
@@ -142,6 +150,8 @@ class Engine {
 
   // Process-wide facilities that outlive scenes (audio pause, adverts, haptics, ...), made
   // on first use and kept for the engine's life.
+  EventNestingCount& eventNesting() { return eventNesting_; }
+
   template <class T>
   T& Service() {
     auto& slot = services_[std::type_index(typeid(T))];
@@ -168,6 +178,7 @@ class Engine {
   bool inFrame_ = false;
   BoundedLog<std::string> log_{kLogCapacity};
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+  EventNestingCount eventNesting_;
 };
 
 }  // namespace sf

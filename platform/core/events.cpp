@@ -6,18 +6,13 @@
 
 namespace sf::detail {
 
-struct NestingCount {
-  int depth = 0;
-  bool stopped = false;  // the running chain passed the limit
-};
-
 namespace {
 // Lists invoked with no scene current (a bare list in a test) count on their thread's own.
-thread_local NestingCount tSceneless;
+thread_local EventNestingCount tSceneless;
 
-NestingCount& CountOfCurrentEngine() {
+EventNestingCount& CountOfCurrentEngine() {
   Scene* scene = Scene::Current();
-  return scene ? scene->engine().Service<NestingCount>() : tSceneless;
+  return scene ? scene->engine().eventNesting() : tSceneless;
 }
 }  // namespace
 

@@ -34,13 +34,14 @@ struct AuthoredListener {
 // stand for delegates, take the most recently added. Fixed by the list's type.
 enum class RemovalRule : uint8_t { First, Latest };
 
+struct EventNestingCount;  // engine.h
+
 namespace detail {
 // Invocations of event lists now running, across all lists of one engine: a chain of
 // bindings (a button that presses itself, two that press each other) passes through many.
 // Past the limit the whole chain stops, with one log line for it. The count is the current
 // scene's engine's (see Scene::Current), so two engines on one thread do not share it.
 inline constexpr int kMaxEventNesting = 64;
-struct NestingCount;
 class EventNesting {
  public:
   EventNesting();
@@ -53,7 +54,7 @@ class EventNesting {
   void Stop();
 
  private:
-  NestingCount& count_;
+  EventNestingCount& count_;
 };
 // Logs the one line of a stopped chain; `holder`/`name` say which list, when known.
 void ReportRunawayList(const Component* holder, const std::string& name,

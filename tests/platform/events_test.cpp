@@ -2,6 +2,10 @@
 // owners skipped, changes during an invocation, and the lists that carry one argument.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/platform/recorder.h"
 
 namespace sftest {
@@ -234,6 +238,44 @@ TEST_F(EventsTest, AnUnauthoredListDoesNothing) {
   sf::Notification<int32_t> note;
   note.Invoke(3);
   EXPECT_EQ(TakeLog(), Lines{});
+}
+
+// Each engine counts its own nesting: two engines on two threads, each 40 lists deep at the
+// same moment, are 40 deep each and not 80 together, so neither chain is stopped.
+TEST(EventNesting, EachEngineCountsItsOwnChain) {
+  constexpr int kDeep = 50, kMeet = 40;
+  static_assert(kDeep < sf::detail::kMaxEventNesting && 2 * kMeet > sf::detail::kMaxEventNesting);
+  std::atomic<int> met{0};
+  auto play = [&](int& reached, std::vector<std::string>& log) {
+    sf::MemoryStore store;
+    sf::Engine engine(store);
+    engine.SetBuildList({{"s", [](Scene&) {}}});
+    engine.Boot();
+    engine.Frame();  // makes the scene current on this thread
+    EventList<> list;
+    list.AddListener(nullptr, "Deeper", [&] {
+      if (++reached == kMeet) {
+        ++met;
+        // Waits for the other chain to be as deep (bounded, should the other one be stopped).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (met.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      }
+      if (reached < kDeep) list.Invoke();
+    });
+    list.Invoke();
+    log = engine.TakeLog();
+  };
+  int reachedA = 0, reachedB = 0;
+  std::vector<std::string> logA, logB;
+  std::thread a([&] { play(reachedA, logA); });
+  std::thread b([&] { play(reachedB, logB); });
+  a.join();
+  b.join();
+  EXPECT_EQ(met.load(), 2);
+  EXPECT_EQ(reachedA, kDeep);
+  EXPECT_EQ(reachedB, kDeep);
+  EXPECT_EQ(logA, Lines{});
+  EXPECT_EQ(logB, Lines{});
 }
 
 }  // namespace
