@@ -137,6 +137,7 @@
   let audio = null;
   let master = null;  // every voice goes through it: a gain and a limiter, so loud moments bend
   let module = null;
+  let soundsHere = true;  // false until the sounds' pack has been written
   const buffers = new Map();   // clip path -> AudioBuffer (or null while decoding / failed)
   function unlockAudio() {
     if (!audio) {
@@ -163,19 +164,21 @@
   function decodeAllSounds() {
     if (!module || !audio) return;
     let names = [];
+    if (!soundsHere) return;
     try { names = module.FS.readdir('/content/sounds'); } catch (e) { return; }
     for (const name of names) if (name !== '.' && name !== '..') clipBuffer('sounds/' + name);
   }
   function clipBuffer(clip) {
     if (buffers.has(clip)) return buffers.get(clip);
-    buffers.set(clip, null);
     let bytes;
     try {
       bytes = module.FS.readFile('/content/' + clip);
     } catch (e) {
-      console.warn(`sprayfair: no sound file '${clip}'`);
+      // The sounds' pack comes after the first frame: until then a clip is only not here yet.
+      if (soundsHere) { buffers.set(clip, null); console.warn(`sprayfair: no sound file '${clip}'`); }
       return null;
     }
+    buffers.set(clip, null);
     audio.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
       .then((b) => { buffers.set(clip, b); wakeVoices(); })
       .catch(() => console.warn(`sprayfair: cannot decode the sound '${clip}'`));
@@ -240,12 +243,55 @@
     };
   }
 
+  // ---- the content ---------------------------------------------------------------------------
+  // The page's loader (in index.html) fetches the module and the content's packs; a pack's
+  // files are written under /content before the game reads them. A pack is "SFPK", a
+  // little-endian u32 header length, a JSON header listing [path, offset, length] for each
+  // file, then the files' bytes (frontends/web/dist.js makes them).
+  const loader = window.sfLoader;
+  function unpack(FS, bytes, name) {
+    const ok = bytes.length >= 8 && String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) === 'SFPK';
+    const length = ok ? new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getUint32(4, true) : 0;
+    if (!ok || 8 + length > bytes.length) throw new Error(`${name}: not a content pack`);
+    const header = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + length)));
+    const base = 8 + length;
+    for (const [file, offset, size] of header.files) {
+      if (typeof file !== 'string' || file.split('/').some((p) => p === '' || p === '.' || p === '..') ||
+          !(offset >= 0 && size >= 0 && base + offset + size <= bytes.length))
+        throw new Error(`${name}: a damaged entry for '${file}'`);
+      let dir = '/content';
+      const parts = file.split('/');
+      for (const part of parts.slice(0, -1)) {
+        dir += '/' + part;
+        try { FS.mkdir(dir); } catch (e) { /* already there */ }
+      }
+      FS.writeFile('/content/' + file, bytes.subarray(base + offset, base + offset + size));
+    }
+  }
+
   // ---- the game -----------------------------------------------------------------------------
-  say('Loading Sprayfair…');
-  Sprayfair({
-    print: (t) => console.log(t),
-    printErr: (t) => console.warn(t),
-  }).then((Module) => {
+  function failed(e) {
+    if (e && e.constructor && e.constructor.name === 'LoadError') loader.fail(e.message, start);
+    else {
+      console.error(e);
+      loader.fail('Sprayfair could not start: ' + (e && e.message ? e.message : e), () => location.reload());
+    }
+  }
+  function start() {
+    // The module's script did not load: the loader says so already, and its Retry reads the page again.
+    if (typeof Sprayfair !== 'function') return;
+    loader.boot()
+      .then(([wasm, pack]) => Sprayfair({
+        wasmBinary: wasm,
+        print: (t) => console.log(t),
+        printErr: (t) => console.warn(t),
+      }).then((Module) => run(Module, pack)))
+      .catch(failed);
+  }
+
+  function run(Module, bootPack) {
+    Module.FS.mkdir('/content');
+    unpack(Module.FS, bootPack, 'the boot pack');
     module = Module;
     Module.sfAudio = soundEvent;
     const api = {
@@ -258,12 +304,71 @@
       damage: Module.cwrap('sf_web_damage', 'number', []),
       query: Module.cwrap('sf_web_query', 'string', ['string']),
       focus: Module.cwrap('sf_web_focus', null, ['number']),
+      hold: Module.cwrap('sf_web_hold', null, ['string']),
+      arrived: Module.cwrap('sf_web_arrived', null, ['string']),
+      waiting: Module.cwrap('sf_web_waiting', 'number', []),
     };
+    // The later packs: every level past the first few, and the sounds. Their scenes are held
+    // until their pack is written; they come one after another from the first frame on, the
+    // pack of a level the player opens first.
+    const later = loader.build.packs.filter((p) => p.when === 'after');
+    soundsHere = !later.some((p) => p.name === 'sounds');
+    for (const p of later) for (const scene of p.scenes) api.hold(scene);
+    const arrived = [];
+    let fetching = false, packFailure = null, retryTimer = 0;
+    function nextPack() {
+      if (fetching || !later.length) return;
+      const w = api.waiting();
+      const i = Math.max(0, later.findIndex((p) => p.indices.includes(w)));
+      const p = later.splice(i, 1)[0];
+      fetching = true;
+      loader.pack(p).then((bytes) => {
+        unpack(Module.FS, bytes, p.url);
+        for (const scene of p.scenes) api.arrived(scene);
+        if (p.name === 'sounds') {
+          soundsHere = true;
+          decodeAllSounds();
+          wakeVoices();
+        }
+        arrived.push(p.name);
+        fetching = false;
+        packFailure = null;
+        nextPack();
+      }, (e) => {
+        // Tried again in a while on its own; at once by Retry when the player waits for it.
+        later.unshift(p);
+        fetching = false;
+        packFailure = e;
+        clearTimeout(retryTimer);
+        retryTimer = setTimeout(() => { if (!fetching) nextPack(); }, 5000);
+      });
+    }
+    // While the player waits for a level's pack the loading screen is up over the game.
+    let waitingFor = -1;
+    function watchWaiting() {
+      const w = api.waiting();
+      if (w < 0) {
+        if (waitingFor >= 0) loader.done();
+        waitingFor = -1;
+        return;
+      }
+      if (waitingFor !== w) {
+        waitingFor = w;
+        const p = later.find((x) => x.indices.includes(w));
+        if (p) loader.track([p]);
+        loader.show('Loading the level…');
+        if (!fetching) nextPack();
+      }
+      if (packFailure && !fetching && !loader.failing()) {
+        loader.fail(packFailure.message, () => { packFailure = null; clearTimeout(retryTimer); nextPack(); });
+      }
+    }
+
     layout();
     const reduce = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
     const status = api.start(frameW, frameH, seed, reduce);
     if (status !== 0) {
-      say('Sprayfair could not start: ' + api.query('{"what":"error"}'));
+      loader.fail('Sprayfair could not start: ' + api.query('{"what":"error"}'), () => location.reload());
       return;
     }
     say('');
@@ -319,6 +424,7 @@
       const t1 = performance.now();
       const pixels = present(count);
       if (record) record.push({ at: now === undefined ? t0 : now, wasm: t1 - t0, present: performance.now() - t1, rects: Math.max(count, 0), pixels });
+      watchWaiting();
       return t1 - t0;
     }
 
@@ -367,6 +473,9 @@
       // `rects` and `pixels` put.
       record() { record = []; },
       recorded() { const r = record || []; record = null; return r; },
+      // The later packs written so far, by name, and the time (Date.now) of the first frame.
+      packs: () => arrived.slice(),
+      firstFrameAt: 0,
       ready: true,
     };
 
@@ -388,10 +497,13 @@
       };
       requestAnimationFrame((now) => { last = now; loop(now); });
     }
-    if (manual) step(kFrameSeconds);
-    else run();
-  }).catch((e) => {
-    say('Sprayfair could not load: ' + (e && e.message ? e.message : e));
-    console.error(e);
-  });
+    // The first frame is put at once, so the loading screen gives way to the game itself.
+    step(kFrameSeconds);
+    if (!manual) run();
+    window.sprayfair.firstFrameAt = Date.now();
+    loader.done();
+    nextPack();
+  }
+
+  start();
 })();

@@ -17,7 +17,7 @@ function option(name, fallback) {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 }
-const buildDir = path.resolve(option('--build', path.join(root, 'build/web')));
+const buildDir = path.resolve(option('--build', path.join(root, 'build/web/dist')));
 const headless = path.resolve(option('--headless-binary', path.join(root, 'build/release/sprayfair')));
 const probeOnly = args.includes('--probe');
 
