@@ -13,7 +13,9 @@
 // level's; everything else is shared and boots.
 //
 //   node frontends/web/dist.js --build build/web --content content --out build/web/dist
-//                              [--wasm-opt PATH] [--boot-levels N]
+//                              [--wasm-opt PATH] [--boot-levels N] [--no-twins]
+//
+// --no-twins leaves the compressed twins out (quick folders for tests).
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -29,9 +31,10 @@ function fail(line) {
 }
 
 function parseArgs(argv) {
-  const o = { wasmOpt: '', bootLevels: 2 };
+  const o = { wasmOpt: '', bootLevels: 2, twins: true };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i], v = argv[i + 1];
+    if (a === '--no-twins') { o.twins = false; continue; }
     if (a === '--build') o.build = v;
     else if (a === '--content') o.content = v;
     else if (a === '--out') o.out = v;
@@ -253,7 +256,7 @@ function main() {
   for (const w of written) {
     const file = path.join(out, w.name);
     const bytes = fs.readFileSync(file);
-    const { br, gz } = twins(bytes);
+    const { br, gz } = o.twins ? twins(bytes) : { br: bytes, gz: bytes };
     // A twin that saves under 5 % is not worth a second request path (pictures, mostly).
     if (br.length < bytes.length * 0.95) fs.writeFileSync(file + '.br', br);
     if (gz.length < bytes.length * 0.95) fs.writeFileSync(file + '.gz', gz);

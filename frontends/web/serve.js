@@ -121,9 +121,17 @@ function matches(ifNoneMatch, etag) {
   return String(ifNoneMatch).split(',').some((t) => t.trim() === '*' || strip(t) === strip(etag));
 }
 
+// The bytes of a response's status line and headers as sent (for the byte counts tests make).
+function headBytes(res) {
+  let n = `HTTP/1.1 ${res.statusCode} ${res.statusMessage || ''}\r\n`.length + 2;
+  for (const [k, v] of Object.entries(res.getHeaders())) n += k.length + 4 + String(v).length;
+  return n;
+}
+
 function serve(opts, onListening) {
   const root = fs.realpathSync(opts.root);
-  const onResponse = opts.onResponse || (() => {});
+  const report = opts.onResponse || (() => {});
+  const onResponse = (res, r) => report({ ...r, head: headBytes(res) });
   const plain = (req, res, status, text, extra = {}) => {
     if (res.headersSent) {
       res.destroy();
@@ -133,7 +141,7 @@ function serve(opts, onListening) {
     res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': body.length,
                             'X-Content-Type-Options': 'nosniff', ...extra });
     res.end(req.method === 'HEAD' ? undefined : body);
-    onResponse({ method: req.method, url: req.url, status, bytes: req.method === 'HEAD' ? 0 : body.length, encoding: '', at: req.sfAt });
+    onResponse(res, { method: req.method, url: req.url, status, bytes: req.method === 'HEAD' ? 0 : body.length, encoding: '', at: req.sfAt });
   };
   const kWords = { 400: 'bad request', 404: 'not found', 405: 'method not allowed', 414: 'request path too long', 416: 'range not satisfiable' };
   const answer = (req, res, status, extra) => plain(req, res, status, kWords[status] || String(status), extra);
@@ -183,7 +191,7 @@ function serve(opts, onListening) {
       delete headers['Content-Type'];
       res.writeHead(304, headers);
       res.end();
-      onResponse({ method: req.method, url: req.url, status: 304, bytes: 0, encoding: rep.encoding, at: req.sfAt });
+      onResponse(res, { method: req.method, url: req.url, status: 304, bytes: 0, encoding: rep.encoding, at: req.sfAt });
       return;
     }
     let status = 200, start = 0, end = size - 1;
@@ -205,14 +213,14 @@ function serve(opts, onListening) {
     res.writeHead(status, headers);
     if (req.method === 'HEAD' || size === 0) {
       res.end();
-      onResponse({ method: req.method, url: req.url, status, bytes: 0, encoding: rep.encoding, at: req.sfAt });
+      onResponse(res, { method: req.method, url: req.url, status, bytes: 0, encoding: rep.encoding, at: req.sfAt });
       return;
     }
     let sent = 0;
     const stream = fs.createReadStream(rep.file, { start, end });
     stream.on('data', (d) => { sent += d.length; });
     stream.on('error', () => res.destroy());
-    stream.on('end', () => onResponse({ method: req.method, url: req.url, status, bytes: sent, encoding: rep.encoding, at: req.sfAt }));
+    stream.on('end', () => onResponse(res, { method: req.method, url: req.url, status, bytes: sent, encoding: rep.encoding, at: req.sfAt }));
     stream.pipe(res);
   };
 
