@@ -285,7 +285,7 @@
         wasmBinary: wasm,
         print: (t) => console.log(t),
         printErr: (t) => console.warn(t),
-      }).then((Module) => run(Module, pack)))
+      }).then((Module) => { loader.mark('module ready'); return run(Module, pack); }))
       .catch(failed);
   }
 
@@ -322,7 +322,7 @@
       const i = Math.max(0, later.findIndex((p) => p.indices.includes(w)));
       const p = later.splice(i, 1)[0];
       fetching = true;
-      loader.pack(p).then((bytes) => {
+      loader.pack(p, true).then((bytes) => {
         unpack(Module.FS, bytes, p.url);
         for (const scene of p.scenes) api.arrived(scene);
         if (p.name === 'sounds') {
@@ -367,6 +367,7 @@
     layout();
     const reduce = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
     const status = api.start(frameW, frameH, seed, reduce);
+    loader.mark('game started');
     if (status !== 0) {
       loader.fail('Sprayfair could not start: ' + api.query('{"what":"error"}'), () => location.reload());
       return;
@@ -501,6 +502,7 @@
     step(kFrameSeconds);
     if (!manual) run();
     window.sprayfair.firstFrameAt = Date.now();
+    loader.mark('first frame');
     loader.done();
     nextPack();
   }

@@ -31,7 +31,7 @@ function fail(line) {
 }
 
 function parseArgs(argv) {
-  const o = { wasmOpt: '', bootLevels: 2, twins: true };
+  const o = { wasmOpt: '', bootLevels: 1, twins: true };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i], v = argv[i + 1];
     if (a === '--no-twins') { o.twins = false; continue; }
@@ -92,8 +92,8 @@ function reach(contentDir, start, known) {
 
 // One pack: "SFPK", a little-endian u32 header length, the header (JSON: the build's pack
 // format and each file's path, offset and length from the end of the header), the bytes.
-function makePack(contentDir, files) {
-  const bodies = files.map((p) => fs.readFileSync(path.join(contentDir, p)));
+function makePack(contentDir, files, replaced = new Map()) {
+  const bodies = files.map((p) => replaced.get(p) || fs.readFileSync(path.join(contentDir, p)));
   let offset = 0;
   const entries = files.map((p, i) => {
     const e = [p, offset, bodies[i].length];
@@ -181,15 +181,46 @@ function main() {
     } else if (f.startsWith('sounds/')) sounds.push(f);
     else boot.push(f);
   }
+  // The fonts, cut to every letter the game can show: what the content and the game's own
+  // code write (any character of their files), printable Latin-1, and the common punctuation,
+  // currency and replacement signs.
+  const letters = new Set();
+  for (let c = 0x20; c < 0x7f; c++) letters.add(c);
+  for (let c = 0xa0; c <= 0xff; c++) letters.add(c);
+  for (let c = 0x2010; c <= 0x203a; c++) letters.add(c);
+  for (const c of [0x20ac, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193, 0x2713, 0x2715, 0x2605, 0x2665, 0xfffd]) letters.add(c);
+  const addText = (file) => { for (const ch of fs.readFileSync(file, 'utf8')) letters.add(ch.codePointAt(0)); };
+  for (const f of all) if (f.endsWith('.json')) addText(path.join(contentDir, f));
+  for (const dir of ['apps', 'flow', 'economy', 'painting', 'platform', 'input']) {
+    const top = path.join(here, '../..', dir);
+    if (fs.existsSync(top)) for (const f of walk(top)) if (/\.(cpp|h)$/.test(f)) addText(path.join(top, f));
+  }
+  const { shrinkFont } = require(path.join(here, 'shrink_font.js'));
+  const replaced = new Map();
+  for (const f of boot.filter((p) => p.endsWith('.ttf'))) {
+    const whole = fs.readFileSync(path.join(contentDir, f));
+    let cut;
+    try {
+      cut = shrinkFont(whole, letters, path.join(contentDir, f));
+    } catch (e) {
+      fail(e.message);
+    }
+    replaced.set(f, cut.font);
+    console.log(`dist: ${f}: ${cut.glyphs} of ${cut.of} glyphs kept, ${whole.length} to ${cut.font.length} bytes`);
+  }
+
   const packs = [];
   const sceneName = (i) => path.basename(scenes[i], '.json');
-  const bootPack = put('boot', '.pack', makePack(contentDir, boot), 'pack');
+  const bootPack = put('boot', '.pack', makePack(contentDir, boot, replaced), 'pack');
   packs.push({ name: 'boot', ...bootPack, when: 'boot', scenes: [], indices: [] });
-  if (sounds.length) packs.push({ name: 'sounds', ...put('sounds', '.pack', makePack(contentDir, sounds), 'pack'), when: 'after', scenes: [], indices: [] });
+  // The order the page fetches them in: the next level, the sounds, then the road onwards.
   for (const [i, files] of [...groups].sort((a, b) => a[0] - b[0])) {
     const name = sceneName(i).toLowerCase();
     packs.push({ name, ...put(name, '.pack', makePack(contentDir, files), 'pack'), when: 'after', scenes: [sceneName(i)], indices: [i] });
   }
+  if (sounds.length)
+    packs.splice(Math.min(2, packs.length), 0,
+                 { name: 'sounds', ...put('sounds', '.pack', makePack(contentDir, sounds), 'pack'), when: 'after', scenes: [], indices: [] });
 
   // ---- icons and the manifest -------------------------------------------------------------
   const { makeIcon } = require(path.join(here, '../../apps/tools/make_icons.js'));

@@ -14,6 +14,7 @@ const zlib = require('zlib');
 const { execFileSync, spawnSync } = require('child_process');
 
 const dist = path.resolve(__dirname, '../../frontends/web/dist.js');
+const kFont = path.resolve(__dirname, '../../content/fonts/DejaVuSans-Bold.ttf');
 const sha = (b) => crypto.createHash('sha256').update(b).digest('hex');
 
 // Loading, two boot levels and two later ones; Level3 and Level4 share one picture.
@@ -35,7 +36,8 @@ function content(top) {
   }
   put('textures/levels/shared.png', 'shared');
   put('textures/ui/logo.png', 'logo');
-  put('fonts/Font.ttf', 'font'.repeat(100));
+  fs.mkdirSync(path.join(c, 'fonts'), { recursive: true });
+  fs.copyFileSync(kFont, path.join(c, 'fonts/Font.ttf'));
   put('sounds/music.wav', 'RIFF'.repeat(200));
   put('resources/Shop/item.json', JSON.stringify({ type: 'ShopItem' }));
   put('README.md', 'notes');
@@ -107,7 +109,7 @@ test('the boot pack holds what the first levels and every scene need; later leve
     const page = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
     const build = JSON.parse(page.match(/<script type="application\/json" id="sf-build">(.*?)<\/script>/)[1]);
     const packs = new Map(build.packs.map((p) => [p.name, p]));
-    assert.deepStrictEqual([...packs.keys()], ['boot', 'sounds', 'level3', 'level4']);
+    assert.deepStrictEqual([...packs.keys()], ['boot', 'level3', 'sounds', 'level4']);
     const files = (name) => {
       const p = packs.get(name);
       const bytes = fs.readFileSync(path.join(out, p.url));
@@ -157,4 +159,45 @@ test('a content file that is no JSON stops the folder with a line naming it', ()
   } finally {
     fs.rmSync(top, { recursive: true, force: true });
   }
+});
+
+// A glyph's outline bytes through the font's own tables (cmap format 4 only, as DejaVu has).
+function glyphBytes(font, cp) {
+  const t = new Map();
+  for (let i = 0; i < font.readUInt16BE(4); i++) {
+    const e = 12 + 16 * i;
+    t.set(font.toString('latin1', e, e + 4), font.subarray(font.readUInt32BE(e + 8), font.readUInt32BE(e + 8) + font.readUInt32BE(e + 12)));
+  }
+  const cmap = t.get('cmap');
+  let g = 0;
+  for (let i = 0; i < cmap.readUInt16BE(2) && !g; i++) {
+    const at = cmap.readUInt32BE(8 + 8 * i);
+    if (cmap.readUInt16BE(at) !== 4) continue;
+    const segs = cmap.readUInt16BE(at + 6) / 2, ends = at + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs, ranges = deltas + 2 * segs;
+    for (let s = 0; s < segs; s++) {
+      if (cp > cmap.readUInt16BE(ends + 2 * s) || cp < cmap.readUInt16BE(starts + 2 * s)) continue;
+      const range = cmap.readUInt16BE(ranges + 2 * s), delta = cmap.readInt16BE(deltas + 2 * s);
+      g = range === 0 ? (cp + delta) & 0xffff : (cmap.readUInt16BE(ranges + 2 * s + range + 2 * (cp - cmap.readUInt16BE(starts + 2 * s))) + delta) & 0xffff;
+      break;
+    }
+  }
+  const long = t.get('head').readInt16BE(50) === 1, loca = t.get('loca');
+  const [a, z] = long ? [loca.readUInt32BE(4 * g), loca.readUInt32BE(4 * g + 4)] : [2 * loca.readUInt16BE(2 * g), 2 * loca.readUInt16BE(2 * g + 2)];
+  // Trailing padding is no part of the outline.
+  return { glyph: g, bytes: t.get('glyf').subarray(a, z) };
+}
+
+test('the cut font keeps the outlines of the letters it keeps, glyph for glyph, and empties the rest', () => {
+  const { shrinkFont } = require('../../frontends/web/shrink_font.js');
+  const whole = fs.readFileSync(kFont);
+  const keep = new Set([...'Level 3 $0 Tap to start …é€Å'].map((c) => c.codePointAt(0)));
+  const { font, glyphs } = shrinkFont(whole, keep);
+  assert.ok(font.length < whole.length / 3 && glyphs < 60, `${font.length} bytes, ${glyphs} glyphs`);
+  for (const ch of ['L', 'e', '$', '…', 'é', '€', 'Å']) {
+    const a = glyphBytes(whole, ch.codePointAt(0)), b = glyphBytes(font, ch.codePointAt(0));
+    assert.strictEqual(b.glyph, a.glyph, ch);
+    assert.ok(b.bytes.subarray(0, a.bytes.length).equals(a.bytes) && b.bytes.length - a.bytes.length < 4, `${ch}: its outline changed`);
+  }
+  for (const ch of ['Ж', 'Z']) assert.strictEqual(glyphBytes(font, ch.codePointAt(0)).bytes.length, 0, `${ch} should be empty`);
+  assert.throws(() => shrinkFont(Buffer.from('not a font at all'), keep, 'fonts/x.ttf'), /fonts\/x\.ttf: /);
 });

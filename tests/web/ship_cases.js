@@ -67,6 +67,16 @@ async function newPage(ctx, errors, { saved, device = kPhone } = {}) {
 
 const ready = (page, timeout = 60000) => page.waitForFunction(() => window.sprayfair && window.sprayfair.ready, null, { timeout });
 const state = (page) => page.evaluate(() => window.sprayfair.query({ what: 'state' }));
+// The player's progress in the saved text's records ("i KEY VALUE CHECK": the level, the
+// coins) that the game's store does not hold as saved, as "KEY = game's
+// (saved N)"; "" when all are there. (The game itself opens the level it plays and fills in
+// other defaults at its start.)
+function changed(text, store) {
+  for (const w of text.split('\n').map((l) => l.split(' ')))
+    if (w[0] === 'i' && /^(LevelId|Coin|FirstLevel)$/.test(w[1]) && store[w[1]] !== Number(w[2]))
+      return `${w[1]} = ${store[w[1]]} (saved ${w[2]})`;
+  return '';
+}
 const savedText = (page) => page.evaluate(() => localStorage.getItem('sprayfair.store'));
 // Every later pack written and the worker in charge, its copies made.
 async function settled(page) {
@@ -181,14 +191,16 @@ module.exports = [
               return route.fulfill({ status: how, contentType: 'text/plain', body: 'no' });
             });
             await page.goto(`${site.base}/index.html?${kQuery}`);
-            await page.waitForFunction(() => !document.querySelector('#loading button').hidden, null, { timeout: 30000 });
+            await page.waitForFunction(() => !document.querySelector('#loading button').hidden, null, { timeout: 20000 })
+              .catch(async () => { throw new Error(`${pattern} ${how}: no Retry; the page says '${(await failure(page)).line}'`); });
             const f = await failure(page);
             if (!f.shown || !said.test(f.line)) throw new Error(`${pattern} ${how}: the page said '${f.line}'`);
             if ((await savedText(page)) !== saved(ctx)) throw new Error(`${pattern} ${how}: the save changed`);
             await page.click('#loading button');
             await ready(page);
             const s = await state(page);
-            if (s.store.LevelId !== 2 || s.scene.name !== 'Level2') throw new Error(`${pattern} ${how}: after Retry ${JSON.stringify(s.store)} in ${s.scene.name}`);
+            const lost = changed(saved(ctx), s.store);
+            if (lost) throw new Error(`${pattern} ${how}: after Retry the game holds ${lost}`);
             await plays(page);
             // Chromium reports each failed load on the console; anything else is a fault.
             const others = errors.filter((e) => !/Failed to load resource|net::ERR_|integrity/.test(e));
@@ -230,7 +242,8 @@ module.exports = [
         const s = await state(page);
         const newVersion = await page.evaluate(() => window.sfLoader.build.version);
         if (newVersion === oldVersion) throw new Error('the reload kept the old page');
-        if (s.store.LevelId !== 2 || s.scene.name !== 'Level2') throw new Error(`the save did not survive the update: ${JSON.stringify(s.store)}`);
+        const lost = changed(saved(ctx), s.store);
+        if (lost) throw new Error(`the save did not survive the update: the game holds ${lost}`);
         await plays(page);
         if (errors.length) throw new Error('console: ' + errors[0]);
         return `${oldVersion} -> ${newVersion}, one cache left`;
@@ -258,6 +271,8 @@ module.exports = [
         await ready(page, 120000);
         const seconds = await page.evaluate(() => (window.sprayfair.firstFrameAt - performance.timeOrigin) / 1000);
         const bar = await page.evaluate(() => window.sfBar.length);
+        const marks = await page.evaluate(() => JSON.stringify(window.sfLoader.marks));
+        console.log('     ' + marks);
         if (errors.length) throw new Error('console: ' + errors[0]);
         if (seconds > kSlowFirstFrameSeconds) throw new Error(`the first frame came after ${seconds.toFixed(2)} s (budget ${kSlowFirstFrameSeconds} s)`);
         return `first frame after ${seconds.toFixed(2)} s; the bar showed ${bar} steps`;
