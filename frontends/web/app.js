@@ -281,11 +281,17 @@
     // The module's script did not load: the loader says so already, and its Retry reads the page again.
     if (typeof Sprayfair !== 'function') return;
     loader.boot()
-      .then(([wasm, pack]) => Sprayfair({
-        wasmBinary: wasm,
-        print: (t) => console.log(t),
-        printErr: (t) => console.warn(t),
-      }).then((Module) => { loader.mark('module ready'); return run(Module, pack); }))
+      .then(([compiled, pack]) => new Promise((resolve, reject) => {
+        Sprayfair({
+          // The loader compiled the module as it arrived; it is only instantiated here.
+          instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+            return {};
+          },
+          print: (t) => console.log(t),
+          printErr: (t) => console.warn(t),
+        }).then((Module) => { loader.mark('module ready'); resolve(run(Module, pack)); }, reject);
+      }))
       .catch(failed);
   }
 

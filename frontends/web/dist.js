@@ -270,8 +270,9 @@ function main() {
   const cached = written.map((w) => w.name).sort();
   if (!page.includes('<!--sf-build-->')) fail(`${path.join(here, 'index.html')}: no <!--sf-build--> place for the build's table`);
   page = page.replace('<!--sf-build-->', `<script type="application/json" id="sf-build">${JSON.stringify(info)}</script>`)
-             .replace('<!--sf-manifest-->', `<link rel="manifest" href="${manifest.url}">`)
-             .replace('<!--sf-icon-->', `<link rel="icon" href="${icons[0].src}"><link rel="apple-touch-icon" href="${icons[0].src}">`);
+             .replace('<!--sf-links-->', '<script type="text/html" id="sf-links">' +
+                      `<link rel="manifest" href="${manifest.url}"><link rel="icon" href="${icons[0].src}">` +
+                      `<link rel="apple-touch-icon" href="${icons[0].src}"></script>`);
   fs.writeFileSync(path.join(out, 'index.html'), page);
   written.push({ name: 'index.html', bytes: Buffer.byteLength(page), kind: 'page' });
 
@@ -295,7 +296,8 @@ function main() {
   }
   const packFiles = Object.fromEntries(packs.map((p) => [p.url, p.name]));
   const report = { version, files: sizes.map((s) => ({ ...s, pack: packFiles[s.name] || undefined })) };
-  fs.writeFileSync(path.join(build, 'dist-sizes.json'), JSON.stringify(report, null, 2));
+  const sizesFile = out + '-sizes.json';
+  fs.writeFileSync(sizesFile, JSON.stringify(report, null, 2));
   const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
   const first = sizes.filter((s) => s.kind !== 'pack' || s.name === bootPack.url).filter((s) => s.kind !== 'icon');
   const sum = (list, k) => list.reduce((a, s) => a + s[k], 0);

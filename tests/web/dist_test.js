@@ -90,7 +90,7 @@ test('the folder holds the page, the worker and hashed files with their twins, n
     assert.strictEqual(scripts.length, 2);
     for (const [, src, integrity] of scripts)
       assert.strictEqual(crypto.createHash('sha256').update(fs.readFileSync(path.join(out, src))).digest('base64'), integrity, src);
-    assert.match(page, /<link rel="manifest" href="manifest\.[0-9a-f]{12}\.webmanifest">/);
+    assert.match(page, /<link rel="manifest" href="manifest\.[0-9a-f]{12}\.webmanifest">/);  // added after the first frame
     const manifest = JSON.parse(fs.readFileSync(path.join(out, page.match(/manifest\.[0-9a-f]{12}\.webmanifest/)[0]), 'utf8'));
     assert.strictEqual(manifest.display, 'standalone');
     assert.strictEqual(manifest.orientation, 'portrait');
