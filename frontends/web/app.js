@@ -482,6 +482,8 @@
       recorded() { const r = record || []; record = null; return r; },
       // The later packs written so far, by name, and the time (Date.now) of the first frame.
       packs: () => arrived.slice(),
+      // The build index of the level waiting for its pack, else -1.
+      waiting: () => api.waiting(),
       firstFrameAt: 0,
       ready: true,
     };

@@ -87,21 +87,38 @@ async function settled(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 20000 });
 }
-// Whether the game plays: a tap on the start button starts the level.
-async function plays(page) {
-  const at = await page.evaluate(() => window.sprayfair.query({ what: 'locate', path: 'Canvas/Intro/Start' }));
-  if (!at.found || !at.shown) throw new Error('no start button: ' + JSON.stringify(at));
-  const client = await page.context().newCDPSession(page);
+// A tap by touch on a button of the interface where the renderer laid it out.
+const sessions = new WeakMap();
+async function tap(page, button, frames = 2) {
+  const at = await page.evaluate((p) => window.sprayfair.query({ what: 'locate', path: p }), button);
+  if (!at.found || !at.shown) throw new Error(`no ${button} on screen: ${JSON.stringify(at)}`);
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const client = sessions.get(page);
   const box = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
-    return { left: r.left, top: r.top, sx: r.width / 540, sy: r.height / 960 };
+    const size = window.sprayfair.frameSize();
+    return { left: r.left, top: r.top, sx: r.width / size.width, sy: r.height / size.height };
   });
   await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: box.left + at.x * box.sx, y: box.top + at.y * box.sy, id: 0 }] });
   await page.evaluate(() => window.sprayfair.step(1));
   await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await page.evaluate(() => window.sprayfair.step(20));
+  await page.evaluate((n) => window.sprayfair.step(n), frames);
+}
+// Whether the game plays: a tap on the start button starts the level.
+async function plays(page) {
+  await tap(page, 'Canvas/Intro/Start', 20);
   const after = await page.evaluate(() => window.sprayfair.query({ what: 'locate', path: 'Canvas/Intro/Start' }));
   if (after.shown) throw new Error('a tap on the start button did not start the level');
+}
+// Steps frames until `done()` (run in the page) holds; false after `seconds` of real time.
+async function stepUntil(page, done, seconds) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    if (await page.evaluate(done)) return true;
+    if (Date.now() > until) return false;
+    await page.evaluate(() => window.sprayfair.step(1));
+    await page.waitForTimeout(50);
+  }
 }
 // The message on the loading screen and whether Retry is offered.
 const failure = (page) => page.evaluate(() => ({
@@ -212,6 +229,57 @@ module.exports = [
         }
         return out.join(', ');
       } finally {
+        await site.close();
+      }
+    },
+  },
+  {
+    name: 'a level opened before its pack came waits under the loading screen; its failed pack says so and Retry opens it',
+    async run(ctx) {
+      // Levels up to 4 open, so the level menu reaches one whose pictures come later.
+      const dir = path.join(ctx.tmp, 'wait-store');
+      const script = path.join(ctx.tmp, 'wait-store.txt');
+      fs.writeFileSync(script, 'frames 2\ncall SceneControl SceneControl.OpenLevel Level4\nframes 2\n');
+      ctx.execFileSync(ctx.headless, ['--headless', '--seed', '1', '--store', dir, '--script', script], { stdio: 'pipe' });
+      const text = fs.readFileSync(path.join(dir, 'store.sfs'), 'utf8');
+      // A copy of the folder without Level4's pack (the worker fetches the later packs, out
+      // of the page's reach, so the server itself must miss it); it is put back before Retry.
+      const copy = path.join(ctx.tmp, 'dist-wait');
+      fs.cpSync(ctx.buildDir, copy, { recursive: true });
+      const aside = path.join(ctx.tmp, 'dist-wait-aside');
+      fs.mkdirSync(aside);
+      const missing = fs.readdirSync(copy).filter((n) => n.startsWith('level4.'));
+      for (const n of missing) fs.renameSync(path.join(copy, n), path.join(aside, n));
+      const errors = [];
+      const site = await serveFolder(ctx, copy);
+      const { context, page } = await newPage(ctx, errors, { saved: text });
+      try {
+        await page.goto(`${site.base}/index.html?${kQuery}`);
+        await ready(page);
+        await page.evaluate(() => window.sprayfair.step(2));
+        await tap(page, 'Canvas/LevelMenu/Open');
+        await tap(page, 'Canvas/LevelMenu/Panel/Level4', 3);
+        const shown = await failure(page);
+        if (!shown.shown) throw new Error(`no loading screen over a level whose pack has not come: ${JSON.stringify((await state(page)).scene)}, ` +
+                                          `waiting ${await page.evaluate(() => window.sprayfair.waiting())}, packs ${await page.evaluate(() => window.sprayfair.packs())}`);
+        if (!(await stepUntil(page, () => !document.querySelector('#loading button').hidden, 15)))
+          throw new Error(`no Retry for the failed pack; the page says '${(await failure(page)).line}'`);
+        const f = await failure(page);
+        if (!/could not be downloaded/.test(f.line)) throw new Error(`the page said '${f.line}'`);
+        for (const n of missing) fs.renameSync(path.join(aside, n), path.join(copy, n));
+        await page.click('#loading button');
+        const opened = await stepUntil(page, () => {
+          const at = window.sprayfair.query({ what: 'locate', path: 'Canvas/Intro/Start' });
+          return getComputedStyle(document.getElementById('loading')).display === 'none' && at.found && at.shown;
+        }, 15);
+        const s = await state(page);
+        if (!opened || s.scene.name !== 'Level4') throw new Error(`after Retry the page shows ${s.scene.name}, the loading screen ${(await failure(page)).shown ? 'up' : 'gone'}`);
+        await plays(page);
+        const others = errors.filter((e) => !/Failed to load resource|net::ERR_|404/.test(e));
+        if (others.length) throw new Error('console: ' + others[0]);
+        return 'Level4 waited, failed, and opened after Retry';
+      } finally {
+        await context.close();
         await site.close();
       }
     },
