@@ -104,7 +104,7 @@ test('the folder holds the page, the worker and hashed files with their twins, n
 });
 
 test('the boot pack holds what the first levels and every scene need; later levels own their pictures', () => {
-  const { top, out } = makeDist();
+  const { top, out } = makeDist(['--no-twins']);
   try {
     const page = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
     const build = JSON.parse(page.match(/<script type="application\/json" id="sf-build">(.*?)<\/script>/)[1]);
