@@ -321,7 +321,7 @@
     soundsHere = !later.some((p) => p.name === 'sounds');
     for (const p of later) for (const scene of p.scenes) api.hold(scene);
     const arrived = [];
-    let fetching = false, packFailure = null, retryTimer = 0;
+    let fetching = false, packFailure = null, retryTimer = 0, retryDelay = 5000;
     function nextPack() {
       if (fetching || !later.length) return;
       const w = api.waiting();
@@ -339,14 +339,17 @@
         arrived.push(p.name);
         fetching = false;
         packFailure = null;
+        retryDelay = 5000;
         nextPack();
       }, (e) => {
-        // Tried again in a while on its own; at once by Retry when the player waits for it.
+        // Tried again in a while on its own (5 s, then longer up to a minute, so a phone
+        // without a network is not kept busy); at once by Retry when the player waits for it.
         later.unshift(p);
         fetching = false;
         packFailure = e;
         clearTimeout(retryTimer);
-        retryTimer = setTimeout(() => { if (!fetching) nextPack(); }, 5000);
+        retryTimer = setTimeout(() => { if (!fetching) nextPack(); }, retryDelay);
+        retryDelay = Math.min(retryDelay * 2, 60000);
       });
     }
     // While the player waits for a level's pack the loading screen is up over the game.
