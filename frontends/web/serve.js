@@ -143,7 +143,7 @@ function serve(opts, onListening) {
     res.end(req.method === 'HEAD' ? undefined : body);
     onResponse(res, { method: req.method, url: req.url, status, bytes: req.method === 'HEAD' ? 0 : body.length, encoding: '', at: req.sfAt });
   };
-  const kWords = { 400: 'bad request', 404: 'not found', 405: 'method not allowed', 414: 'request path too long', 416: 'range not satisfiable' };
+  const kWords = { 400: 'bad request', 404: 'not found', 405: 'method not allowed', 413: 'a request body is not accepted', 414: 'request path too long', 416: 'range not satisfiable' };
   const answer = (req, res, status, extra) => plain(req, res, status, kWords[status] || String(status), extra);
 
   // The representation to send: the twin the browser accepts best (brotli first on a tie),
@@ -230,6 +230,12 @@ function serve(opts, onListening) {
       // Whatever body came with it is not read: the connection closes after the answer.
       res.setHeader('Connection', 'close');
       answer(req, res, 405, { Allow: 'GET, HEAD' });
+      return;
+    }
+    // A GET or HEAD carries no body; one that says it does is refused unread.
+    if ((req.headers['content-length'] !== undefined && req.headers['content-length'] !== '0') || req.headers['transfer-encoding'] !== undefined) {
+      res.setHeader('Connection', 'close');
+      answer(req, res, 413);
       return;
     }
     if (req.url.length > kMaxPath * 3) {

@@ -229,11 +229,20 @@ test('byte ranges, HEAD and other methods', () => withServer(async (port, f) => 
   }
 }));
 
-test('a request with oversized headers is refused and the server goes on', () => withServer(async (port) => {
-  const r = await raw(port, `GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(20000)}\r\n\r\n`);
-  assert.strictEqual(r.status, 431);
-  const page = await get(port, '/');
-  assert.strictEqual(page.body, 'the page');
+test('oversized headers and request bodies are refused, and the server goes on', () => withServer(async (port) => {
+  const cases = [
+    [`GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(20000)}\r\n\r\n`, 431],
+    // A body the server never reads: the answer comes at once and the connection closes.
+    ['GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\nabc', 413],
+    ['GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n', 413],
+    ['POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\nabc', 405],
+  ];
+  for (const [text, status] of cases) {
+    const r = await raw(port, text);
+    assert.strictEqual(r.status, status, text.slice(0, 40));
+    const page = await get(port, '/');
+    assert.strictEqual(page.body, 'the page');
+  }
 }));
 
 test('connections past the bound are closed, and the server serves once they go', () => withServer(async (port) => {
