@@ -5,7 +5,10 @@
 // in the WebAssembly module; this file only presents frames and carries input and sound.
 // A frame is presented only where it changed: the module lists the rectangles it redrew,
 // and each is put from an image that views the module's own frame (no copy in script); a
-// frame where nothing changed puts nothing.
+// frame where nothing changed puts nothing. The loader in index.html fetches the module and
+// the boot pack; this file writes the pack into the module's files, starts the game, and
+// after the first frame fetches the later packs (a level opened before its pack came waits
+// under the loading screen).
 //
 // URL parameters, for tests and for trying sizes on a desktop browser:
 //   ?size=540x960   draw frames of exactly this size (default: the canvas's pixel size)
@@ -290,12 +293,13 @@
           },
           print: (t) => console.log(t),
           printErr: (t) => console.warn(t),
-        }).then((Module) => { loader.mark('module ready'); resolve(run(Module, pack)); }, reject);
+        }).then((Module) => { loader.mark('module ready'); resolve(play(Module, pack)); }, reject);
       }))
       .catch(failed);
   }
 
-  function run(Module, bootPack) {
+  // The game in the page, once the module is there and the boot pack written.
+  function play(Module, bootPack) {
     Module.FS.mkdir('/content');
     unpack(Module.FS, bootPack, 'the boot pack');
     module = Module;
