@@ -1,8 +1,8 @@
-// The web folder's copy of a TrueType font, cut to the letters the game can show: the same
-// glyph numbers, metrics and character map, and the outlines of only the glyphs the kept
-// characters reach (composites with their parts); every other glyph is left empty, and the
-// tables the game's font reader never reads (kerning and layout, hinting, glyph names) go.
-// A kept letter draws exactly as from the whole font.
+// The web folder's copy of a TrueType font, cut to the letters the game can show: only the
+// glyphs the kept characters reach (composites with their parts), numbered anew, with their
+// outlines, advances and bearings as they were and a character map of the kept characters;
+// the tables the game's font reader never reads (kerning and layout, hinting, glyph names)
+// go. A kept letter draws exactly as from the whole font.
 'use strict';
 
 const kKeptTables = ['OS/2', 'cmap', 'glyf', 'head', 'hhea', 'hmtx', 'loca', 'maxp', 'name'];
@@ -25,9 +25,9 @@ function tables(b, file) {
   return out;
 }
 
-// The glyph of each codepoint, through the Unicode subtables (formats 4 and 12).
+// The glyph of each codepoint, through the Unicode subtables (formats 4 and 12), as a map.
 function glyphsOf(cmap, codepoints) {
-  const found = new Set();
+  const found = new Map();
   const n = cmap.readUInt16BE(2);
   for (let i = 0; i < n; i++) {
     const platform = cmap.readUInt16BE(4 + 8 * i), encoding = cmap.readUInt16BE(6 + 8 * i);
@@ -51,7 +51,7 @@ function glyphsOf(cmap, codepoints) {
             g = cmap.readUInt16BE(p);
             if (g) g = (g + delta) & 0xffff;
           }
-          if (g) found.add(g);
+          if (g && !found.has(cp)) found.set(cp, g);
           break;
         }
       }
@@ -60,7 +60,7 @@ function glyphsOf(cmap, codepoints) {
       for (let k = 0; k < groups; k++) {
         const g0 = at + 16 + 12 * k;
         const start = cmap.readUInt32BE(g0), end = cmap.readUInt32BE(g0 + 4), first = cmap.readUInt32BE(g0 + 8);
-        for (const cp of codepoints) if (cp >= start && cp <= end) found.add(first + cp - start);
+        for (const cp of codepoints) if (cp >= start && cp <= end && !found.has(cp)) found.set(cp, first + cp - start);
       }
     }
   }
@@ -76,6 +76,42 @@ function checksum(b) {
   return sum;
 }
 
+// A format 4 character map (Windows, Unicode BMP) of `map` (codepoint -> glyph): one segment
+// per run of codepoints whose glyphs follow each other, then the closing segment.
+function format4(map) {
+  const cps = [...map.keys()].filter((c) => c <= 0xfffe).sort((a, b) => a - b);
+  const segs = [];
+  for (const cp of cps) {
+    const g = map.get(cp), last = segs[segs.length - 1];
+    if (last && cp === last.end + 1 && g === last.glyph + (cp - last.start)) last.end = cp;
+    else segs.push({ start: cp, end: cp, glyph: g });
+  }
+  segs.push({ start: 0xffff, end: 0xffff, glyph: 0, closing: true });
+  const n = segs.length;
+  const sub = Buffer.alloc(16 + 8 * n);
+  let pow = 1, log = 0;
+  while (pow * 2 <= n) { pow *= 2; log++; }
+  sub.writeUInt16BE(4, 0);
+  sub.writeUInt16BE(sub.length, 2);
+  sub.writeUInt16BE(2 * n, 6);
+  sub.writeUInt16BE(2 * pow, 8);
+  sub.writeUInt16BE(log, 10);
+  sub.writeUInt16BE(2 * n - 2 * pow, 12);
+  segs.forEach((seg, i) => {
+    sub.writeUInt16BE(seg.end, 14 + 2 * i);
+    sub.writeUInt16BE(seg.start, 16 + 2 * n + 2 * i);
+    sub.writeUInt16BE(seg.closing ? 1 : (seg.glyph - seg.start) & 0xffff, 16 + 4 * n + 2 * i);
+    // idRangeOffset stays 0: every segment maps by its delta alone.
+  });
+  const head = Buffer.alloc(12);
+  head.writeUInt16BE(0, 0);
+  head.writeUInt16BE(1, 2);
+  head.writeUInt16BE(3, 4);   // Windows
+  head.writeUInt16BE(1, 6);   // Unicode BMP
+  head.writeUInt32BE(12, 8);
+  return Buffer.concat([head, sub]);
+}
+
 function shrinkFont(bytes, codepoints, file = 'font') {
   const t = tables(bytes, file);
   const head = Buffer.from(t.get('head'));
@@ -84,39 +120,67 @@ function shrinkFont(bytes, codepoints, file = 'font') {
   const loca = t.get('loca'), glyf = t.get('glyf');
   const where = (g) => (longLoca ? [loca.readUInt32BE(4 * g), loca.readUInt32BE(4 * g + 4)]
                                  : [2 * loca.readUInt16BE(2 * g), 2 * loca.readUInt16BE(2 * g + 2)]);
-  const keep = new Set([0, ...glyphsOf(t.get('cmap'), codepoints)].filter((g) => g < count));
-  // A composite glyph draws its parts: they are kept too.
-  const todo = [...keep];
-  while (todo.length) {
-    const g = todo.pop();
+  // The components of a composite glyph: [offset of the glyph number within the glyph, glyph].
+  const components = (g) => {
     const [a, z] = where(g);
-    if (z - a < 10 || glyf.readInt16BE(a) >= 0) continue;
+    const out = [];
+    if (z - a < 10 || glyf.readInt16BE(a) >= 0) return out;
     let p = a + 10;
     for (;;) {
-      const flags = glyf.readUInt16BE(p), part = glyf.readUInt16BE(p + 2);
-      if (part < count && !keep.has(part)) { keep.add(part); todo.push(part); }
+      if (p + 4 > z) throw new Error(`${file}: glyph ${g} is a composite that runs past its end`);
+      const flags = glyf.readUInt16BE(p);
+      out.push([p + 2 - a, glyf.readUInt16BE(p + 2)]);
       p += 4 + (flags & 0x1 ? 4 : 2) + (flags & 0x8 ? 2 : flags & 0x40 ? 4 : flags & 0x80 ? 8 : 0);
-      if (!(flags & 0x20) || p >= z) break;
+      if (!(flags & 0x20)) break;
     }
-  }
+    return out;
+  };
+  const mapped = glyphsOf(t.get('cmap'), codepoints);
+  for (const [cp, g] of mapped) if (g >= count) mapped.delete(cp);
+  const keep = new Set([0, ...mapped.values()]);
+  // A composite glyph draws its parts: they are kept too.
+  const todo = [...keep];
+  while (todo.length)
+    for (const [, part] of components(todo.pop()))
+      if (part < count && !keep.has(part)) { keep.add(part); todo.push(part); }
+  // The kept glyphs, numbered anew in their old order (.notdef stays 0).
+  const order = [...keep].sort((a, b) => a - b);
+  const renumber = new Map(order.map((g, i) => [g, i]));
   const parts = [];
-  const newLoca = Buffer.alloc(4 * (count + 1));
+  const newLoca = Buffer.alloc(4 * (order.length + 1));
   let at = 0;
-  for (let g = 0; g < count; g++) {
-    newLoca.writeUInt32BE(at, 4 * g);
-    if (!keep.has(g)) continue;
+  order.forEach((g, i) => {
+    newLoca.writeUInt32BE(at, 4 * i);
     const [a, z] = where(g);
-    const data = glyf.subarray(a, z);
-    const padded = Buffer.alloc((data.length + 3) & ~3);
-    data.copy(padded);
+    const padded = Buffer.alloc((z - a + 3) & ~3);
+    glyf.copy(padded, 0, a, z);
+    for (const [offset, part] of components(g)) padded.writeUInt16BE(renumber.has(part) ? renumber.get(part) : 0, offset);
     parts.push(padded);
     at += padded.length;
-  }
-  newLoca.writeUInt32BE(at, 4 * count);
+  });
+  newLoca.writeUInt32BE(at, 4 * order.length);
+  // Every kept glyph keeps its advance and left side bearing, each as a full metric.
+  const hhea = Buffer.from(t.get('hhea')), hmtx = t.get('hmtx');
+  const metrics = hhea.readUInt16BE(34);
+  const newHmtx = Buffer.alloc(4 * order.length);
+  order.forEach((g, i) => {
+    const advance = hmtx.readUInt16BE(4 * Math.min(g, metrics - 1));
+    const lsb = g < metrics ? hmtx.readInt16BE(4 * g + 2) : hmtx.readInt16BE(4 * metrics + 2 * (g - metrics));
+    newHmtx.writeUInt16BE(advance, 4 * i);
+    newHmtx.writeInt16BE(lsb, 4 * i + 2);
+  });
+  hhea.writeUInt16BE(order.length, 34);
+  const maxp = Buffer.from(t.get('maxp'));
+  maxp.writeUInt16BE(order.length, 4);
+  const cmap = format4(new Map([...mapped].map(([cp, g]) => [cp, renumber.get(g)])));
   head.writeInt16BE(1, 50);         // long offsets
   head.writeUInt32BE(0, 8);         // the whole font's checksum, written below
   const out = new Map(kKeptTables.filter((k) => t.has(k)).map((k) => [k, t.get(k)]));
   out.set('head', head);
+  out.set('hhea', hhea);
+  out.set('hmtx', newHmtx);
+  out.set('maxp', maxp);
+  out.set('cmap', cmap);
   out.set('loca', newLoca);
   out.set('glyf', Buffer.concat(parts));
   const tags = [...out.keys()].sort();
@@ -145,7 +209,7 @@ function shrinkFont(bytes, codepoints, file = 'font') {
   const font = Buffer.concat([dir, ...bodies]);
   const headAt = dir.readUInt32BE(12 + 16 * tags.indexOf('head') + 8);
   font.writeUInt32BE((0xb1b0afba - checksum(font)) >>> 0, headAt + 8);
-  return { font, glyphs: keep.size, of: count };
+  return { font, glyphs: order.length, of: count };
 }
 
 module.exports = { shrinkFont };

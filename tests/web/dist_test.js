@@ -161,16 +161,17 @@ test('a content file that is no JSON stops the folder with a line naming it', ()
   }
 });
 
-// A glyph's outline bytes through the font's own tables (cmap format 4 only, as DejaVu has).
-function glyphBytes(font, cp) {
+// A character's glyph through a font's own tables (cmap format 4, as DejaVu has): its
+// number, its outline's bytes, its advance and left side bearing (or glyph `byNumber`'s).
+function glyphInfo(font, cp, byNumber) {
   const t = new Map();
   for (let i = 0; i < font.readUInt16BE(4); i++) {
     const e = 12 + 16 * i;
     t.set(font.toString('latin1', e, e + 4), font.subarray(font.readUInt32BE(e + 8), font.readUInt32BE(e + 8) + font.readUInt32BE(e + 12)));
   }
   const cmap = t.get('cmap');
-  let g = 0;
-  for (let i = 0; i < cmap.readUInt16BE(2) && !g; i++) {
+  let g = byNumber || 0;
+  for (let i = 0; i < cmap.readUInt16BE(2) && !g && byNumber === undefined; i++) {
     const at = cmap.readUInt32BE(8 + 8 * i);
     if (cmap.readUInt16BE(at) !== 4) continue;
     const segs = cmap.readUInt16BE(at + 6) / 2, ends = at + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs, ranges = deltas + 2 * segs;
@@ -183,21 +184,48 @@ function glyphBytes(font, cp) {
   }
   const long = t.get('head').readInt16BE(50) === 1, loca = t.get('loca');
   const [a, z] = long ? [loca.readUInt32BE(4 * g), loca.readUInt32BE(4 * g + 4)] : [2 * loca.readUInt16BE(2 * g), 2 * loca.readUInt16BE(2 * g + 2)];
-  // Trailing padding is no part of the outline.
-  return { glyph: g, bytes: t.get('glyf').subarray(a, z) };
+  const metrics = t.get('hhea').readUInt16BE(34), hmtx = t.get('hmtx');
+  const advance = hmtx.readUInt16BE(4 * Math.min(g, metrics - 1));
+  const lsb = g < metrics ? hmtx.readInt16BE(4 * g + 2) : hmtx.readInt16BE(4 * metrics + 2 * (g - metrics));
+  const bytes = t.get('glyf').subarray(a, z);
+  return { glyph: g, bytes, advance, lsb, composite: bytes.length >= 10 && bytes.readInt16BE(0) < 0 };
 }
 
-test('the cut font keeps the outlines of the letters it keeps, glyph for glyph, and empties the rest', () => {
+test('the cut font keeps the letters it keeps as they were (outline, advance, bearing) and drops the rest', () => {
   const { shrinkFont } = require('../../frontends/web/shrink_font.js');
   const whole = fs.readFileSync(kFont);
-  const keep = new Set([...'Level 3 $0 Tap to start …é€Å'].map((c) => c.codePointAt(0)));
+  const kept = 'Level 3 $0 Tap to start …é€Å';
+  const keep = new Set([...kept].map((c) => c.codePointAt(0)));
   const { font, glyphs } = shrinkFont(whole, keep);
-  assert.ok(font.length < whole.length / 3 && glyphs < 60, `${font.length} bytes, ${glyphs} glyphs`);
-  for (const ch of ['L', 'e', '$', '…', 'é', '€', 'Å']) {
-    const a = glyphBytes(whole, ch.codePointAt(0)), b = glyphBytes(font, ch.codePointAt(0));
-    assert.strictEqual(b.glyph, a.glyph, ch);
-    assert.ok(b.bytes.subarray(0, a.bytes.length).equals(a.bytes) && b.bytes.length - a.bytes.length < 4, `${ch}: its outline changed`);
+  assert.ok(font.length < whole.length / 10 && glyphs < 40, `${font.length} bytes, ${glyphs} glyphs`);
+  let composites = 0;
+  for (const ch of new Set(kept)) {
+    const a = glyphInfo(whole, ch.codePointAt(0)), b = glyphInfo(font, ch.codePointAt(0));
+    assert.ok(b.glyph > 0, `${ch} lost its glyph`);
+    assert.deepStrictEqual([b.advance, b.lsb], [a.advance, a.lsb], `${ch}: its metrics changed`);
+    if (a.composite) {
+      // Numbered anew, a composite's parts differ only in their glyph numbers.
+      composites++;
+      assert.ok(b.composite && b.bytes.length - a.bytes.length < 4 && b.bytes.subarray(0, 10).equals(a.bytes.subarray(0, 10)), `${ch}: its composite changed`);
+      // Each part is the same outline under its new number (flags, then the part's number).
+      const partsOf = (info) => {
+        const out = [];
+        for (let p = 10; ;) {
+          const flags = info.bytes.readUInt16BE(p);
+          out.push(info.bytes.readUInt16BE(p + 2));
+          p += 4 + (flags & 0x1 ? 4 : 2) + (flags & 0x8 ? 2 : flags & 0x40 ? 4 : flags & 0x80 ? 8 : 0);
+          if (!(flags & 0x20)) return out;
+        }
+      };
+      const outline = (f, g) => glyphInfo(f, -1, g).bytes;
+      const was = partsOf(a), now = partsOf(b);
+      assert.strictEqual(now.length, was.length, ch);
+      was.forEach((g, i) => assert.ok(outline(font, now[i]).subarray(0, outline(whole, g).length).equals(outline(whole, g)), `${ch}: part ${i} changed`));
+    } else {
+      assert.ok(b.bytes.subarray(0, a.bytes.length).equals(a.bytes) && b.bytes.length - a.bytes.length < 4, `${ch}: its outline changed`);
+    }
   }
-  for (const ch of ['Ж', 'Z']) assert.strictEqual(glyphBytes(font, ch.codePointAt(0)).bytes.length, 0, `${ch} should be empty`);
+  assert.ok(composites > 0, 'no composite glyph among the letters: the test would miss their parts');
+  for (const ch of ['Ж', 'Z']) assert.strictEqual(glyphInfo(font, ch.codePointAt(0)).glyph, 0, `${ch} should be gone`);
   assert.throws(() => shrinkFont(Buffer.from('not a font at all'), keep, 'fonts/x.ttf'), /fonts\/x\.ttf: /);
 });
