@@ -245,7 +245,7 @@ function main() {
   // ---- the page's scripts: every local script the page names, hashed, with its integrity --
   let page = fs.readFileSync(path.join(here, 'index.html'), 'utf8');
   const scripts = {};
-  page = page.replace(/<script src="([a-z0-9_-]+\.js)"([^>]*)><\/script>/g, (all0, src, rest) => {
+  page = page.replace(/<script([^>]*?)\ssrc="([a-z0-9_-]+\.js)"([^>]*)><\/script>/g, (all0, before, src, rest) => {
     let f;
     if (src === 'sprayfair.js') f = glue;
     else {
@@ -255,7 +255,7 @@ function main() {
     }
     scripts[src] = f.url;
     const integrity = 'sha256-' + Buffer.from(f.sha256, 'hex').toString('base64');
-    return `<script src="${f.url}" integrity="${integrity}"${rest}></script>`;
+    return `<script${before} src="${f.url}" integrity="${integrity}"${rest}></script>`;
   });
   if (!scripts['app.js'] || !scripts['sprayfair.js']) fail(`${path.join(here, 'index.html')}: the page must name sprayfair.js and app.js`);
 
