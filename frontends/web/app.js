@@ -361,7 +361,7 @@
     function watchWaiting() {
       const w = api.waiting();
       if (w < 0) {
-        if (waitingFor >= 0) loader.done();
+        if (waitingFor >= 0) loader.hide();
         waitingFor = -1;
         return;
       }
@@ -518,7 +518,9 @@
     if (!manual) run();
     window.sprayfair.firstFrameAt = Date.now();
     loader.mark('first frame');
-    loader.done();
+    loader.started();
+    // A saved game at a level whose pack has not come keeps the loading screen up for it.
+    if (api.waiting() < 0) loader.hide();
     nextPack();
   }
 
