@@ -50,7 +50,7 @@ const kTypes = {
 
 // Longer request paths are refused before they reach the file system.
 const kMaxPath = 1024;
-// Open connections at once; more wait in the kernel's queue until one closes.
+// Open connections at once; one more is closed as it comes.
 const kMaxConnections = 64;
 // A request's line and headers together.
 const kMaxHeaderBytes = 8192;
