@@ -319,19 +319,26 @@
       waiting: Module.cwrap('sf_web_waiting', 'number', []),
     };
     // The later packs: every level past the first few, and the sounds. Their scenes are held
-    // until their pack is written; they come one after another from the first frame on, the
-    // pack of a level the player opens first.
+    // until their pack is written; they come one after another from the first frame on. The
+    // pack of a level the player opens before it came is fetched at once, beside the one on
+    // its way.
     const later = loader.build.packs.filter((p) => p.when === 'after');
     soundsHere = !later.some((p) => p.name === 'sounds');
     for (const p of later) for (const scene of p.scenes) api.hold(scene);
     const arrived = [];
-    let fetching = false, packFailure = null, retryTimer = 0, retryDelay = 5000;
-    function nextPack() {
-      if (fetching || !later.length) return;
-      const w = api.waiting();
-      const i = Math.max(0, later.findIndex((p) => p.indices.includes(w)));
+    const inFlight = new Set();   // names of the packs on their way
+    const failures = new Map();   // pack name -> the error of its last try
+    let retryTimer = 0, retryDelay = 5000;
+    const waitedPack = (w) => loader.build.packs.find((p) => p.indices.includes(w));
+    function nextPack(urgent) {
+      if (!later.length || (inFlight.size && !urgent)) return;
+      let i = later.findIndex((p) => p.indices.includes(api.waiting()));
+      if (i < 0) {
+        if (urgent) return;
+        i = 0;
+      }
       const p = later.splice(i, 1)[0];
-      fetching = true;
+      inFlight.add(p.name);
       loader.pack(p, true).then((bytes) => {
         unpack(Module.FS, bytes, p.url);
         for (const scene of p.scenes) api.arrived(scene);
@@ -341,18 +348,18 @@
           wakeVoices();
         }
         arrived.push(p.name);
-        fetching = false;
-        packFailure = null;
+        inFlight.delete(p.name);
+        failures.delete(p.name);
         retryDelay = 5000;
         nextPack();
       }, (e) => {
         // Tried again in a while on its own (5 s, then longer up to a minute, so a phone
         // without a network is not kept busy); at once by Retry when the player waits for it.
         later.unshift(p);
-        fetching = false;
-        packFailure = e;
+        inFlight.delete(p.name);
+        failures.set(p.name, e);
         clearTimeout(retryTimer);
-        retryTimer = setTimeout(() => { if (!fetching) nextPack(); }, retryDelay);
+        retryTimer = setTimeout(() => nextPack(), retryDelay);
         retryDelay = Math.min(retryDelay * 2, 60000);
       });
     }
@@ -365,15 +372,19 @@
         waitingFor = -1;
         return;
       }
+      const p = waitedPack(w);
       if (waitingFor !== w) {
         waitingFor = w;
-        const p = later.find((x) => x.indices.includes(w));
         if (p) loader.track([p]);
         loader.show('Loading the level…');
-        if (!fetching) nextPack();
+        if (p && !inFlight.has(p.name)) nextPack(true);
       }
-      if (packFailure && !fetching && !loader.failing()) {
-        loader.fail(packFailure.message, () => { packFailure = null; clearTimeout(retryTimer); nextPack(); });
+      if (p && failures.has(p.name) && !inFlight.has(p.name) && !loader.failing()) {
+        loader.fail(failures.get(p.name).message, () => {
+          failures.delete(p.name);
+          loader.show('Loading the level…');
+          nextPack(true);
+        });
       }
     }
 
