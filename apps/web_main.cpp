@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,32 @@ Game* game = nullptr;
 // costs a phone a few milliseconds, which no player should pay for a tool of ours.
 bool keepPlay = false;
 
+// Scenes whose own files (pictures, meshes) are still on their way: the page names them
+// before the start and as each arrives. Opening one leaves the engine on an empty scene that
+// sf_web_waiting names until the files are there; then the scene opens as asked.
+std::set<std::string>& Held() {
+  static std::set<std::string> held;
+  return held;
+}
+int waiting = -1;  // build index of the scene the player opened before its files came
+
+void HoldUnarrivedScenes(Engine& engine) {
+  std::vector<SceneEntry> list;
+  for (int i = 0; i < engine.SceneCount(); ++i) {
+    SceneEntry e = engine.SceneAt(i);
+    e.build = [build = e.build, name = e.name, i](Scene& scene) {
+      if (Held().count(name) != 0) {
+        waiting = i;
+        return;
+      }
+      waiting = -1;
+      if (build) build(scene);
+    };
+    list.push_back(std::move(e));
+  }
+  engine.SetBuildList(std::move(list));
+}
+
 void Say(const std::string& line) { sf_js_say(line.c_str()); }
 
 // The engine on show: the player's game, or the one a replay runs.
@@ -142,6 +169,7 @@ int Boot(Game& g, int width, int height, uint64_t seed) {
   g.engine.reset();
   g.engine = std::make_unique<Engine>(*g.store, std::make_unique<FixedClock>(kDefaultFrameTime));
   g.content->Install(*g.engine);
+  HoldUnarrivedScenes(*g.engine);
   if (g.engine->SceneCount() == 0) {
     g.error = "the build list has no scenes";
     return 1;
@@ -331,6 +359,24 @@ EMSCRIPTEN_KEEPALIVE int sf_web_replay_start(int width, int height, const char* 
   g.replay->Begin(*g.replayScript, g.replayOut, g.replayErr);
   return 0;
 }
+
+// The page names a scene whose files are not there yet (before the start), and says when
+// they have been written under /content. A scene the player is waiting for opens at once.
+EMSCRIPTEN_KEEPALIVE void sf_web_hold(const char* scene) {
+  if (scene) sf::Held().insert(scene);
+}
+EMSCRIPTEN_KEEPALIVE void sf_web_arrived(const char* scene) {
+  using namespace sf;
+  if (!scene) return;
+  Held().erase(scene);
+  if (!game || !game->engine || waiting < 0 || waiting >= game->engine->SceneCount()) return;
+  if (game->engine->SceneAt(waiting).name != scene) return;
+  const int index = waiting;
+  waiting = -1;
+  game->engine->Boot(index);  // between frames: the page calls this outside sf_web_frame
+}
+// The build index of the scene the player is waiting for (its files are on their way), or -1.
+EMSCRIPTEN_KEEPALIVE int sf_web_waiting() { return sf::waiting; }
 
 EMSCRIPTEN_KEEPALIVE void sf_web_resize(int width, int height) {
   if (game && game->engine) {

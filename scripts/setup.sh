@@ -10,7 +10,7 @@ SF_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libstb-dev libgtest-de
 # The web build (./play web, ./test) and the browser tests (./test). node and npm are taken
 # from Debian only when the machine has none on its PATH (some images bring a newer node
 # whose package conflicts with Debian's npm).
-SF_WEB_PACKAGES=(emscripten)
+SF_WEB_PACKAGES=(emscripten binaryen)
 command -v node >/dev/null 2>&1 || SF_WEB_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || SF_WEB_PACKAGES+=(npm)
 SF_BROWSER_TEST_PACKAGES=(chromium)
@@ -63,11 +63,12 @@ sf_build() {
 
 # The web build (build/web/): Debian's emscripten, offline (no emscripten ports), with
 # node finding Debian's own modules. Its loader needs node without the experimental fetch.
+# What a host serves is build/web/dist (frontends/web/dist.js makes it after the link).
 sf_build_web() {
   (cd "$SF_ROOT" &&
     NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release \
       -DSF_BUILD_TESTS=OFF -DSF_BUILD_BENCH=OFF -DSF_BUILD_DESKTOP=OFF >/dev/null &&
-    NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$(sf_jobs)" --target sprayfair)
+    NODE_PATH=/usr/share/nodejs cmake --build build/web -j"$(sf_jobs)" --target web_dist)
 }
 
 # The browser tests' one npm package (playwright-core, pinned in tests/web/package-lock.json),

@@ -5,7 +5,10 @@
 // in the WebAssembly module; this file only presents frames and carries input and sound.
 // A frame is presented only where it changed: the module lists the rectangles it redrew,
 // and each is put from an image that views the module's own frame (no copy in script); a
-// frame where nothing changed puts nothing.
+// frame where nothing changed puts nothing. The loader in index.html fetches the module and
+// the boot pack; this file writes the pack into the module's files, starts the game, and
+// after the first frame fetches the later packs (a level opened before its pack came waits
+// under the loading screen).
 //
 // URL parameters, for tests and for trying sizes on a desktop browser:
 //   ?size=540x960   draw frames of exactly this size (default: the canvas's pixel size)
@@ -143,6 +146,7 @@
   let audio = null;
   let master = null;  // every voice goes through it: a gain and a limiter, so loud moments bend
   let module = null;
+  let soundsHere = true;  // false until the sounds' pack has been written
   const buffers = new Map();   // clip path -> AudioBuffer (or null while decoding / failed)
   function unlockAudio() {
     if (!audio) {
@@ -169,19 +173,21 @@
   function decodeAllSounds() {
     if (!module || !audio) return;
     let names = [];
+    if (!soundsHere) return;
     try { names = module.FS.readdir('/content/sounds'); } catch (e) { return; }
     for (const name of names) if (name !== '.' && name !== '..') clipBuffer('sounds/' + name);
   }
   function clipBuffer(clip) {
     if (buffers.has(clip)) return buffers.get(clip);
-    buffers.set(clip, null);
     let bytes;
     try {
       bytes = module.FS.readFile('/content/' + clip);
     } catch (e) {
-      console.warn(`sprayfair: no sound file '${clip}'`);
+      // The sounds' pack comes after the first frame: until then a clip is only not here yet.
+      if (soundsHere) { buffers.set(clip, null); console.warn(`sprayfair: no sound file '${clip}'`); }
       return null;
     }
+    buffers.set(clip, null);
     audio.decodeAudioData(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength))
       .then((b) => { buffers.set(clip, b); wakeVoices(); })
       .catch(() => console.warn(`sprayfair: cannot decode the sound '${clip}'`));
@@ -246,12 +252,62 @@
     };
   }
 
+  // ---- the content ---------------------------------------------------------------------------
+  // The page's loader (in index.html) fetches the module and the content's packs; a pack's
+  // files are written under /content before the game reads them. A pack is "SFPK", a
+  // little-endian u32 header length, a JSON header listing [path, offset, length] for each
+  // file, then the files' bytes (frontends/web/dist.js makes them).
+  const loader = window.sfLoader;
+  function unpack(FS, bytes, name) {
+    const ok = bytes.length >= 8 && String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) === 'SFPK';
+    const length = ok ? new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getUint32(4, true) : 0;
+    if (!ok || 8 + length > bytes.length) throw new Error(`${name}: not a content pack`);
+    const header = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + length)));
+    const base = 8 + length;
+    for (const [file, offset, size] of header.files) {
+      if (typeof file !== 'string' || file.split('/').some((p) => p === '' || p === '.' || p === '..') ||
+          !(offset >= 0 && size >= 0 && base + offset + size <= bytes.length))
+        throw new Error(`${name}: a damaged entry for '${file}'`);
+      let dir = '/content';
+      const parts = file.split('/');
+      for (const part of parts.slice(0, -1)) {
+        dir += '/' + part;
+        try { FS.mkdir(dir); } catch (e) { /* already there */ }
+      }
+      FS.writeFile('/content/' + file, bytes.subarray(base + offset, base + offset + size));
+    }
+  }
+
   // ---- the game -----------------------------------------------------------------------------
-  say('Loading Sprayfair…');
-  Sprayfair({
-    print: (t) => console.log(t),
-    printErr: (t) => console.warn(t),
-  }).then((Module) => {
+  function failed(e) {
+    if (e && e.constructor && e.constructor.name === 'LoadError') loader.fail(e.message, start);
+    else {
+      console.error(e);
+      loader.fail('Sprayfair could not start: ' + (e && e.message ? e.message : e), () => location.reload());
+    }
+  }
+  function start() {
+    // The module's script did not load: the loader says so already, and its Retry reads the page again.
+    if (typeof Sprayfair !== 'function') return;
+    loader.boot()
+      .then(([compiled, pack]) => new Promise((resolve, reject) => {
+        Sprayfair({
+          // The loader compiled the module as it arrived; it is only instantiated here.
+          instantiateWasm(imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), reject);
+            return {};
+          },
+          print: (t) => console.log(t),
+          printErr: (t) => console.warn(t),
+        }).then((Module) => { loader.mark('module ready'); resolve(play(Module, pack)); }, reject);
+      }))
+      .catch(failed);
+  }
+
+  // The game in the page, once the module is there and the boot pack written.
+  function play(Module, bootPack) {
+    Module.FS.mkdir('/content');
+    unpack(Module.FS, bootPack, 'the boot pack');
     module = Module;
     Module.sfAudio = soundEvent;
     const api = {
@@ -264,14 +320,88 @@
       damage: Module.cwrap('sf_web_damage', 'number', []),
       query: Module.cwrap('sf_web_query', 'string', ['string']),
       focus: Module.cwrap('sf_web_focus', null, ['number']),
+      hold: Module.cwrap('sf_web_hold', null, ['string']),
+      arrived: Module.cwrap('sf_web_arrived', null, ['string']),
+      waiting: Module.cwrap('sf_web_waiting', 'number', []),
     };
+    // The later packs: every level past the first few, and the sounds. Their scenes are held
+    // until their pack is written; they come one after another from the first frame on. The
+    // pack of a level the player opens before it came is fetched at once, beside the one on
+    // its way.
+    const later = loader.build.packs.filter((p) => p.when === 'after');
+    soundsHere = !later.some((p) => p.name === 'sounds');
+    for (const p of later) for (const scene of p.scenes) api.hold(scene);
+    const arrived = [];
+    const inFlight = new Set();   // names of the packs on their way
+    const failures = new Map();   // pack name -> the error of its last try
+    let retryTimer = 0, retryDelay = 5000;
+    const waitedPack = (w) => loader.build.packs.find((p) => p.indices.includes(w));
+    function nextPack(urgent) {
+      if (!later.length || (inFlight.size && !urgent)) return;
+      let i = later.findIndex((p) => p.indices.includes(api.waiting()));
+      if (i < 0) {
+        if (urgent) return;
+        i = 0;
+      }
+      const p = later.splice(i, 1)[0];
+      inFlight.add(p.name);
+      loader.pack(p, true).then((bytes) => {
+        unpack(Module.FS, bytes, p.url);
+        for (const scene of p.scenes) api.arrived(scene);
+        if (p.name === 'sounds') {
+          soundsHere = true;
+          decodeAllSounds();
+          wakeVoices();
+        }
+        arrived.push(p.name);
+        inFlight.delete(p.name);
+        failures.delete(p.name);
+        retryDelay = 5000;
+        nextPack();
+      }, (e) => {
+        // Tried again in a while on its own (5 s, then longer up to a minute, so a phone
+        // without a network is not kept busy); at once by Retry when the player waits for it.
+        later.unshift(p);
+        inFlight.delete(p.name);
+        failures.set(p.name, e);
+        clearTimeout(retryTimer);
+        retryTimer = setTimeout(() => nextPack(), retryDelay);
+        retryDelay = Math.min(retryDelay * 2, 60000);
+      });
+    }
+    // While the player waits for a level's pack the loading screen is up over the game.
+    let waitingFor = -1;
+    function watchWaiting() {
+      const w = api.waiting();
+      if (w < 0) {
+        if (waitingFor >= 0) loader.hide();
+        waitingFor = -1;
+        return;
+      }
+      const p = waitedPack(w);
+      if (waitingFor !== w) {
+        waitingFor = w;
+        if (p) loader.track([p]);
+        loader.show('Loading the level…');
+        if (p && !inFlight.has(p.name)) nextPack(true);
+      }
+      if (p && failures.has(p.name) && !inFlight.has(p.name) && !loader.failing()) {
+        loader.fail(failures.get(p.name).message, () => {
+          failures.delete(p.name);
+          loader.show('Loading the level…');
+          nextPack(true);
+        });
+      }
+    }
+
     // ?record and ?replay=URL (frontends/web/record.js) wrap the calls they need.
     if (window.SprayfairRecorder) window.SprayfairRecorder(Module, api);
     layout();
     const reduce = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
     const status = api.start(frameW, frameH, seed, reduce);
+    loader.mark('game started');
     if (status !== 0) {
-      say('Sprayfair could not start: ' + api.query('{"what":"error"}'));
+      loader.fail('Sprayfair could not start: ' + api.query('{"what":"error"}'), () => location.reload());
       return;
     }
     say('');
@@ -327,6 +457,7 @@
       const t1 = performance.now();
       const pixels = present(count);
       if (record) record.push({ at: now === undefined ? t0 : now, wasm: t1 - t0, present: performance.now() - t1, rects: Math.max(count, 0), pixels });
+      watchWaiting();
       return t1 - t0;
     }
 
@@ -375,6 +506,11 @@
       // `rects` and `pixels` put.
       record() { record = []; },
       recorded() { const r = record || []; record = null; return r; },
+      // The later packs written so far, by name, and the time (Date.now) of the first frame.
+      packs: () => arrived.slice(),
+      // The build index of the level waiting for its pack, else -1.
+      waiting: () => api.waiting(),
+      firstFrameAt: 0,
       ready: true,
     };
 
@@ -396,10 +532,16 @@
       };
       requestAnimationFrame((now) => { last = now; loop(now); });
     }
-    if (manual) step(kFrameSeconds);
-    else run();
-  }).catch((e) => {
-    say('Sprayfair could not load: ' + (e && e.message ? e.message : e));
-    console.error(e);
-  });
+    // The first frame is put at once, so the loading screen gives way to the game itself.
+    step(kFrameSeconds);
+    if (!manual) run();
+    window.sprayfair.firstFrameAt = Date.now();
+    loader.mark('first frame');
+    loader.started();
+    // A saved game at a level whose pack has not come keeps the loading screen up for it.
+    if (api.waiting() < 0) loader.hide();
+    nextPack();
+  }
+
+  start();
 })();

@@ -1,10 +1,10 @@
 #!/usr/bin/env node
 // The web build played in a real browser: Debian's Chromium driven by Playwright, with a
-// phone's viewport and touch. Run by ./test after the web build (build/web/); skipped with
+// phone's viewport and touch. Run by ./test after the web build (build/web/dist); skipped with
 // one line only when no Chromium can be found. Each case prints one line; any failure ends
 // the run with status 1.
 //
-//   node tests/web/run.js [--build DIR] [--headless-binary PATH] [--probe]
+//   node tests/web/run.js [--build DIR] [--headless-binary PATH] [--probe] [--only TEXT]
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -17,9 +17,10 @@ function option(name, fallback) {
   const i = args.indexOf(name);
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 }
-const buildDir = path.resolve(option('--build', path.join(root, 'build/web')));
+const buildDir = path.resolve(option('--build', path.join(root, 'build/web/dist')));
 const headless = path.resolve(option('--headless-binary', path.join(root, 'build/release/sprayfair')));
 const probeOnly = args.includes('--probe');
+const only = option('--only', '');  // runs only the cases whose name holds this text
 
 function findChromium() {
   const named = process.env.SF_CHROMIUM;
@@ -105,15 +106,18 @@ async function main() {
   });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'sf-web-'));
   try {
-    const cases = [...require('./cases.js'), ...require('./record_cases.js'), ...require('./buttons.js')];
+    // Each file lists cases ({name, run(ctx), probe?}); a new file of cases joins here.
+    const caseFiles = ['./cases.js', './ship_cases.js', './record_cases.js', './buttons.js'];
+    const cases = caseFiles.flatMap((f) => require(f));
     for (const c of cases) {
       if (probeOnly && !c.probe) continue;
+      if (only && !c.name.includes(only)) continue;
       const errors = [];
       const began = Date.now();
       const took = () => ` (${((Date.now() - began) / 1000).toFixed(1)} s)`;
       try {
         const detail = await c.run({ browser, base, openPage: (q, saved, device) => openPage(browser, base, q, errors, saved, device),
-                                     sameAsPng, headless, tmp, root, buildDir, execFileSync });
+                                     sameAsPng, headless, tmp, root, execFileSync, buildDir });
         report(c.name, errors.length === 0, (errors.length ? 'console: ' + errors[0] : detail) + took());
       } catch (e) {
         report(c.name, false, (e && e.message ? e.message.split('\n')[0] : String(e)) + took());
