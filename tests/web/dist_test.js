@@ -84,10 +84,10 @@ test('the folder holds the page, the worker and hashed files with their twins, n
       assert.ok(m, `${name}: not a file a browser needs`);
       assert.strictEqual(sha(fs.readFileSync(path.join(out, base))).slice(0, 12), m[1], `${name}: the name is not the hash`);
     }
-    // The page names the module's script and its own, with their integrity.
+    // The page names the module's script, its own and the recorder's, with their integrity.
     const page = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
     const scripts = [...page.matchAll(/<script src="([^"]+)" integrity="sha256-([^"]+)"/g)];
-    assert.strictEqual(scripts.length, 2);
+    assert.strictEqual(scripts.length, 3);
     for (const [, src, integrity] of scripts)
       assert.strictEqual(crypto.createHash('sha256').update(fs.readFileSync(path.join(out, src))).digest('base64'), integrity, src);
     assert.match(page, /<link rel="manifest" href="manifest\.[0-9a-f]{12}\.webmanifest">/);  // added after the first frame
