@@ -85,7 +85,7 @@ TEST_F(Panels, ADoubleTapOnNextLevelLeavesTheNextIntroShowing) {
   // apart, as a quick finger makes them.
   Played r = Play("frames 2\n"
                   "click Canvas/Intro/Start\nframes 1\n"
-                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 2\n"
                   "call Canvas UIManager.SliderFull\nseconds 1.2\n"
                   "click Canvas/Bid/Panel/Remaining/Accept\nseconds 3.5\n"
                   "click Canvas/WinPanel/Panel/Next\nframes 6\n"
