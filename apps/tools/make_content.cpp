@@ -1413,16 +1413,17 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
 
   Fields(At(scene, "Painting"), "PaperManager")["levelObjects"]["paperTable"] = art.recipe;
 
-  // The studio: the window's light across the table and on the wall, the table's shadow on
-  // the wall and the sheet's on the table (pictures between the table's top and the sheet,
-  // so the paint stays its own colour).
+  // The studio: the window's light across the table and on the wall, and the sheet's shadow
+  // on the table (pictures between the table's top and the sheet, so the paint stays its own
+  // colour).
   auto picture = [](const char* objectName, V3 at, float w, float h, const char* sprite, float alpha) {
     return Json{{"name", objectName}, {"position", Rounded(at)},
                 {"components", {{{"type", "SpriteDisplay"},
                                  {"fields", {{"sprite", sprite}, {"size", {w, h}}, {"color", {1, 1, 1, alpha}}}}}}}};
   };
-  Json studio = Json::array({picture("TableShadow", {0.45f, -0.9f, 5.9f}, 7.4f, 10.2f, "textures/studio/shadow.png", 0.45f),
-                             picture("WallLight", {-4.2f, 3.2f, 5.9f}, 7, 9, "textures/studio/window_light.png", 1),
+  // The wall's light only where the table leaves the wall in view (a picture costs its whole
+  // area every frame it is drawn, hidden or not).
+  Json studio = Json::array({picture("WallLight", {-5.4f, 3.2f, 5.9f}, 4.6f, 9, "textures/studio/window_light.png", 1),
                              picture("WindowLight", {-1.3f, 1.3f, 0.035f}, 5.2f, 6.5f, "textures/studio/window_light.png", 1),
                              picture("SheetShadow", {0.14f, -0.18f, 0.02f}, 4.5f, 4.5f, "textures/studio/shadow.png", 0.5f)});
   Json& top = scene["objects"];
