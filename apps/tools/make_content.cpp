@@ -484,7 +484,8 @@ void CanMeshes(const fs::path& meshes) {
 }
 
 // The can's label, wrapped once round the band: a cream ground between two thin rules, with
-// a bright burst of paint twice round, one of them where the turned can faces the camera.
+// a burst of the paint's colour twice round (a window onto the can's body, which wears the
+// step's colour), one of them where the turned can faces the camera.
 void CanLabel(const fs::path& out) {
   const int w = 256, h = 64;
   // The share of the way round that faces the camera: the can is turned kCanYaw about its
@@ -499,11 +500,12 @@ void CanLabel(const fs::path& out) {
       float k = std::fmod(u - front + 2.25f, 0.5f) - 0.25f;  // twice round, 0 at the front
       const float bx = k * 8, by = (v - 0.5f) * 1.6f;
       const float r = std::hypot(bx, by), a = std::atan2(by, bx);
-      if (r < 0.3f + 0.1f * std::sin(a * 7)) c = {236, 64, 122, 255};
-      if (r < 0.15f + 0.04f * std::sin(a * 5 + 1)) c = {255, 214, 0, 255};
+      // The burst is a window in the label: the can's own colour, the step's, shows through.
+      if (r < 0.3f + 0.1f * std::sin(a * 7)) c = {236, 64, 122, 0};
+      if (r < 0.13f + 0.03f * std::sin(a * 5 + 1)) c = {255, 255, 255, 255};
       t.Set(x, y, c);
     }
-  SaveRgb(out / "textures/tools/can_label.png", t);
+  Save(out / "textures/tools/can_label.png", t);
 }
 
 // A right hand seen from its back, palm down, fingers along +y, about 1.1 units long: the
