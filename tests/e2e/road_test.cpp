@@ -32,11 +32,18 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
   const std::vector<LevelPlan> levels = sfroad::Plans(kContent, "dump Sheet\n");
   ASSERT_GE(levels.size(), 24u);
 
-  // Every tool kind, both spray modes, over the levels.
+  // Every picture four to nine steps; every tool kind, both spray modes, over the levels, each
+  // tool six times at least.
   std::vector<std::string> seen;
-  for (const LevelPlan& l : levels) seen.insert(seen.end(), l.kinds.begin(), l.kinds.end());
+  for (const LevelPlan& l : levels) {
+    EXPECT_GE(l.kinds.size(), 4u) << l.name;
+    EXPECT_LE(l.kinds.size(), 9u) << l.name;
+    seen.insert(seen.end(), l.kinds.begin(), l.kinds.end());
+  }
   for (const char* kind : {"grid", "share", "Hand", "Scrapper", "NewsPaper", "Bowl", "stencil"})
     EXPECT_NE(std::find(seen.begin(), seen.end(), kind), seen.end()) << kind;
+  for (const char* kind : {"Hand", "Scrapper", "NewsPaper", "Bowl", "stencil"})
+    EXPECT_GE(std::count(seen.begin(), seen.end(), kind), 6) << kind;
 
   // The level menu of level 3, reached by play: its own level and those before it open.
   std::string menu = "click Canvas/LevelMenu/Open\nframes 1\ndump";
