@@ -2,7 +2,8 @@
 // recipe, tool tables and pictures, its first frame run and its first step opened by the
 // start button. The levels are loaded one after another in build order, round and round, so
 // each load finds only what the level before it left (as the player's next level does). The
-// figure is the time of one level's load; every level stays well under 20 ms.
+// figure is the mean time of one level's load, against a target of 20 ms; most of it is
+// decoding the steps' pictures, all of them read with the scene.
 //
 //   build/release/sf_bench --benchmark_filter=LevelLoad
 #include <benchmark/benchmark.h>
