@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "apps/tools/content/interface.h"
+#include "apps/tools/level_table.h"
+#include "apps/tools/studio_art.h"
 #include "platform/core/foreign_code.h"
 #include "platform/paint/texture.h"
 
@@ -61,174 +63,10 @@ namespace fs = std::filesystem;
 // Mask, preview and symbol pictures and the sheet's resolution: the sheet is about 660 pixels
 // wide on a 1080 x 1920 phone, so its pictures stay sharp at any pixel ratio.
 constexpr int kSide = 1024;
-constexpr float kSheet = 4;    // the sheet's side in world units, centred on the origin
-constexpr float kPi = 3.14159265f;
+constexpr float kSheet = 4;
+constexpr int kCountTolerance = 32;  // the template's CountedColor.tolerance    // the sheet's side in world units, centred on the origin
 
-// ---- Shapes, in the sheet's picture coordinates: u to the right, v downwards, 0 to 1 -------
-
-using Shape = std::function<bool(float u, float v)>;
-
-Shape Circle(float cx, float cy, float r) {
-  return [=](float u, float v) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
-}
-Shape Ellipse(float cx, float cy, float rx, float ry) {
-  return [=](float u, float v) {
-    const float x = (u - cx) / rx, y = (v - cy) / ry;
-    return x * x + y * y <= 1;
-  };
-}
-Shape Rect(float u0, float v0, float u1, float v1) {
-  return [=](float u, float v) { return u >= u0 && u < u1 && v >= v0 && v < v1; };
-}
-// A convex polygon given counter- or clockwise.
-Shape Poly(std::vector<std::pair<float, float>> p) {
-  return [p](float u, float v) {
-    int sign = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-      const auto& a = p[i];
-      const auto& b = p[(i + 1) % p.size()];
-      const float cross = (b.first - a.first) * (v - a.second) - (b.second - a.second) * (u - a.first);
-      const int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
-      if (s == 0) continue;
-      if (sign == 0) sign = s;
-      if (s != sign) return false;
-    }
-    return true;
-  };
-}
-// Five points, tip up, with straight sides: the ten corners alternate between the outer and
-// the inner radius, tested by crossings since the outline is not convex.
-Shape Star(float cx, float cy, float outer, float inner) {
-  std::vector<std::pair<float, float>> p;
-  for (int i = 0; i < 10; ++i) {
-    const float a = static_cast<float>(i) * kPi / 5, r = i % 2 ? inner : outer;
-    p.push_back({cx + r * std::sin(a), cy - r * std::cos(a)});
-  }
-  return [p](float u, float v) {
-    bool in = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-      if ((p[i].second > v) != (p[j].second > v) &&
-          u < (p[j].first - p[i].first) * (v - p[i].second) / (p[j].second - p[i].second) + p[i].first)
-        in = !in;
-    return in;
-  };
-}
-Shape Any(std::vector<Shape> parts) {
-  return [parts](float u, float v) {
-    for (const Shape& s : parts)
-      if (s(u, v)) return true;
-    return false;
-  };
-}
-Shape Minus(Shape a, Shape b) {
-  return [a, b](float u, float v) { return a(u, v) && !b(u, v); };
-}
-
-// ---- The level table -----------------------------------------------------------------------
-
-enum class Kind { grid, share, hand, scrapper, newsPaper, bowl, stencil };
-
-struct Step {
-  Kind kind;
-  const char* what;  // the part of the picture, for the file names
-  const char* colour;
-  Shape shape;
-  bool removeAllSymbol = false;
-};
-
-struct Level {
-  const char* picture;
-  int price;             // the sale's scale: the template's offers are for 120
-  int offers;            // how many buyers bid (the template's first ones)
-  int gridW, gridH;      // the paint cells of the level's grid steps
-  int gridOffset;        // true cells that may stay unsprayed
-  float shareOfArea;     // share steps end at this part of their mask's area
-  bool bonus;            // a bonus surface beside the sheet, on at the start, off at the end
-  std::vector<Step> steps;
-};
-
-std::vector<Level> Levels() {
-  const Shape all = Rect(0, 0, 1, 1);
-  std::vector<Level> levels;
-  // 1: an apple. Two steps a child can finish: spray the fruit, scrape the stem, a leaf by hand.
-  levels.push_back({"apple", 50, 3, 4, 4, 0, 0.85f, false,
-                    {{Kind::grid, "fruit", "#E53935", Any({Ellipse(0.5f, 0.6f, 0.33f, 0.3f), Circle(0.38f, 0.45f, 0.18f),
-                                                             Circle(0.62f, 0.45f, 0.18f)})},
-                     {Kind::scrapper, "stem", "#6D4C41", Rect(0.48f, 0.14f, 0.53f, 0.34f)},
-                     {Kind::hand, "leaf", "#43A047", Ellipse(0.63f, 0.2f, 0.11f, 0.05f)}}});
-  // 2: a flag on its pole.
-  levels.push_back({"flag", 80, 4, 4, 4, 0, 0.85f, false,
-                    {{Kind::share, "cloth", "#1E88E5", Rect(0.19f, 0.12f, 0.86f, 0.54f)},
-                     {Kind::hand, "stripe", "#FDD835", Rect(0.19f, 0.28f, 0.86f, 0.38f)},
-                     {Kind::scrapper, "pole", "#616161", Rect(0.13f, 0.08f, 0.19f, 0.95f)}}});
-  // 3: a house with a red roof on the grass.
-  levels.push_back({"house", 120, 5, 4, 4, 1, 0.87f, false,
-                    {{Kind::grid, "walls", "#FFB74D", Rect(0.2f, 0.46f, 0.8f, 0.86f)},
-                     {Kind::share, "roof", "#C62828", Poly({{0.12f, 0.48f}, {0.5f, 0.14f}, {0.88f, 0.48f}})},
-                     {Kind::scrapper, "door", "#5D4037", Rect(0.44f, 0.62f, 0.56f, 0.86f)},
-                     {Kind::hand, "grass", "#388E3C", Rect(0, 0.86f, 1, 1)}}});
-  // 4: a car on the road; the newspaper masks the windows.
-  levels.push_back({"car", 140, 5, 4, 4, 1, 0.88f, false,
-                    {{Kind::hand, "road", "#757575", Rect(0, 0.8f, 1, 1)},
-                     {Kind::grid, "body", "#D32F2F", Any({Rect(0.1f, 0.46f, 0.9f, 0.7f), Rect(0.27f, 0.3f, 0.73f, 0.47f)})},
-                     {Kind::newsPaper, "windows", "#81D4FA",
-                      Any({Rect(0.31f, 0.33f, 0.48f, 0.45f), Rect(0.52f, 0.33f, 0.69f, 0.45f)})},
-                     {Kind::share, "wheels", "#263238", Any({Circle(0.28f, 0.71f, 0.1f), Circle(0.72f, 0.71f, 0.1f)})}}});
-  // 5: a sail boat; the bowl pours the foam.
-  levels.push_back({"boat", 150, 5, 5, 5, 1, 0.9f, false,
-                    {{Kind::hand, "sea", "#1565C0", Rect(0, 0.7f, 1, 1)},
-                     {Kind::grid, "hull", "#8D6E63", Poly({{0.14f, 0.6f}, {0.86f, 0.6f}, {0.72f, 0.76f}, {0.28f, 0.76f}})},
-                     {Kind::scrapper, "mast", "#4E342E", Rect(0.48f, 0.14f, 0.52f, 0.6f)},
-                     {Kind::share, "sail", "#FFCA28", Poly({{0.53f, 0.17f}, {0.84f, 0.56f}, {0.53f, 0.56f}})},
-                     {Kind::bowl, "foam", "#E3F2FD",
-                      Any({Ellipse(0.2f, 0.8f, 0.08f, 0.025f), Ellipse(0.5f, 0.86f, 0.1f, 0.025f),
-                           Ellipse(0.8f, 0.8f, 0.08f, 0.025f)})}}});
-  // 6: a flower; the stencil shields its heart until the spray fills it.
-  {
-    std::vector<Shape> petals;
-    for (int i = 0; i < 6; ++i) {
-      const float a = static_cast<float>(i) * kPi / 3;
-      petals.push_back(Circle(0.5f + 0.15f * std::cos(a), 0.36f + 0.15f * std::sin(a), 0.11f));
-    }
-    const Shape heart = Circle(0.5f, 0.36f, 0.08f);
-    levels.push_back({"flower", 180, 5, 5, 5, 1, 0.9f, false,
-                      {{Kind::grid, "petals", "#EC407A", Minus(Any(petals), heart)},
-                       {Kind::scrapper, "stem", "#2E7D32", Rect(0.48f, 0.52f, 0.52f, 0.94f)},
-                       {Kind::hand, "leaves", "#66BB6A",
-                        Any({Ellipse(0.39f, 0.74f, 0.1f, 0.04f), Ellipse(0.61f, 0.67f, 0.1f, 0.04f)})},
-                       {Kind::stencil, "stencil", "#B0BEC5", heart},
-                       {Kind::share, "heart", "#FFEB3B", heart, true}}});
-  }
-  // 7: a fish blowing bubbles, with a bonus tag to spray below the sheet.
-  {
-    const Shape eye = Circle(0.3f, 0.45f, 0.045f);
-    levels.push_back({"fish", 220, 5, 5, 5, 2, 0.92f, true,
-                      {{Kind::newsPaper, "fins", "#FFD54F",
-                        Any({Poly({{0.4f, 0.34f}, {0.6f, 0.34f}, {0.52f, 0.2f}}), Poly({{0.42f, 0.66f}, {0.58f, 0.66f}, {0.5f, 0.78f}})})},
-                       {Kind::grid, "body", "#FB8C00", Minus(Ellipse(0.47f, 0.5f, 0.3f, 0.18f), eye)},
-                       {Kind::share, "tail", "#EF6C00", Poly({{0.72f, 0.5f}, {0.94f, 0.3f}, {0.94f, 0.7f}})},
-                       {Kind::stencil, "stencil", "#B0BEC5", eye},
-                       {Kind::share, "eye", "#212121", eye, true},
-                       {Kind::bowl, "bubbles", "#B3E5FC",
-                        Any({Circle(0.16f, 0.28f, 0.04f), Circle(0.11f, 0.17f, 0.03f), Circle(0.15f, 0.08f, 0.025f)})}}});
-  }
-  // 8: a star in the night sky: every tool of the game in one picture.
-  {
-    const Shape star = Star(0.5f, 0.42f, 0.3f, 0.13f);
-    const Shape little = Star(0.18f, 0.16f, 0.07f, 0.03f);
-    levels.push_back({"star", 300, 5, 5, 5, 2, 0.94f, false,
-                      {{Kind::newsPaper, "sky", "#1A237E", Minus(Rect(0, 0, 1, 0.82f), Any({star, little}))},
-                       {Kind::grid, "star", "#FDD835", star},
-                       {Kind::hand, "hill", "#2E7D32", Minus(all, Rect(0, 0, 1, 0.82f))},
-                       {Kind::scrapper, "trail", "#FFF59D", Poly({{0.62f, 0.06f}, {0.95f, 0.02f}, {0.95f, 0.05f}})},
-                       {Kind::stencil, "stencil", "#B0BEC5", little},
-                       {Kind::share, "little star", "#FFFFFF", little, true},
-                       {Kind::bowl, "dots", "#FFF9C4",
-                        Any({Circle(0.82f, 0.22f, 0.015f), Circle(0.88f, 0.52f, 0.012f), Circle(0.12f, 0.6f, 0.014f),
-                             Circle(0.3f, 0.7f, 0.01f)})}}});
-  }
-  return levels;
-}
+using namespace sfcontent;
 
 // ---- Pictures ------------------------------------------------------------------------------
 
@@ -320,6 +158,69 @@ void WritePng(const fs::path& path, int w, int h, int channels, const uint8_t* d
   if (!file) throw std::runtime_error(path.string() + ": cannot write file");
 }
 void SaveGrey(const fs::path& path, const std::vector<uint8_t>& grey, int w, int h) { WritePng(path, w, h, 1, grey.data()); }
+
+// A picture of at most 256 colours as an indexed PNG (a palette, with a transparency entry per
+// colour when any is see-through): a byte a pixel before deflating, so the level's previews and
+// symbols, flat colours with smooth edges, take a few kilobytes each. False when the picture has
+// more colours; nothing is written then.
+bool SaveIndexed(const fs::path& path, const sf::Texture& t) {
+  std::map<uint32_t, uint8_t> index;
+  std::vector<sf::Rgba8> palette;
+  std::vector<uint8_t> rows(static_cast<size_t>(t.height()) * (static_cast<size_t>(t.width()) + 1));
+  size_t at = 0;
+  for (int y = 0; y < t.height(); ++y) {
+    rows[at++] = 0;  // no filter: the indices are not a signal a predictor helps
+    for (int x = 0; x < t.width(); ++x) {
+      const sf::Rgba8 c = t.At(x, y);
+      const uint32_t key = static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
+      auto [it, fresh] = index.emplace(key, static_cast<uint8_t>(palette.size()));
+      if (fresh) {
+        if (palette.size() == 256) return false;
+        palette.push_back(c);
+      }
+      rows[at++] = it->second;
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9) != Z_OK)
+    throw std::runtime_error(path.string() + ": cannot deflate the picture");
+  packed.resize(packedSize);
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<char>((n >> s) & 0xFF));
+    std::string body(type, 4);
+    body.append(reinterpret_cast<const char*>(data.data()), data.size());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    png += body;
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<char>((crc >> s) & 0xFF));
+  };
+  auto be32 = [](std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>((x >> s) & 0xFF));
+  };
+  std::vector<uint8_t> header;
+  be32(header, static_cast<uint32_t>(t.width()));
+  be32(header, static_cast<uint32_t>(t.height()));
+  header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit indices, palette, deflate, no interlace
+  std::vector<uint8_t> plte, trns;
+  bool seeThrough = false;
+  for (const sf::Rgba8& c : palette) {
+    plte.insert(plte.end(), {c.r, c.g, c.b});
+    trns.push_back(c.a);
+    seeThrough = seeThrough || c.a != 255;
+  }
+  chunk("IHDR", header);
+  chunk("PLTE", plte);
+  if (seeThrough) chunk("tRNS", trns);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  fs::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(png.data(), static_cast<std::streamsize>(png.size()));
+  if (!file) throw std::runtime_error(path.string() + ": cannot write file");
+  return true;
+}
 void SaveRgb(const fs::path& path, const sf::Texture& t) {
   std::vector<uint8_t> rgb(t.pixel_count() * 3);
   for (size_t i = 0; i < t.pixel_count(); ++i)
@@ -391,6 +292,12 @@ void LookImages(const fs::path& out) {
     if (x % 32 < 2 || y % 32 < 2) tiles.Set(x, y, {150, 150, 150, 255});
   });
   Save(out / "tiles.png", tiles);
+}
+
+// The studio's materials and its light and shadows (apps/tools/studio_art.h).
+void StudioImages(const fs::path& textures) {
+  for (const StudioPicture& p : StudioPictures())
+    if (!p.indexed || !SaveIndexed(textures / p.file, p.picture)) Save(textures / p.file, p.picture);
 }
 
 // ---- Meshes: the spray can, the hand and the scraper's handle, as OBJ files -----------------
@@ -578,7 +485,8 @@ void CanMeshes(const fs::path& meshes) {
 }
 
 // The can's label, wrapped once round the band: a cream ground between two thin rules, with
-// a bright burst of paint twice round, one of them where the turned can faces the camera.
+// a burst of the paint's colour twice round (a window onto the can's body, which wears the
+// step's colour), one of them where the turned can faces the camera.
 void CanLabel(const fs::path& out) {
   const int w = 256, h = 64;
   // The share of the way round that faces the camera: the can is turned kCanYaw about its
@@ -593,11 +501,12 @@ void CanLabel(const fs::path& out) {
       float k = std::fmod(u - front + 2.25f, 0.5f) - 0.25f;  // twice round, 0 at the front
       const float bx = k * 8, by = (v - 0.5f) * 1.6f;
       const float r = std::hypot(bx, by), a = std::atan2(by, bx);
-      if (r < 0.3f + 0.1f * std::sin(a * 7)) c = {236, 64, 122, 255};
-      if (r < 0.15f + 0.04f * std::sin(a * 5 + 1)) c = {255, 214, 0, 255};
+      // The burst is a window in the label: the can's own colour, the step's, shows through.
+      if (r < 0.3f + 0.1f * std::sin(a * 7)) c = {236, 64, 122, 0};
+      if (r < 0.13f + 0.03f * std::sin(a * 5 + 1)) c = {255, 255, 255, 255};
       t.Set(x, y, c);
     }
-  SaveRgb(out / "textures/tools/can_label.png", t);
+  Save(out / "textures/tools/can_label.png", t);
 }
 
 // A right hand seen from its back, palm down, fingers along +y, about 1.1 units long: the
@@ -967,29 +876,68 @@ std::string FileName(const char* what) {
 Written LevelArt(const fs::path& out, const Level& level, const std::string& name) {
   Written w;
   const std::string tex = "textures/levels/" + name + "/", assets = "assets/levels/" + name + "/";
-  sf::Texture preview(kSide, kSide, kPaper);
+  // The previews are a guide shown faintly over the sheet and cut to the part still to paint:
+  // half the sheet's resolution is plenty, and a quarter of the bytes.
+  constexpr int kPreview = kSide / 2;
+  sf::Texture preview(kPreview, kPreview, kPaper);
+  // The sheet's paint as the steps leave it (symbols are pictures over it, not paint): a spray
+  // step is counted by its colour on its part, so its part must not show that colour already.
+  std::vector<sf::Rgba8> painted(static_cast<size_t>(kSide) * kSide, kPaper);
   Json tables = Json::array();
+  bool symbolsCleared = false;
+  for (size_t i = level.steps.size(); i-- > 0;) {
+    if (level.steps[i].removeAllSymbol) symbolsCleared = true;
+    if (level.steps[i].kind == Kind::bowl && symbolsCleared)
+      throw std::runtime_error(name + " step " + std::to_string(i + 1) + " (" + level.steps[i].what +
+                               "): a later step clears every symbol, the bowl's too; put the bowl after it");
+  }
   for (size_t i = 0; i < level.steps.size(); ++i) {
     const Step& s = level.steps[i];
     const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
+    const std::string where = name + " step " + std::to_string(i + 1) + " (" + s.what + ")";
     const sf::Rgba8 colour = Hex(s.colour);
     const std::vector<uint8_t> cover = Coverage(s.shape);
+    if (AreaOf(cover) <= 0) throw std::runtime_error(where + ": its shape covers nothing of the sheet");
     w.parts.push_back(AreaBox(cover));
+    const bool paints = s.kind != Kind::bowl && s.kind != Kind::stencil;
+    if (s.kind == Kind::grid || s.kind == Kind::share) {
+      int64_t part = 0, showing = 0;
+      for (size_t p = 0; p < cover.size(); ++p) {
+        if (cover[p] < 128) continue;
+        ++part;
+        const sf::Rgba8 c = painted[p];
+        showing += std::abs(c.r - colour.r) <= kCountTolerance && std::abs(c.g - colour.g) <= kCountTolerance &&
+                   std::abs(c.b - colour.b) <= kCountTolerance;
+      }
+      if (showing * 5 > part)
+        throw std::runtime_error(where + ": " + s.colour + " is too near the colour already under its part; the step would end at once");
+    }
     // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
-    sf::Texture symbol(kSide, kSide, sf::Rgba8{colour.r, colour.g, colour.b, 0});
+    // Half the sheet's resolution, as the previews: a picture laid over the sheet.
+    sf::Texture symbol(kPreview, kPreview, sf::Rgba8{colour.r, colour.g, colour.b, 0});
     auto mix = [](uint8_t a, uint8_t b, int k) { return static_cast<uint8_t>((a * (255 - k) + b * k + 127) / 255); };
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
-        const int k = cover[static_cast<size_t>(y * kSide + x)];
+        const size_t at = static_cast<size_t>(y * kSide + x);
+        const int k = cover[at];
         if (k == 0) continue;
+        if (paints && k >= 128) painted[at] = colour;
+      }
+    for (int y = 0; y < kPreview; ++y)
+      for (int x = 0; x < kPreview; ++x) {
+        auto c = [&](int dx, int dy) { return static_cast<int>(cover[static_cast<size_t>((2 * y + dy) * kSide + 2 * x + dx)]); };
+        // The preview's edges in 16 steps, few enough colours that it keeps to a palette.
+        const int k = (c(0, 0) + c(1, 0) + c(0, 1) + c(1, 1) + 2) / 4;
+        if (k > 0) symbol.Set(x, y, {colour.r, colour.g, colour.b, static_cast<uint8_t>(k)});
+        const int q = (k + 8) / 17 * 17;
+        if (q == 0) continue;
         const sf::Rgba8 p = preview.At(x, y);
-        preview.Set(x, y, {mix(p.r, colour.r, k), mix(p.g, colour.g, k), mix(p.b, colour.b, k), 255});
-        symbol.Set(x, y, {colour.r, colour.g, colour.b, static_cast<uint8_t>(k)});
+        preview.Set(x, y, {mix(p.r, colour.r, q), mix(p.g, colour.g, q), mix(p.b, colour.b, q), 255});
       }
     // The mask is the shape's coverage (grey, so a sheet's edge pixel takes part of the
     // paint); the preview shows the picture as it should stand once this step is done.
     SaveGrey(out / (tex + stem + "_mask.png"), cover, kSide, kSide);
-    SaveRgb(out / (tex + stem + "_preview.png"), preview);
+    if (!SaveIndexed(out / (tex + stem + "_preview.png"), preview)) SaveRgb(out / (tex + stem + "_preview.png"), preview);
     Json layer;
     layer["texture"] = tex + stem + "_mask.png";
     layer["virtualPicture"] = tex + stem + "_preview.png";
@@ -1013,6 +961,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
             }
             rows.push_back(row);
           }
+          if (wanted == 0) throw std::runtime_error(where + ": no cell of the level's grid holds enough of its part");
           layer["paintArea"] = {{"width", level.gridW}, {"height", level.gridH}, {"cells", rows}};
           // A cell may be missed only where there are enough of them that one is a corner.
           layer["offset"] = wanted >= 5 ? level.gridOffset : 0;
@@ -1040,7 +989,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
     if (s.kind == Kind::bowl || s.kind == Kind::stencil) {
       {
         type = s.kind == Kind::bowl ? "Bowl" : "Stencil";
-        Save(out / (tex + stem + "_symbol.png"), symbol);
+        if (!SaveIndexed(out / (tex + stem + "_symbol.png"), symbol)) Save(out / (tex + stem + "_symbol.png"), symbol);
         w.symbols[s.kind == Kind::bowl ? 0 : 1].push_back(tex + stem + "_symbol.png");
         if (s.kind == Kind::stencil && w.stencilCard.empty()) {
           w.stencilCard = tex + stem + "_card.png";
@@ -1145,6 +1094,10 @@ void DressSpray(Json& can) {
     if (track["path"] == "")  // a sway of the wrist across the sheet, about the nozzle
       track["keys"] = Json::array({{{"time", 0}, {"value", {0, 0, 9}}}, {{"time", 1}, {"value", {0, 0, -9}}}});
   }
+  // Its shadow on the sheet, down and to the right of the can, away from the window's light.
+  can["children"].push_back(Json{{"name", "Shadow"}, {"position", {0.36, -0.8, -offset.z - 0.012}},
+                                 {"components", {{{"type", "SpriteDisplay"}, {"fields", {{"sprite", "textures/studio/shadow.png"},
+                                                                                        {"size", {0.75, 1.35}}, {"color", {1, 1, 1, 0.4}}}}}}}});
   Json& nozzle = Child(can, "Nozzle");
   nozzle["position"] = {0, 0, 0};
   nozzle["rotation"] = Facing(d);
@@ -1228,6 +1181,19 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
         page["components"] = Json::array({c});
       }
     made["children"].push_back(page);
+  }
+  // The tool's soft shadow on the sheet, a little down and to the right of it.
+  {
+    const V3 off = frame.ToLocal(0.1f, -0.12f);
+    float along = 1.0f, wide = 1.0f;
+    if (n == "Hand") along = wide = 1.1f * std::clamp(span / 1.1f, 1.0f, 1.5f);
+    else if (n == "Scrapper") along = 0.5f, wide = std::max(span, 0.8f);
+    else along = 1.5f, wide = std::max(span + 0.2f, 1.6f);
+    const float centre = n == "NewsPaper" ? -along / 2 + kBrush + 0.05f : 0.05f;
+    made["children"].push_back(Json{{"name", "Shadow"}, {"position", Rounded({centre + off.x, off.y, -0.004f})},
+                                    {"components", {{{"type", "SpriteDisplay"}, {"fields", {{"sprite", "textures/studio/shadow.png"},
+                                                                                           {"size", {std::round(along * 110) / 100, std::round(wide * 105) / 100}},
+                                                                                           {"color", {1, 1, 1, 0.35}}}}}}}});
   }
   holder = made;
   const std::string base = "Tools/" + n + "/Carry/" + holderName;
@@ -1450,6 +1416,26 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
 
   Fields(At(scene, "Painting"), "PaperManager")["levelObjects"]["paperTable"] = art.recipe;
 
+  // The studio: the window's light across the table and on the wall, and the sheet's shadow
+  // on the table (pictures between the table's top and the sheet, so the paint stays its own
+  // colour).
+  auto picture = [](const char* objectName, V3 at, float w, float h, const char* sprite, float alpha) {
+    return Json{{"name", objectName}, {"position", Rounded(at)},
+                {"components", {{{"type", "SpriteDisplay"},
+                                 {"fields", {{"sprite", sprite}, {"size", {w, h}}, {"color", {1, 1, 1, alpha}}}}}}}};
+  };
+  // The wall's light only where the table leaves the wall in view (a picture costs its whole
+  // area every frame it is drawn, hidden or not).
+  Json studio = Json::array({picture("WallLight", {-5.4f, 3.2f, 5.9f}, 4.6f, 9, "textures/studio/window_light.png", 1),
+                             picture("WindowLight", {-1.3f, 1.3f, 0.035f}, 5.2f, 6.5f, "textures/studio/window_light.png", 1),
+                             picture("SheetShadow", {0.14f, -0.18f, 0.02f}, 4.5f, 4.5f, "textures/studio/shadow.png", 0.5f)});
+  Json& top = scene["objects"];
+  for (size_t i = 0; i < top.size(); ++i)
+    if (top[i]["name"] == "Canvas") {
+      top.insert(top.begin() + static_cast<std::ptrdiff_t>(i), studio.begin(), studio.end());
+      break;
+    }
+
   // The sheet: paper tone, a light tap on every step, the grid's paint cells, the symbols.
   Json& sheet = At(scene, "Sheet");
   Fields(sheet, "Paintable")["baseColor"] = "#F0ECE2";
@@ -1558,8 +1544,9 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     const std::string id = "Level" + std::to_string(i), path = "Canvas/LevelMenu/Panel/" + id;
     Json b = buttonModel;
     b["name"] = id;
-    b["position"] = {-360 + 240 * ((i - 1) % 4), 260 - 240 * ((i - 1) / 4), 0};
-    Fields(b, "UIRect")["size"] = {210, 170};  // a gap between neighbours
+    // Six to a row, a finger wide each with a gap between neighbours: 24 levels in four rows.
+    b["position"] = {-412.5 + 165 * ((i - 1) % 6), 330 - 165 * ((i - 1) / 6), 0};
+    Fields(b, "UIRect")["size"] = {150, 150};
     Json& ui = Fields(b, "LevelUI");
     ui["id"] = i;
     ui["lockObject"] = path + "/Lock";
@@ -1570,9 +1557,10 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
     uis.push_back(path);
   }
   // The tuning scene is for developers (sprayfair --tuning), not on the player's board.
-  close["position"] = {0, -260, 0};
-  Fields(panel, "UIRect")["size"] = {1000, 760};  // every button on the board
-  panel["position"] = {0, 90, 0};                 // clear of the start button
+  const int rows = (count + 5) / 6;
+  close["position"] = {0, 330 - 165 * rows, 0};
+  Fields(panel, "UIRect")["size"] = {1040, 165 * rows + 280};  // every button on the board
+  panel["position"] = {0, 95, 0};                              // under the top row, clear of the start button
   panel["children"].push_back(close);
   Fields(menu, "LevelDataController")["levelUIs"] = uis;
 
@@ -1696,6 +1684,23 @@ Json LevelScene(const Json& templ, const Level& level, int number, int count, co
   return scene;
 }
 
+// The road as a whole: every picture four to nine steps, and every tool met often enough
+// that the player learns it (six steps of each kind at least).
+void CheckRoad(const std::vector<Level>& levels) {
+  std::map<Kind, int> seen;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const size_t n = levels[i].steps.size();
+    if (n < 4 || n > 9)
+      throw std::runtime_error("Level" + std::to_string(i + 1) + " (" + levels[i].picture + "): " + std::to_string(n) +
+                               " steps; a picture has four to nine");
+    for (const Step& s : levels[i].steps) ++seen[s.kind == Kind::grid ? Kind::share : s.kind];
+  }
+  const Kind kinds[] = {Kind::share, Kind::hand, Kind::scrapper, Kind::newsPaper, Kind::bowl, Kind::stencil};
+  for (Kind k : kinds)
+    if (seen[k] < 6)
+      throw std::runtime_error(std::string("the road has ") + std::to_string(seen[k]) + " " + TypeName(k) + " steps; every tool needs six");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1710,9 +1715,11 @@ int main(int argc, char** argv) {
     if (!in) throw std::runtime_error(templ.string() + ": cannot read the level template");
     const Json level = Json::parse(in);
     const std::vector<Level> levels = Levels();
+    CheckRoad(levels);
     InterfaceImages(out / "textures/ui");
     sfcontent::InterfacePictures(out / "textures/ui");
     LookImages(out / "textures/looks");
+    StudioImages(out / "textures");
     CanMeshes(out / "meshes");
     HandMesh(out / "meshes");
     ScraperMesh(out / "meshes");

@@ -383,12 +383,13 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
     float q = b0 * wa + b1 * wb + b2 * wc;
     float uq = b0 * a.u * wa + b1 * b.u * wb + b2 * c.u * wc;
     float vq = b0 * a.v * wa + b1 * b.v * wb + b2 * c.v * wc;
-    if (!surface.lit && affine) {
-      // A picture facing the camera (the sheet, sprites): no perspective to correct, so the
-      // texel moves by the same step every pixel.
+    if (affine && (!surface.lit || dl == 0)) {
+      // A picture facing the camera (the sheet, sprites, a textured wall or table top): no
+      // perspective to correct, so the texel moves by the same step every pixel; a face lit
+      // evenly takes its light in the tint.
       const float r = 1 / q;
       PictureSteps(frame.At(xs, y), zrow + xs, from, to, z, dz, uq * r * tw, du * r * tw, vq * r * th, dv * r * th,
-                   *pic, surface.tint, writeDepth);
+                   *pic, surface.lit ? Light(surface.tint, light) : surface.tint, writeDepth);
       continue;
     }
     for (int x = xs; x < xe; ++x, p += 4, z += dz, light += dl, q += dq, uq += du, vq += dv) {

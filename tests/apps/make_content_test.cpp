@@ -41,7 +41,7 @@ TEST(MakeContent, TheCommittedLevelsAreWhatTheGeneratorMakes) {
 // The level pictures are sharp on a 3x phone: 1024 pixels a side, and their shapes' edges are
 // shaded by how much of each pixel the shape covers rather than cut to all or nothing.
 TEST(MakeContent, MasksAreLargeWithSmoothEdges) {
-  for (const char* mask : {"textures/levels/Level1/1_fruit_mask.png", "textures/levels/Level8/2_star_mask.png"}) {
+  for (const char* mask : {"textures/levels/Level1/1_fruit_mask.png", "textures/levels/Level15/2_star_mask.png"}) {
     SCOPED_TRACE(mask);
     std::string error;
     auto t = sf::LoadPng(std::string(SF_SOURCE_DIR) + "/content/" + mask, &error);

@@ -30,7 +30,8 @@ const std::string kToBidding =
     "frames 1\n"
     "call Canvas UIManager.SliderUp\n"
     "call Canvas UIManager.SliderUp\n"
-    "seconds 1.5\n"
+    "call Canvas UIManager.SliderUp\n"
+    "seconds 2\n"
     "call Canvas UIManager.SliderFull\n"
     "seconds 1.2\n";
 const std::string kBid = "Canvas/Bid/Panel Canvas/Bid/Panel/Offer Canvas/Bid/Panel/Remaining/Counter Canvas/Bid/Panel/Final";
@@ -90,21 +91,21 @@ TEST_F(Economy, AGroundLookBoughtWithSavedCoinsIsWornOnTheNextLevel) {
   {
     std::string diagnostic;
     auto store = sf::FileStore::Open(StoreFolder(), &diagnostic);
-    store->SetInt("Coin", 150);
+    store->SetInt("Coin", 200);
   }
   const std::string shelf = "Canvas/Shop/Ground/Level Canvas/Shop/Ground/Price Ground";
   Played r = Play("frames 2\n"
                   "dump " + shelf + "\n"
                   "click Canvas/Shop/Ground/Buy\n"
                   "dump " + shelf + " Canvas/Wallet/Total\n"
-                  "click Canvas/Shop/Ground/Buy\n"  // 50 left: Sand costs 250
+                  "click Canvas/Shop/Ground/Buy\n"  // 50 left: Sand costs 500
                   "call SceneControl SceneControl.NextLevel\n"
                   "frames 2\n"
                   "dump " + shelf + " Background\n");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 3u);
   EXPECT_EQ(TextOf(r.dumps[0], "Canvas/Shop/Ground/Level"), "Level 1");
-  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/Shop/Ground/Price"), "$100");
+  EXPECT_EQ(TextOf(r.dumps[0], "Canvas/Shop/Ground/Price"), "$150");
   EXPECT_EQ(Look(r.dumps[0], "Ground"), "assets/materials/Ground0Concrete.json");
 
   const Json& bought = r.dumps[1];
@@ -112,7 +113,7 @@ TEST_F(Economy, AGroundLookBoughtWithSavedCoinsIsWornOnTheNextLevel) {
   EXPECT_EQ(Stored(bought, "sellGround1Grass"), 1);
   EXPECT_EQ(TextOf(bought, "Canvas/Wallet/Total"), "$50");
   EXPECT_EQ(TextOf(bought, "Canvas/Shop/Ground/Level"), "Level 2");
-  EXPECT_EQ(TextOf(bought, "Canvas/Shop/Ground/Price"), "$250");
+  EXPECT_EQ(TextOf(bought, "Canvas/Shop/Ground/Price"), "$500");
   EXPECT_EQ(Look(bought, "Ground"), "assets/materials/Ground1Grass.json");
 
   const Json& next = r.dumps[2];

@@ -42,15 +42,16 @@ class WholeGame : public sfe2e::PlayFixture {};
 
 int SceneIndex(const Json& dump) { return dump.at("scene").at("index").get<int>(); }
 
-// Start, then the slider filled as the sheet will fill it: two steps, then full.
-const std::string kStartAndTwoSteps =
+// Start, then the slider filled as the sheet will fill it: three steps, then full.
+const std::string kStartAndThreeSteps =
     "click Canvas/Intro/Start\n"
     "frames 1\n"
     "call Canvas UIManager.SliderUp\n"
     "call Canvas UIManager.SliderUp\n"
-    "seconds 1.5\n";
-const std::string kPlayToComplete = kStartAndTwoSteps + "call Canvas UIManager.SliderFull\n";
-// The glide from 2 to 3 lands after about 1.1 s and brings up the bidding screen; selling the
+    "call Canvas UIManager.SliderUp\n"
+    "seconds 2\n";
+const std::string kPlayToComplete = kStartAndThreeSteps + "call Canvas UIManager.SliderFull\n";
+// The glide from 3 to 4 lands after about 1.1 s and brings up the bidding screen; selling the
 // first offer wins at once.
 const std::string kSellFirstOffer = "seconds 1.2\nclick Canvas/Bid/Panel/Remaining/Accept\n";
 
@@ -67,7 +68,7 @@ int Earned(const Json& dump) {
 
 TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   Played r = Play("frames 2\n"
-               "dump " + kHud + " Canvas/Intro/Start\n" + kStartAndTwoSteps +
+               "dump " + kHud + " Canvas/Intro/Start\n" + kStartAndThreeSteps +
                "dump Canvas/Intro/Start Canvas/Steps Canvas/Steps/Caption Canvas/WinPanel/Panel/Earned\n"
                "call Canvas UIManager.SliderFull\n"
                "seconds 2\n"  // the glide has landed; the bidding screen waits for the player
@@ -93,21 +94,21 @@ TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   EXPECT_EQ(TextOf(boot, "Canvas/LevelCaption"), "Level 1");
   EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Total"), "$0");
   EXPECT_EQ(TextOf(boot, "Canvas/Wallet/Pending"), "This level $0");
-  EXPECT_EQ(TextOf(boot, "Canvas/Steps/Caption"), "0/3");
+  EXPECT_EQ(TextOf(boot, "Canvas/Steps/Caption"), "0/4");
   EXPECT_TRUE(Shown(boot, "Canvas/Intro/Start"));
   EXPECT_TRUE(boot["log"].empty()) << boot["log"];
 
-  // Two steps: the start button is gone, the slider glides to 2 and nothing is earned yet.
+  // Three steps: the start button is gone, the slider glides to 3 and nothing is earned yet.
   const Json& steps = r.dumps[1];
   EXPECT_FALSE(Shown(steps, "Canvas/Intro/Start"));
-  EXPECT_EQ(TextOf(steps, "Canvas/Steps/Caption"), "2/3");
-  EXPECT_FLOAT_EQ(Object(steps, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 2.0f);
+  EXPECT_EQ(TextOf(steps, "Canvas/Steps/Caption"), "3/4");
+  EXPECT_FLOAT_EQ(Object(steps, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 3.0f);
   EXPECT_EQ(TextOf(steps, "Canvas/WinPanel/Panel/Earned"), "");
 
   // Full slider: the complete picture brings up the bidding screen; nothing is earned yet.
   const Json& complete = r.dumps[2];
-  EXPECT_EQ(TextOf(complete, "Canvas/Steps/Caption"), "3/3");
-  EXPECT_FLOAT_EQ(Object(complete, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 3.0f);
+  EXPECT_EQ(TextOf(complete, "Canvas/Steps/Caption"), "4/4");
+  EXPECT_FLOAT_EQ(Object(complete, "Canvas/Steps")["components"]["Slider"]["value"].get<float>(), 4.0f);
   EXPECT_TRUE(Shown(complete, "Canvas/Bid/Panel"));
   EXPECT_EQ(TextOf(complete, "Canvas/WinPanel/Panel/Earned"), "");
   EXPECT_EQ(TextOf(complete, "Canvas/Wallet/Pending"), "This level $0");
@@ -143,7 +144,7 @@ TEST_F(WholeGame, AFreshStorePlaysTheFirstLevelToAWinAndResumesAtTheNext) {
   EXPECT_EQ(SceneIndex(resumed), 2);
   EXPECT_EQ(TextOf(resumed, "Canvas/LevelCaption"), "Level 2");
   EXPECT_EQ(TextOf(resumed, "Canvas/Wallet/Total"), total);
-  EXPECT_EQ(TextOf(resumed, "Canvas/Steps/Caption"), "0/3");
+  EXPECT_EQ(TextOf(resumed, "Canvas/Steps/Caption"), "0/4");
 }
 
 TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResumes) {
@@ -170,7 +171,7 @@ TEST_F(WholeGame, TheNextLevelButtonLeadsOnAndTheStoredLevelIsWhereTheGameResume
   EXPECT_EQ(level2["scene"], Json::parse(R"({"index": 2, "name": "Level2"})"));
   EXPECT_EQ(TextOf(level2, "Canvas/LevelCaption"), "Level 2");
   EXPECT_EQ(TextOf(level2, "Canvas/Wallet/Total"), "$" + std::to_string(first));
-  EXPECT_EQ(TextOf(level2, "Canvas/Steps/Caption"), "0/3");
+  EXPECT_EQ(TextOf(level2, "Canvas/Steps/Caption"), "0/4");
 
   // Level 2 sells for its own amount on top of the saved coins.
   const int both = first + Earned(r.dumps[3]);

@@ -108,7 +108,7 @@ TEST_F(PaintingLevel, TheGridStepIsPlayedByTouchAlone) {
 
   // The fruit painted, the step ended by itself at the sheet's next test.
   EXPECT_EQ(StepOf(d[4]), 1);
-  EXPECT_EQ(Caption(d[4]), "1/3");
+  EXPECT_EQ(Caption(d[4]), "1/4");
   EXPECT_TRUE(Shown(d[4], "Tools/Scrapper"));
 }
 

@@ -85,7 +85,7 @@ TEST_F(Panels, ADoubleTapOnNextLevelLeavesTheNextIntroShowing) {
   // apart, as a quick finger makes them.
   Played r = Play("frames 2\n"
                   "click Canvas/Intro/Start\nframes 1\n"
-                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 2\n"
                   "call Canvas UIManager.SliderFull\nseconds 1.2\n"
                   "click Canvas/Bid/Panel/Remaining/Accept\nseconds 3.5\n"
                   "click Canvas/WinPanel/Panel/Next\nframes 6\n"
@@ -206,7 +206,7 @@ TEST_F(Panels, ASaleTakenWhileTheBiddingScreenPopsInClosesIt) {
   // "Sell" tapped in the screen's first tenth of a second: its pop-in must not bring it back
   // over the win panel.
   Played r = Play("frames 2\nclick Canvas/Intro/Start\nframes 1\n"
-                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                  "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 2\n"
                   "call Canvas UIManager.SliderFull\nframes 70\ndump Canvas/Bid Canvas/Bid/Panel\n"
                   "click Canvas/Bid/Panel/Remaining/Accept\nseconds 2\ndump Canvas/Bid/Panel Canvas/WinPanel/Panel\n");
   ASSERT_EQ(r.status, 0) << r.err;

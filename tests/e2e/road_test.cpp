@@ -30,13 +30,20 @@ class Road : public sfe2e::PlayFixture {};
 
 TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene) {
   const std::vector<LevelPlan> levels = sfroad::Plans(kContent, "dump Sheet\n");
-  ASSERT_GE(levels.size(), 8u);
+  ASSERT_GE(levels.size(), 24u);
 
-  // Every tool kind, both spray modes, over the levels.
+  // Every picture four to nine steps; every tool kind, both spray modes, over the levels, each
+  // tool six times at least.
   std::vector<std::string> seen;
-  for (const LevelPlan& l : levels) seen.insert(seen.end(), l.kinds.begin(), l.kinds.end());
+  for (const LevelPlan& l : levels) {
+    EXPECT_GE(l.kinds.size(), 4u) << l.name;
+    EXPECT_LE(l.kinds.size(), 9u) << l.name;
+    seen.insert(seen.end(), l.kinds.begin(), l.kinds.end());
+  }
   for (const char* kind : {"grid", "share", "Hand", "Scrapper", "NewsPaper", "Bowl", "stencil"})
     EXPECT_NE(std::find(seen.begin(), seen.end(), kind), seen.end()) << kind;
+  for (const char* kind : {"Hand", "Scrapper", "NewsPaper", "Bowl", "stencil"})
+    EXPECT_GE(std::count(seen.begin(), seen.end(), kind), 6) << kind;
 
   // The level menu of level 3, reached by play: its own level and those before it open.
   std::string menu = "click Canvas/LevelMenu/Open\nframes 1\ndump";
@@ -48,12 +55,14 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     const LevelPlan& l = levels[i];
     if (i == 2) script += menu;
     script += "dump\n" + l.script + sfroad::kWinAndGoOn +
-              "dump Canvas/WinPanel/Panel/Next Canvas/WinPanel/Panel/Earned Canvas/WinPanel/Panel/LevelCaption Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n" +
-              sfroad::kNext;
+              "dump Canvas/WinPanel/Panel/Next Canvas/WinPanel/Panel/Earned Canvas/WinPanel/Panel/LevelCaption Canvas/Steps" + std::string(l.bonus ? " Sheet/Bonus" : "") + "\n";
+    // With the third level's coins the player buys the first wall for sale.
+    if (i == 2) script += "click Canvas/Shop/Background/Buy\nframes 1\n";
+    script += sfroad::kNext;
   }
   // After the wrap: the tuning scene (the developers', not on the player's board) opens by
   // name, and its play button goes back through the boot scene to the stored level.
-  script += "dump\n"
+  script += "dump Background\n"
             "call SceneControl SceneControl.OpenLevel SprayFeedback\nframes 2\ndump\n"
             "click Canvas/Play\nframes 3\ndump\n";
   Played r = Play(script);
@@ -63,6 +72,7 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
   auto menuButton = [&](const Json& dump, size_t id, const char* part = "") {
     return dump.at("objects").at("Canvas/LevelMenu/Panel/Level" + std::to_string(id) + part);
   };
+  const int wallPrice = sfroad::ReadContent(kContent, "resources/Shop/Background/Background1Sky.json").at("fields").at("price");
   int coins = 0;
   long heavySoFar = 0, lightSoFar = 0;
   for (const LevelPlan& l : levels) {
@@ -99,6 +109,7 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
     EXPECT_GT(std::stoi(earned.substr(1)), 0);
     EXPECT_EQ(won.at("store").at("Coin").get<int>(), coins + std::stoi(earned.substr(1)));
     coins = won.at("store").at("Coin");
+    if (l.name == "Level3") coins -= wallPrice;  // the wall bought on the win panel
     // The last level's win says the road ends here; the others name their level.
     const std::string caption =
         won.at("objects").at("Canvas/WinPanel/Panel/LevelCaption").at("components").at("Text").at("text").get<std::string>();
@@ -124,9 +135,14 @@ TEST_F(Road, EveryLevelIsPlayedToItsWinByTouchAndTheRoadWrapsPastTheTuningScene)
       EXPECT_FALSE(bonus.at("components").at("MeshCollider").at("enabled").get<bool>());
     }
   }
-  // Past the last level the road starts again at level 1, not in the tuning scene after it.
+  // Past the last level the road starts again at level 1, not in the tuning scene after it,
+  // with the coins of the whole road and the wall bought on the way.
   ASSERT_EQ(r.dumps.size(), at + 3);
   EXPECT_EQ(r.dumps[at].at("scene").at("name"), "Level1");
+  EXPECT_EQ(r.dumps[at].at("store").at("Coin"), coins);
+  EXPECT_EQ(r.dumps[at].at("store").at("sellBackground1Sky"), 1);
+  EXPECT_EQ(r.dumps[at].at("objects").at("Background").at("components").at("MeshDisplay").at("materials").at(0),
+            "assets/materials/Background1Sky.json");
   EXPECT_EQ(r.dumps[at + 1].at("scene").at("name"), "SprayFeedback");
   const Json& back = r.dumps[at + 2];
   EXPECT_EQ(back.at("store").at("LevelId"), static_cast<int>(levels.size()));
@@ -155,17 +171,18 @@ TEST_F(Road, ARestartInTheMiddleResumesAtTheStoredLevelWithTheSavedCoins) {
 
 TEST_F(Road, TheStencilsSymbolShowsUntilTheSprayThatClearsTheSymbolsEnds) {
   // Level 6: petals, stem, leaves, the stencil over the flower's heart, then the heart's
-  // spray, which clears the symbols as it ends.
+  // spray, which clears the symbols as it ends, and the petals' shading.
   const LevelPlan flower = sfroad::Plan(kContent, "scenes/Level6.json", "dump Sheet Sheet/StencilSymbols/Symbol\n");
-  ASSERT_EQ(flower.kinds.size(), 5u);
+  ASSERT_EQ(flower.kinds.size(), 6u);
   ASSERT_EQ(flower.kinds[3], "stencil");
   Played r = Play("frames 2\ncall SceneControl SceneControl.OpenLevel Level6\nframes 2\n" + flower.script);
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.dumps.size(), 5u);
+  ASSERT_EQ(r.dumps.size(), 6u);
   auto shown = [&](size_t i) { return r.dumps[i].at("objects").at("Sheet/StencilSymbols/Symbol").at("activeInHierarchy").get<bool>(); };
   EXPECT_FALSE(shown(1));  // before the stencil
   EXPECT_TRUE(shown(3));   // the stencil pressed its symbol onto the sheet
   EXPECT_FALSE(shown(4));  // the heart's spray cleared it (its destroy animation hid it)
+  EXPECT_FALSE(shown(5));
 }
 
 }  // namespace

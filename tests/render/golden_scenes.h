@@ -114,7 +114,8 @@ inline std::vector<Moment> Moments() {
 "frames 1\n"
 "call Canvas UIManager.SliderUp\n"
 "call Canvas UIManager.SliderUp\n"
-"seconds 1.5\n"
+"call Canvas UIManager.SliderUp\n"
+"seconds 2\n"
 "call Canvas UIManager.SliderFull\n"
 "seconds 1.2\n"
 "ads load\n"
@@ -144,7 +145,7 @@ inline std::vector<Moment> Moments() {
   // showing how to drag the can.
   moments.push_back({"tall_finger_hint", "frames 2\nclick Canvas/Intro/Start\nseconds 1.3\n", 390, 844});
   // Each look the player can buy, worn on the house's win with every text over it: the
-  // first looks for sale, the second, then the last background and ground with the table full.
+  // first looks for sale, the second, the third with the table full, then the last ones.
   const std::string won = kOpened + house.script + sfroad::kWinAndGoOn;
   moments.push_back({"look_sky_grass_walnut", won, 0, 0,
                      {{"sellBackground1Sky", 1}, {"sellGround1Grass", 1}, {"sellTable1Walnut", 1}}});
@@ -154,20 +155,25 @@ inline std::vector<Moment> Moments() {
   moments.push_back({"look_stars_tiles", won, 0, 0,
                      {{"sellBackground1Sky", 1}, {"sellBackground2Sunset", 1}, {"sellBackground3Stars", 1}, {"sellGround1Grass", 1},
                       {"sellGround2Sand", 1}, {"sellGround3Tiles", 1}, {"sellTable1Walnut", 1}, {"sellTable2Marble", 1}}});
+  moments.push_back({"look_brick_parquet", won, 0, 0,
+                     {{"sellBackground1Sky", 1}, {"sellBackground2Sunset", 1}, {"sellBackground3Stars", 1}, {"sellBackground4Brick", 1},
+                      {"sellGround1Grass", 1}, {"sellGround2Sand", 1}, {"sellGround3Tiles", 1}, {"sellGround4Parquet", 1},
+                      {"sellTable1Walnut", 1}, {"sellTable2Marble", 1}}});
   // The shelves with their looks' pictures: background and ground at their first level, the
   // table given twice for adverts and so full.
   moments.push_back({"shelves", kOpened + "call Canvas/Shop/Table UpgradeTable.SuccessSell\n"
                                           "call Canvas/Shop/Table UpgradeTable.SuccessSell\nframes 1\n"});
   // Every level's finished picture on sale: the last step done, the bidding screen up with
   // its offer above the sheet and its buttons below it.
-  static const char* const kNames[] = {"finished_level1", "finished_level2", "finished_level3", "finished_level4",
-                                       "finished_level5", "finished_level6", "finished_level7", "finished_level8"};
-  for (size_t i = 0; i < levels.size() && i < 8; ++i) {
+  static std::vector<std::string> names;  // the moments hold their names by pointer
+  if (names.size() < levels.size())
+    for (size_t i = names.size(); i < levels.size(); ++i) names.push_back("finished_level" + std::to_string(i + 1));
+  for (size_t i = 0; i < levels.size(); ++i) {
     // The last step's strokes or flick, without the wait for its end that follows them.
     std::string script = levels[i].script;
     const size_t wait = script.rfind("seconds ");
     script = script.substr(0, wait) + "seconds 3\n";
-    moments.push_back({kNames[i], "frames 2\ncall SceneControl SceneControl.OpenLevel " + levels[i].name + "\nframes 2\n" + script});
+    moments.push_back({names[i].c_str(), "frames 2\ncall SceneControl SceneControl.OpenLevel " + levels[i].name + "\nframes 2\n" + script});
   }
   return moments;
 }
