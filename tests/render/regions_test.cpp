@@ -36,6 +36,7 @@ struct TwoWays {
   sf::Texture wholeFrame, regionFrame;
   std::vector<FrameLog> frames;
   std::string firstDifference;
+  std::vector<std::string> scenes;  // each scene drawn, in order
 
   void Open(const std::filesystem::path& folder) {
     std::vector<sf::ContentFault> faults;
@@ -51,6 +52,8 @@ struct TwoWays {
     whole->Render(engine, wholeFrame);
     const sf::FrameDamage& d = regions->Render(engine, regionFrame);
     frames.push_back({d.pixels, d.full});
+    if (const sf::Scene* scene = engine.activeScene(); scene && (scenes.empty() || scenes.back() != scene->name()))
+      scenes.push_back(scene->name());
     if (!firstDifference.empty() || wholeFrame == regionFrame) return;
     const int w = wholeFrame.width();
     for (int y = 0; y < wholeFrame.height() && firstDifference.empty(); ++y)
@@ -77,20 +80,37 @@ sf::RunnerOptions Options(sf::Store& store, TwoWays& two) {
 }
 
 // The whole road: every level played to its win by touch (sprays, swipes, the stencil, the
-// bidding screen, the coin fly-in, the level changes), drawn both ways at every frame.
-TEST(RegionFrames, EveryFrameOfTheRoadEqualsTheWholeFrame) {
+// bidding screen, the coin fly-in, the level changes), drawn both ways at every frame. The
+// road is played in stretches of a few levels, each from a saved game at its first level,
+// so the stretches run side by side and each stays short under the sanitizers.
+constexpr size_t kLevelsAStretch = 4;
+
+class RoadStretch : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(RoadStretch, EveryFrameEqualsTheWholeFrame) {
+  const std::vector<sfroad::LevelPlan> plans = sfroad::Plans(sfe2e::kContent);
+  const size_t first = GetParam() * kLevelsAStretch;
+  if (first >= plans.size()) GTEST_SKIP() << "the road has " << plans.size() << " levels";
   TwoWays two;
   ASSERT_NO_FATAL_FAILURE(two.Open(sfe2e::kContent));
   sf::MemoryStore store;
+  // The level numbers follow the plans (the first level is 1).
+  store.SetInt("LevelId", static_cast<int32_t>(first + 1));
   std::string script = "frames 2\n";
-  for (const sfroad::LevelPlan& l : sfroad::Plans(sfe2e::kContent))
-    script += l.script + sfroad::kWinAndGoOn + sfroad::kNext + "frames 30\n";
+  for (size_t i = first; i < std::min(plans.size(), first + kLevelsAStretch); ++i)
+    script += plans[i].script + sfroad::kWinAndGoOn + sfroad::kNext + "frames 30\n";
   sf::Runner runner(Options(store, two));
   std::istringstream in(script);
   std::ostringstream out, err;
   ASSERT_EQ(runner.Run(in, out, err), 0) << err.str();
-  ASSERT_GT(two.frames.size(), 1000u);
+  ASSERT_GT(two.frames.size(), 300u);
   EXPECT_EQ(two.firstDifference, "");
+  // The stretch began at its own first level (the boot scene is drawn before it).
+  auto level = std::find_if(two.scenes.begin(), two.scenes.end(), [&](const std::string& name) {
+    return std::any_of(plans.begin(), plans.end(), [&](const sfroad::LevelPlan& p) { return p.name == name; });
+  });
+  ASSERT_NE(level, two.scenes.end());
+  EXPECT_EQ(*level, plans[first].name);
 
   // Most frames of a play are far from whole: nothing moves, or the can and the paint
   // under it do.
@@ -98,6 +118,13 @@ TEST(RegionFrames, EveryFrameOfTheRoadEqualsTheWholeFrame) {
   for (const FrameLog& f : two.frames) partial += !f.full;
   EXPECT_GT(partial, two.frames.size() / 2);
 }
+
+// Stretches past the road's end skip; six cover the shipped 24 levels.
+INSTANTIATE_TEST_SUITE_P(RegionFrames, RoadStretch, ::testing::Range<size_t>(0, 6),
+                         [](const ::testing::TestParamInfo<size_t>& i) {
+                           return "levels_" + std::to_string(i.param * kLevelsAStretch + 1) + "_to_" +
+                                  std::to_string((i.param + 1) * kLevelsAStretch);
+                         });
 
 // Scene edits between frames: objects moved, hidden, recoloured, texts changed, pictures
 // swapped, the sheet painted and refilled, a scene loaded. Each frame equals the whole one.
