@@ -136,9 +136,11 @@ inline std::vector<Moment> Moments() {
 "seconds 3\n"});
   // The first level's picture on sale: the first offer named and counted, its buyer beside it.
   const std::string firstSold = "frames 2\nclick Canvas/Intro/Start\nframes 1\n"
-                                "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\nseconds 1.5\n"
+                                "call Canvas UIManager.SliderUp\ncall Canvas UIManager.SliderUp\n"
+                                "call Canvas UIManager.SliderUp\nseconds 2\n"
                                 "call Canvas UIManager.SliderFull\nseconds 2.5\n";
-  moments.push_back({"bid_offer", firstSold});
+  // Played by touch, so the picture on sale is the painted apple.
+  moments.push_back({"bid_offer", "frames 2\n" + levels.at(0).script + "seconds 2.5\n"});
   // The same on a landscape phone: the top row a column at the left, the sale around the sheet.
   moments.push_back({"landscape_bid", firstSold + "click Canvas/Bid/Panel/Remaining/Next\nframes 1\n", 844, 390});
   // The first level's first step on a tall phone: the top row at the top edge, and the finger

@@ -387,9 +387,10 @@ module.exports = [
           const opened = await ask(page, { what: 'state' });
           if (opened.scene.name !== level) throw new Error(`the level menu opened ${opened.scene.name}, not ${level}`);
           await tapButton(page, finger, 'Canvas/Intro/Start');
-          if (level === levels[0]) {
-            // The first level started and left alone: what a frame costs the page when
-            // nothing moves (after the start's own animations settle).
+          if (level === levels[1]) {
+            // The second level started and left alone: what a frame costs the page when
+            // nothing moves (after the start's own animations settle). Not the first, whose
+            // finger hint moves until the first stroke.
             await step(page, 120);
             for (const rate of [1, 4]) {
               await throttle(rate);
@@ -457,7 +458,7 @@ module.exports = [
           const f = figures([idle[rate].frames]);
           const n = idle[rate].frames.length;
           const putting = idle[rate].frames.filter((x) => x.pixels > 0).length;
-          lines.push(`    untouched ${levels[0]}, ${rate === 1 ? 'no throttle' : `${rate}x throttle`}: ${f.fps.toFixed(1)} fps, ` +
+          lines.push(`    untouched ${levels[1]}, ${rate === 1 ? 'no throttle' : `${rate}x throttle`}: ${f.fps.toFixed(1)} fps, ` +
                      `in the page ${f.callback.toFixed(2)} ms a frame (wasm ${f.wasm.toFixed(2)}, put ${f.put.toFixed(2)}), ` +
                      `main thread busy ${(idle[rate].busy / n).toFixed(2)} ms a frame, ${putting} of ${n} frames put pixels`);
         }
