@@ -13,6 +13,7 @@
 #include "platform/render/ad_overlay.h"
 #include "platform/render/det_math.h"
 #include "platform/render/font.h"
+#include "platform/render/renderer_parts.h"
 #include "platform/render/world.h"
 #include "platform/ui/display.h"
 #include "platform/ui/layout.h"
@@ -23,6 +24,7 @@ using render_detail::BandRows;
 using render_detail::CamVertex;
 using render_detail::DrawBands;
 using render_detail::DrawingOrder;
+using render_detail::Hasher;
 using render_detail::DrawKey;
 using render_detail::DrawMesh;
 using render_detail::AddDots;
@@ -37,105 +39,8 @@ using render_detail::View;
 
 namespace {
 
-Rgba8 Scale(Rgba8 c, float k) {
-  auto f = [k](uint8_t v) { return static_cast<uint8_t>(std::min(255.0f, static_cast<float>(v) * k + 0.5f)); };
-  return {f(c.r), f(c.g), f(c.b), c.a};
-}
-
-Rgba8 Multiply(Rgba8 a, Rgba8 b) {
-  auto m = [](uint8_t x, uint8_t y) { return static_cast<uint8_t>((x * y + 127) / 255); };
-  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
-}
-
-bool HasWidget(const GameObject& o) {
-  return o.GetComponent<Text>() || o.GetComponent<Button>() || o.GetComponent<Slider>() ||
-         o.GetComponent<Image>() || o.GetComponent<UIRect>();
-}
-
-// Reference-pixel rectangle (y up, origin at the screen's centre) and accumulated scale.
-struct RefBox {
-  float cx = 0, cy = 0, w = 0, h = 0, scale = 1;
-};
-
-Vec2 DefaultSize(const GameObject& o) {
-  if (o.GetComponent<Button>()) return {560, 150};
-  if (o.GetComponent<Slider>()) return {720, 44};
-  if (o.GetComponent<Image>()) return {140, 140};
-  return {0, 0};
-}
-
-struct LayoutWalk {
-  float pxPerRef = 1, frameW = 1, frameH = 1;
-  RefBox root;
-  std::vector<UiItem>* out = nullptr;
-
-  void Visit(GameObject& o, const RefBox* parent, bool inCanvas) {
-    if (!o.activeInHierarchy()) return;
-    const bool canvas = o.GetComponent<Canvas>() != nullptr;
-    const bool ui = inCanvas || canvas || HasWidget(o);
-    RefBox box;
-    if (ui) {
-      const RefBox& p = parent ? *parent : root;
-      if (canvas && !parent) {
-        box = root;
-      } else {
-        Vec2 anchor{0.5f, 0.5f};
-        Vec2 size = DefaultSize(o);
-        if (const UIRect* r = o.GetComponent<UIRect>()) {
-          anchor = r->anchor;
-          if (r->size.x > 0) size.x = r->size.x;
-          if (r->size.y > 0) size.y = r->size.y;
-        }
-        Vec3 local = o.localPosition(), s = o.localScale();
-        box.scale = p.scale * (std::fabs(s.x) + std::fabs(s.y)) / 2;
-        box.cx = p.cx - p.w / 2 + anchor.x * p.w + local.x * p.scale;
-        box.cy = p.cy - p.h / 2 + anchor.y * p.h + local.y * p.scale;
-        box.w = size.x * p.scale * std::fabs(s.x);
-        box.h = size.y * p.scale * std::fabs(s.y);
-      }
-      UiItem item;
-      item.object = &o;
-      item.scale = box.scale * pxPerRef;
-      item.rect = {frameW / 2 + (box.cx - box.w / 2) * pxPerRef, frameH / 2 - (box.cy + box.h / 2) * pxPerRef,
-                   frameW / 2 + (box.cx + box.w / 2) * pxPerRef, frameH / 2 - (box.cy - box.h / 2) * pxPerRef};
-      out->push_back(item);
-    }
-    for (GameObject* child : o.children()) Visit(*child, ui ? &box : nullptr, inCanvas || canvas);
-  }
-};
-
-const Rgba8 kButton{255, 138, 51, 255};
-const Rgba8 kButtonDisabled{178, 178, 184, 220};
-const Rgba8 kTrack{56, 60, 72, 200};
-const Rgba8 kFill{255, 138, 51, 255};
-const Rgba8 kHandle{255, 255, 255, 255};
 const Color kNoCameraBackground{0.19f, 0.3f, 0.47f, 1};
 
-// What a frame's things come to, so two frames can be told apart where they differ: every
-// value that reaches a pixel goes in (floats by their bits), in drawing order.
-struct Hasher {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  void Word(uint64_t w) {
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-  }
-  void Float(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    Word(bits);
-  }
-  void Colour(Rgba8 c) {
-    Word(static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
-         static_cast<uint64_t>(c.a) << 24);
-  }
-  void Picture(const Texture* t) {
-    Word(reinterpret_cast<uintptr_t>(t));
-    if (t) Word(static_cast<uint64_t>(t->width()) << 32 | static_cast<uint64_t>(t->height()));
-  }
-  void Vertex(const ScreenVertex& v) {
-    for (float f : {v.sx, v.sy, v.w, v.depth, v.u, v.v, v.light}) Float(f);
-  }
-};
 
 uint64_t HashOf(const Raster& t) {
   Hasher h;
@@ -184,38 +89,6 @@ ClipRect PixelsShowing(const Raster& t, const PixelRect& texels) {
 }
 
 }  // namespace
-
-// The frame's triangles, prepared, which of them reach each band, and the particles' dots;
-// kept between frames.
-struct Renderer::Triangles {
-  std::vector<Raster> list;
-  std::vector<uint32_t> order;
-  std::vector<DrawKey> keys;
-  std::vector<std::vector<uint32_t>> bands;
-  std::vector<RowCover> cover;
-  std::vector<ParticleDot> dots;
-  // Scratch of the gathering, kept so a frame allocates nothing.
-  std::vector<CamVertex> cam;
-  std::vector<Vec3> positions;
-  std::vector<std::pair<float, SpriteDisplay*>> sprites;
-  std::vector<UiItem> layout;
-};
-
-// One drawing operation of the interface, kept so the frame's interface can be compared
-// with the last one's and drawn only where the two differ.
-struct Renderer::UiOp {
-  enum class Kind : uint8_t { kRoundRect, kPicture, kText };
-  Kind kind = Kind::kRoundRect;
-  RectF rect;                         // the panel, or the picture's place
-  float radius = 0;                   // a panel's corners
-  Rgba8 colour;                       // a panel's colour, a picture's tint, a text's colour
-  const Texture* picture = nullptr;
-  float fill = 1;                     // the share of a picture shown
-  std::string text;
-  float x = 0, baseline = 0, pixelHeight = 0;  // where and how large a text is
-  ClipRect bounds;                    // every pixel it may touch
-  uint64_t hash = 0;
-};
 
 // What the last frame drew, by tiles of the frame, to find what this one changes.
 struct Renderer::Regions {
@@ -580,192 +453,4 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
   DrawingOrder(frame, triangles, triangles_->order, triangles_->keys);
   return true;
 }
-
-std::vector<UiItem> Renderer::Layout(const Engine& engine) const {
-  std::vector<UiItem> items;
-  LayoutInto(engine, items);
-  return items;
-}
-
-void Renderer::LayoutInto(const Engine& engine, std::vector<UiItem>& items) const {
-  items.clear();
-  const Scene* scene = engine.activeScene();
-  if (!scene) return;
-  const Engine::ScreenSize screen = engine.screen();
-  LayoutWalk walk;
-  walk.frameW = static_cast<float>(screen.width);
-  walk.frameH = static_cast<float>(screen.height);
-  float refW = 1080, refH = 1920;
-  bool found = false;
-  scene->ForEachComponent<Canvas>([&](const Canvas* c) {
-    if (found || !(c->referenceWidth > 0 && c->referenceHeight > 0)) return;
-    refW = c->referenceWidth, refH = c->referenceHeight;
-    found = true;
-  });
-  // The reference area fits the screen whole; the other direction gets the extra room.
-  walk.pxPerRef = std::min(walk.frameW / refW, walk.frameH / refH);
-  walk.root = {0, 0, walk.frameW / walk.pxPerRef, walk.frameH / walk.pxPerRef, 1};
-  walk.out = &items;
-  for (GameObject* root : scene->roots()) walk.Visit(*root, nullptr, false);
-}
-
-Button* Renderer::ButtonAt(const Engine& engine, Vec2 p) const {
-  // Under an advert no button of the game answers: its overlay takes every tap.
-  if (const Scene* scene = engine.activeScene(); scene && ShownAdOverlay(*scene)) return nullptr;
-  const std::vector<UiItem> items = Layout(engine);
-  const float x = p.x, y = static_cast<float>(engine.screen().height) - p.y;
-  // The topmost button or picture under the point takes the tap: a panel's backdrop keeps
-  // taps from the buttons beneath it.
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (!(x >= it->rect.x0 && x < it->rect.x1 && y >= it->rect.y0 && y < it->rect.y1)) continue;
-    Button* b = it->object->GetComponent<Button>();
-    const Image* image = it->object->GetComponent<Image>();
-    if (b && b->enabled()) return b->interactable && b->IsActiveAndEnabled() ? b : nullptr;
-    if (image && image->enabled() && image->catchesTaps) return nullptr;
-  }
-  return nullptr;
-}
-
-void Renderer::GatherInterface(Engine& engine, const FrameView& frame) {
-  const Input& input = engine.input();
-  bool held = false;
-  Vec2 finger;
-  if (input.touchCount() > 0) {
-    Touch t = input.GetTouch(0);
-    held = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
-    finger = {t.position.x, static_cast<float>(frame.height) - t.position.y};
-  }
-  LayoutInto(engine, triangles_->layout);
-  for (const UiItem& item : triangles_->layout) GatherItem(engine, frame, item, held, finger);
-}
-
-Renderer::UiOp& Renderer::AddOp() {
-  if (opCount_ == ops_.size()) ops_.emplace_back();
-  UiOp& op = ops_[opCount_++];
-  op.picture = nullptr;
-  op.text.clear();
-  return op;
-}
-
-// The pixels a panel or picture in `r` may touch (one pixel of smoothing around it).
-static ClipRect Around(RectF r, float grow) {
-  auto lo = [](float v) { return v > -1e9f ? static_cast<int>(std::floor(v)) : -1000000000; };
-  auto hi = [](float v) { return v < 1e9f ? static_cast<int>(std::ceil(v)) : 1000000000; };
-  if (!(r.x0 == r.x0) || !(r.x1 == r.x1) || !(r.y0 == r.y0) || !(r.y1 == r.y1)) return {};
-  return {lo(r.x0 - grow), lo(r.y0 - grow), hi(r.x1 + grow), hi(r.y1 + grow)};
-}
-
-void Renderer::AddPanel(RectF r, float radius, Rgba8 c) {
-  if (!(r.width() > 0) || !(r.height() > 0) || c.a == 0) return;
-  UiOp& op = AddOp();
-  op.kind = UiOp::Kind::kRoundRect;
-  op.rect = r, op.radius = radius, op.colour = c;
-  op.bounds = Around(r, 2);
-  Hasher h;
-  h.Word(0);
-  for (float f : {r.x0, r.y0, r.x1, r.y1, radius}) h.Float(f);
-  h.Colour(c);
-  op.hash = h.h;
-}
-
-void Renderer::AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fill) {
-  if (picture.empty() || !(r.width() > 0) || !(r.height() > 0) || !(fill > 0)) return;
-  UiOp& op = AddOp();
-  op.kind = UiOp::Kind::kPicture;
-  op.rect = r, op.colour = tint, op.picture = &picture, op.fill = fill;
-  op.bounds = Around(r, 2);
-  Hasher h;
-  h.Word(1);
-  for (float f : {r.x0, r.y0, r.x1, r.y1, fill}) h.Float(f);
-  h.Colour(tint);
-  h.Picture(&picture);
-  op.hash = h.h;
-}
-
-void Renderer::GatherText(const FrameView& frame, const std::string& text, RectF box, float pixelHeight, Rgba8 color) {
-  if (!font_ || text.empty() || !(pixelHeight >= 1)) return;
-  // Too wide for its box (or the frame): smaller, never cut off.
-  const float limit = box.width() > 0 ? box.width() : static_cast<float>(frame.width) * 0.96f;
-  float width = font_->Measure(text, pixelHeight);
-  if (width > limit && width > 0) {
-    pixelHeight = std::floor(pixelHeight * limit / width);
-    if (pixelHeight < 1) return;
-    width = font_->Measure(text, pixelHeight);
-  }
-  const float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
-  const float baseline = cy + (font_->Ascent(pixelHeight) - font_->Descent(pixelHeight)) / 2;
-  UiOp& op = AddOp();
-  op.kind = UiOp::Kind::kText;
-  op.text = text;
-  op.x = cx - width / 2, op.baseline = baseline, op.pixelHeight = pixelHeight, op.colour = color;
-  // Glyphs may reach past the advance and the font's ascent (accents, a dollar's stroke).
-  const float pad = pixelHeight * 0.5f + 2;
-  op.bounds = Around({op.x, baseline - font_->Ascent(pixelHeight), op.x + width, baseline + font_->Descent(pixelHeight)}, pad);
-  Hasher h;
-  h.Word(2);
-  for (float f : {op.x, baseline, pixelHeight}) h.Float(f);
-  h.Colour(color);
-  for (char ch : text) h.Word(static_cast<uint8_t>(ch));
-  h.Word(text.size());
-  op.hash = h.h;
-}
-
-void Renderer::GatherItem(Engine& engine, const FrameView& frame, const UiItem& item, bool held, Vec2 finger) {
-  const GameObject& o = *item.object;
-  const RectF r = item.rect;
-  const float radius = std::min(r.width(), r.height()) * 0.3f;
-  const Image* image = o.GetComponent<Image>();
-  const Button* button = o.GetComponent<Button>();
-  if (button && !button->enabled()) button = nullptr;
-  if (image && !image->enabled()) image = nullptr;
-
-  // A button's look: its image when it has one, else a rounded panel; pressed is darker,
-  // a button that does not answer is grey.
-  float shade = 1;
-  bool disabled = false;
-  if (button) {
-    disabled = !button->interactable;
-    bool pressed = held && !disabled && finger.x >= r.x0 && finger.x < r.x1 && finger.y >= r.y0 && finger.y < r.y1;
-    if (pressed) shade = 0.78f;
-  }
-  if (image) {
-    Rgba8 tint = ToRgba8(image->color);
-    if (disabled) tint = Multiply(tint, kButtonDisabled);
-    tint = Scale(tint, shade);
-    if (const Texture* pic = Picture(engine, image->sprite)) {
-      AddPicture(*pic, r, tint, std::min(image->fillAmount, 1.0f));
-    } else {
-      RectF part = r;
-      part.x1 = r.x0 + r.width() * Clamp01(image->fillAmount);
-      AddPanel(part, button ? radius : 0, tint);
-    }
-  } else if (button) {
-    AddPanel({r.x0, r.y0 + 6 * item.scale, r.x1, r.y1 + 6 * item.scale}, radius, {0, 0, 0, 60});
-    AddPanel(r, radius, disabled ? kButtonDisabled : Scale(kButton, shade));
-  }
-  if (const Slider* slider = o.GetComponent<Slider>(); slider && slider->enabled()) {
-    const float h = r.height() * 0.5f, cy = (r.y0 + r.y1) / 2;
-    AddPanel({r.x0, cy - h / 2, r.x1, cy + h / 2}, h / 2, kTrack);
-    const float at = r.x0 + r.width() * Clamp01(slider->NormalizedValue());
-    if (at > r.x0) AddPanel({r.x0, cy - h / 2, std::max(at, r.x0 + h), cy + h / 2}, h / 2, kFill);
-    const float outer = r.height() * 0.5f + 2 * item.scale, inner = r.height() * 0.5f;
-    AddPanel({at - outer, cy - outer, at + outer, cy + outer}, outer, {56, 60, 72, 255});
-    AddPanel({at - inner, cy - inner, at + inner, cy + inner}, inner, kHandle);
-  }
-  if (const Text* text = o.GetComponent<Text>(); text && text->enabled() && !text->text.empty()) {
-    if (TheFont(engine)) {
-      RectF box = r;
-      if (box.height() <= 0) {
-        const float cy = r.y0, h = text->fontSize * item.scale;
-        box = {r.x0, cy - h / 2, r.x1, cy + h / 2};
-      }
-      Rgba8 color = ToRgba8(text->color);
-      const GameObject* parent = o.parent();
-      const Button* owner = parent ? parent->GetComponent<Button>() : nullptr;
-      if (owner && !owner->interactable) color.a = static_cast<uint8_t>(color.a / 2);
-      GatherText(frame, text->text, box, text->fontSize * item.scale, color);
-    }
-  }
-}
-
 }  // namespace sf
