@@ -153,48 +153,25 @@ bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, Scr
   return true;
 }
 
-// Rows [yFrom, yTo) of a prepared triangle, pixels [cx0, cx1) of each; `depth` holds the
-// depths of those rows and `cover` what is known of them. Each pixel is worked out from the
-// run it belongs to, not from where the columns begin, so a region draws the bytes the whole
-// frame has there.
-void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Raster& t, int yFrom, int yTo, int cx0,
-                      int cx1) {
-  constexpr int64_t sub = static_cast<int64_t>(kSubpixel);
-  const ScreenVertex &a = t.a, &b = t.b, &c = t.c;
-  const Edge* edges = t.edges;
-  const Surface& surface = t.surface;
-  const float inv = t.inv, wa = t.wa, wb = t.wb, wc = t.wc;
-  const float dz = t.dz, dl = t.dl, dq = t.dq, du = t.du, dv = t.dv, tw = t.tw, th = t.th;
-  const Texture* pic = surface.picture;
-  const bool flat = t.flat, affine = t.affine;
-  const Rgba8 flatColor = t.flatColor;
-  const int x0 = t.x0, x1 = t.x1;
-  const int64_t half = sub / 2;
-  const int yBegin = std::max(yFrom, t.y0), yEnd = std::min(yTo, t.y1);
-  if (yBegin >= yEnd || std::max(cx0, x0) >= std::min(cx1, x1)) return;
-  // The row's span is where every edge function is at least its least value: for an edge
-  // rising along the row, from the first pixel at which it is (a division rounded up); for
-  // a falling one, up to the last (rounded down). The divisions are made for the first row
-  // only; each row after it moves the edge by the same amount (dx * sub), so the quotient
-  // moves by that amount's quotient and the remainder carries over: the same integers.
-  struct Bound {
-    int64_t l;        // the edge function at the row's pixel x0
-    int64_t step;     // its change per pixel along a row
-    int64_t bound;    // the first pixel (rising) or one past the last (falling), from x0
-    int64_t rem;      // what the division left, 0 <= rem < mod
-    int64_t mod;      // |step|
-    int64_t boundUp;  // the bound's change per row, before the carry
-    int64_t remUp;    // the remainder's change per row, 0 <= remUp < mod
-    int64_t carry;    // the bound's change when the remainder reaches mod
-  } bounds[3];
-  {
-    const int64_t py = static_cast<int64_t>(yBegin) * sub + half, px = static_cast<int64_t>(x0) * sub + half;
+// The spans of a triangle's rows, row after row. A row's span is where every edge function
+// is at least its least value: for an edge rising along the row, from the first pixel at
+// which it is (a division rounded up); for a falling one, up to the last (rounded down).
+// The divisions are made for the first row only; each row after it moves the edge by the
+// same amount (dx * sub), so the quotient moves by that amount's quotient and the
+// remainder carries over: the same integers.
+class RowSpans {
+ public:
+  static constexpr int64_t kSub = static_cast<int64_t>(kSubpixel);
+
+  RowSpans(const Raster& t, int yBegin) : edges_(t.edges), width_(t.x1 - t.x0) {
+    const int64_t half = kSub / 2;
+    const int64_t py = static_cast<int64_t>(yBegin) * kSub + half, px = static_cast<int64_t>(t.x0) * kSub + half;
     for (int i = 0; i < 3; ++i) {
-      Bound& e = bounds[i];
-      e.l = edges[i].At(px, py);
-      e.step = -edges[i].dy * sub;
-      const int64_t rowUp = edges[i].dx * sub;  // l's change from one row to the next
-      const int64_t need = edges[i].least - e.l;
+      Bound& e = bounds_[i];
+      e.l = edges_[i].At(px, py);
+      e.step = -edges_[i].dy * kSub;
+      const int64_t rowUp = edges_[i].dx * kSub;  // l's change from one row to the next
+      const int64_t need = edges_[i].least - e.l;
       if (e.step == 0) {
         e.bound = e.rem = e.mod = e.boundUp = e.remUp = e.carry = 0;
         continue;
@@ -218,34 +195,100 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
       }
     }
   }
-  for (int y = yBegin; y < yEnd; ++y) {
-    int64_t kFirst = 0, kEnd = x1 - x0;
-    int64_t l[3];
+
+  // This row's span, pixels [kFirst, kEnd) from the triangle's x0 (empty when kFirst >=
+  // kEnd), and its edge functions at x0; then on to the next row.
+  void Next(int64_t& kFirst, int64_t& kEnd, int64_t l[3]) {
+    kFirst = 0, kEnd = width_;
     for (int i = 0; i < 3; ++i) {
-      Bound& e = bounds[i];
+      Bound& e = bounds_[i];
       l[i] = e.l;
       if (e.step == 0) {
-        if (edges[i].least - e.l > 0) kEnd = 0;
+        if (edges_[i].least - e.l > 0) kEnd = 0;
       } else if (e.step > 0) {
         kFirst = std::max(kFirst, e.bound);
       } else {
         kEnd = std::min(kEnd, e.bound);
       }
-      // On to the next row.
-      e.l += edges[i].dx * sub;
+      e.l += edges_[i].dx * kSub;
       e.bound += e.boundUp;
       e.rem += e.remUp;
       if (e.rem >= e.mod && e.step != 0) e.rem -= e.mod, e.bound += e.carry;
     }
+  }
+
+  // Edge i's change per pixel along a row.
+  int64_t Step(int i) const { return bounds_[i].step; }
+
+ private:
+  struct Bound {
+    int64_t l;        // the edge function at the row's pixel x0
+    int64_t step;     // its change per pixel along a row
+    int64_t bound;    // the first pixel (rising) or one past the last (falling), from x0
+    int64_t rem;      // what the division left, 0 <= rem < mod
+    int64_t mod;      // |step|
+    int64_t boundUp;  // the bound's change per row, before the carry
+    int64_t remUp;    // the remainder's change per row, 0 <= remUp < mod
+    int64_t carry;    // the bound's change when the remainder reaches mod
+  } bounds_[3];
+  const Edge* edges_;
+  int64_t width_;
+};
+
+// Pixels [from, to) of an opaque one-colour run of n pixels starting at frame column xs
+// (`out` and `depths` at its first pixel), depths z + dz * k; `known` is what its row of the
+// band holds, widened by what this run draws.
+void DrawOpaqueSpan(uint32_t* out, float* depths, RowCover& known, int xs, int n, int from, int to, float z, float dz,
+                    Rgba8 colour, bool writeDepth) {
+  uint32_t packed;
+  std::memcpy(&packed, &colour, 4);
+  const int xe = xs + n;
+  // A run's depths, z + dz * k as FlatRun works them out, are monotonic in k (each rounding
+  // is), so its two ends bound them all, exactly.
+  const float zLast = z + dz * static_cast<float>(n - 1);
+  const float nearest = std::max(z, zLast), farthest = std::min(z, zLast);
+  // Behind what the row already holds: the part under it is hidden (each of its depth tests
+  // would fail). The rest keeps the whole run's depths.
+  if (known.from < xe && known.to > xs && known.depth > nearest) {
+    const int hiddenFrom = std::clamp(std::max(known.from, xs) - xs, from, to);
+    const int hiddenTo = std::clamp(std::min(known.to, xe) - xs, from, to);
+    FlatRun(out, depths, from, hiddenFrom, z, dz, packed, writeDepth);
+    FlatRun(out, depths, hiddenTo, to, z, dz, packed, writeDepth);
+  } else {
+    FlatRun(out, depths, from, to, z, dz, packed, writeDepth);
+  }
+  if (writeDepth && farthest == farthest && nearest == nearest) Widen(known, xs + from, xs + to, farthest);
+}
+
+// Rows [yFrom, yTo) of a prepared triangle, pixels [cx0, cx1) of each; `depth` holds the
+// depths of those rows and `cover` what is known of them. Each pixel is worked out from the
+// run it belongs to, not from where the columns begin, so a region draws the bytes the whole
+// frame has there.
+void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Raster& t, int yFrom, int yTo, int cx0,
+                      int cx1) {
+  const ScreenVertex &a = t.a, &b = t.b, &c = t.c;
+  const Surface& surface = t.surface;
+  const float inv = t.inv, wa = t.wa, wb = t.wb, wc = t.wc;
+  const float dz = t.dz, dl = t.dl, dq = t.dq, du = t.du, dv = t.dv, tw = t.tw, th = t.th;
+  const Texture* pic = surface.picture;
+  const bool flat = t.flat, affine = t.affine;
+  const Rgba8 flatColor = t.flatColor;
+  const int x0 = t.x0, x1 = t.x1;
+  const int yBegin = std::max(yFrom, t.y0), yEnd = std::min(yTo, t.y1);
+  if (yBegin >= yEnd || std::max(cx0, x0) >= std::min(cx1, x1)) return;
+  RowSpans spans(t, yBegin);
+  for (int y = yBegin; y < yEnd; ++y) {
+    int64_t kFirst, kEnd, l[3];
+    spans.Next(kFirst, kEnd, l);
     if (kFirst >= kEnd) continue;
     const int xs = x0 + static_cast<int>(kFirst), xe = x0 + static_cast<int>(kEnd);
     // The part of the run inside the columns drawn: pixels [from, to) of it.
     const int from = std::max(cx0, xs) - xs, to = std::min(cx1, xe) - xs;
     if (from >= to) continue;
     // The edge functions at the span's first pixel.
-    const float b0 = static_cast<float>(l[0] + bounds[0].step * kFirst) * inv,
-                b1 = static_cast<float>(l[1] + bounds[1].step * kFirst) * inv,
-                b2 = static_cast<float>(l[2] + bounds[2].step * kFirst) * inv;
+    const float b0 = static_cast<float>(l[0] + spans.Step(0) * kFirst) * inv,
+                b1 = static_cast<float>(l[1] + spans.Step(1) * kFirst) * inv,
+                b2 = static_cast<float>(l[2] + spans.Step(2) * kFirst) * inv;
     // Each path works out only what it draws with.
     float z = b0 * a.depth + b1 * b.depth + b2 * c.depth;
     float* zrow = depth + static_cast<size_t>(y - yFrom) * static_cast<size_t>(frame.width);
@@ -253,26 +296,8 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
     const bool writeDepth = surface.writeDepth;
     if (flat && flatColor.a == 255) {
       // Most of a frame: one colour, hiding what is behind.
-      uint32_t packed;
-      std::memcpy(&packed, &flatColor, 4);
-      uint32_t* out = reinterpret_cast<uint32_t*>(p);
-      RowCover& known = cover[y - yFrom];
-      const int n = xe - xs;
-      // A run's depths, z + dz * k as FlatRun works them out, are monotonic in k (each
-      // rounding is), so its two ends bound them all, exactly.
-      const float zLast = z + dz * static_cast<float>(n - 1);
-      const float nearest = std::max(z, zLast), farthest = std::min(z, zLast);
-      // Behind what the row already holds: the part under it is hidden (each of its depth
-      // tests would fail). The rest keeps the whole run's depths.
-      if (known.from < xe && known.to > xs && known.depth > nearest) {
-        const int hiddenFrom = std::clamp(std::max(known.from, xs) - xs, from, to);
-        const int hiddenTo = std::clamp(std::min(known.to, xe) - xs, from, to);
-        FlatRun(out, zrow + xs, from, hiddenFrom, z, dz, packed, writeDepth);
-        FlatRun(out, zrow + xs, hiddenTo, to, z, dz, packed, writeDepth);
-      } else {
-        FlatRun(out, zrow + xs, from, to, z, dz, packed, writeDepth);
-      }
-      if (writeDepth && farthest == farthest && nearest == nearest) Widen(known, xs + from, xs + to, farthest);
+      DrawOpaqueSpan(reinterpret_cast<uint32_t*>(p), zrow + xs, cover[y - yFrom], xs, xe - xs, from, to, z, dz, flatColor,
+                     writeDepth);
       continue;
     }
     if (flat) {
