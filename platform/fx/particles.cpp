@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
 
@@ -105,10 +106,10 @@ void ParticleSystem::Emit(int count, float stepSeconds) {
   count = std::min(count, room);
   for (int i = 0; i < count; ++i) {
     // Uniform over the cap of the cone: cos of the angle uniform between cos(cone) and 1.
-    float cosA = 1 - random_.Value() * (1 - std::cos(cone));
+    float cosA = 1 - random_.Value() * (1 - detmath::Cos(cone));
     float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
     float around = random_.Value() * 2 * 3.14159265358979f;
-    Vec3 local{sinA * std::cos(around), sinA * std::sin(around), cosA};
+    Vec3 local{sinA * detmath::Cos(around), sinA * detmath::Sin(around), cosA};
     Particle p;
     p.position = origin;
     float pace = v;
