@@ -27,6 +27,13 @@ inline constexpr std::array<double, 21> kInverseFactorial = [] {
   return a;
 }();
 
+// 1 / (2k + 1), for atan's series.
+inline constexpr std::array<double, 24> kInverseOdd = [] {
+  std::array<double, 24> a{};
+  for (int k = 0; k < 24; ++k) a[static_cast<size_t>(k)] = 1.0 / (2 * k + 1);
+  return a;
+}();
+
 // pi/2 in three parts, the first two of 33 significant bits, so n * part is exact for the
 // quarter-turn counts of moderate angles and the reduction loses nothing to cancellation.
 inline constexpr double kHalfPi1 = 1.57079632673412561417e+00;
@@ -60,8 +67,8 @@ inline double AtanUnit(double t) {
   if (t == 1.0) return kPi / 4;
   t = t / (1.0 + std::sqrt(1.0 + t * t));
   const double z = t * t;
-  double p = 1.0 / 47.0;
-  for (int k = 22; k >= 1; --k) p = 1.0 / static_cast<double>(2 * k + 1) - z * p;
+  double p = kInverseOdd[23];
+  for (int k = 22; k >= 1; --k) p = kInverseOdd[static_cast<size_t>(k)] - z * p;
   return 2.0 * (t - t * z * p);
 }
 
@@ -193,6 +200,11 @@ inline double Tanh(double x) {
 }
 
 // Float arguments: computed in double and rounded once, the same on every build.
+inline void SinCos(float x, float& s, float& c) {
+  double ds = 0, dc = 1;
+  SinCos(static_cast<double>(x), ds, dc);
+  s = static_cast<float>(ds), c = static_cast<float>(dc);
+}
 inline float Sin(float x) { return static_cast<float>(Sin(static_cast<double>(x))); }
 inline float Cos(float x) { return static_cast<float>(Cos(static_cast<double>(x))); }
 inline float Tan(float x) { return static_cast<float>(Tan(static_cast<double>(x))); }
