@@ -1,13 +1,13 @@
 #pragma once
-// Elementary functions from + - * / and sqrt only (each correctly rounded in IEEE arithmetic),
-// so every build gives the same bits: glibc and the browser's libm differ in the last place,
-// and a last bit in a rotation moves a droplet and then a pixel, which replays and frame
-// hashes find. Everything is computed in double; the float overloads round the double result
-// once. Results are within a few double ulps of the true value for moderate arguments (angles
-// up to some thousands of radians), which is all the game uses.
+// Elementary functions from + - * / and sqrt (each correctly rounded in IEEE arithmetic, as
+// are the round, fmod and ldexp beside them), so every build gives the same bits: glibc and
+// the browser's libm differ in the last place, and a last bit in a rotation moves a droplet
+// and then a pixel, which replays and frame hashes find. Everything is computed in double;
+// the float overloads round the double result once. Results are within a few double ulps of
+// the true value; sin and cos so up to a million radians, far past anything the game turns.
 #include <array>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <limits>
 
 namespace sf::detmath {
@@ -84,13 +84,15 @@ inline void SinCos(double radians, double& s, double& c) {
     s = radians, c = 1;
     return;
   }
+  // Past a million radians n * kHalfPi1 below is no longer exact: take whole turns off first
+  // (fmod is exact), which keeps the result a sine and cosine, if a less precise one.
+  if (std::fabs(radians) > 1e6) radians = std::fmod(radians, 2 * kPi);
   // The nearest quarter turn n, and the rest x in [-pi/4, pi/4].
-  const double q = radians / kHalfPi;
-  const int64_t n = static_cast<int64_t>(q >= 0 ? q + 0.5 : q - 0.5);
-  const double dn = static_cast<double>(n);
+  const double dn = std::round(radians / kHalfPi);
   const double x = ((radians - dn * internal::kHalfPi1) - dn * internal::kHalfPi2) - dn * internal::kHalfPi3;
   const double ps = internal::SinKernel(x), pc = internal::CosKernel(x);
-  switch (((n % 4) + 4) % 4) {
+  const int quarter = static_cast<int>(std::fmod(dn, 4.0));
+  switch ((quarter + 4) % 4) {
     case 0: s = ps, c = pc; break;
     case 1: s = pc, c = -ps; break;
     case 2: s = -ps, c = -pc; break;

@@ -131,6 +131,11 @@ TEST(DetMath, ExactWhereTheCLibraryIsExact) {
       EXPECT_EQ(std::signbit(got), std::signbit(want)) << "atan2(" << y << ", " << x << ") sign";
     }
   }
+  // Angles past any integer's range still give a sine and cosine of a turn.
+  for (double a : {1e19, -3e300, std::numeric_limits<double>::max()}) {
+    const double s = dm::Sin(a), c = dm::Cos(a);
+    EXPECT_NEAR(s * s + c * c, 1.0, 1e-15) << a;
+  }
   // NaN in, or out of the domain: NaN out.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (double v : {dm::Sin(inf), dm::Cos(-inf), dm::Sin(nan), dm::Atan(nan), dm::Atan2(nan, 1.0), dm::Atan2(1.0, nan),
