@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/det_math.h"
+
 namespace sf {
 
 namespace {
@@ -75,7 +77,7 @@ float LimitSample(float sum) {
   if (m <= kKnee) return sum;
   // Above the knee the excess is squeezed by tanh into the room left below full scale.
   float room = 1 - kKnee;
-  float out = kKnee + room * std::tanh((m - kKnee) / room);
+  float out = kKnee + room * detmath::Tanh((m - kKnee) / room);
   return sum < 0 ? -out : out;
 }
 

@@ -20,20 +20,20 @@ Vec3 Quat::EulerAngles() const {
   // next to the poles x = +-90, where matrix-based readings lose precision.
   float p = std::sqrt((w + x) * (w + x) + (y - z) * (y - z));  // cx + sx, >= 0 for x in [-90, 90]
   float m = std::sqrt((w - x) * (w - x) + (y + z) * (y + z));  // cx - sx
-  float hx = std::atan2(p - m, p + m);
+  float hx = detmath::Atan2(p - m, p + m);
   float sum, diff;  // hy + hz, hy - hz
   constexpr float kPole = 1e-6f;
   if (m < kPole) {
     // x = +90: only y - z is defined; put it all in y.
-    diff = std::atan2(y - z, w + x);
+    diff = detmath::Atan2(y - z, w + x);
     sum = diff;
   } else if (p < kPole) {
     // x = -90: only y + z is defined.
-    sum = std::atan2(y + z, w - x);
+    sum = detmath::Atan2(y + z, w - x);
     diff = sum;
   } else {
-    sum = std::atan2(y + z, w - x);
-    diff = std::atan2(y - z, w + x);
+    sum = detmath::Atan2(y + z, w - x);
+    diff = detmath::Atan2(y - z, w + x);
   }
   float ax = 2 * hx, ay = sum + diff, az = sum - diff;
   return {Wrap360(ax * kRadToDeg), Wrap360(ay * kRadToDeg), Wrap360(az * kRadToDeg)};
@@ -73,7 +73,7 @@ float Quat::Angle(Quat a, Quat b) {
   // everything below about 0.06 degrees in float.
   Quat r = a.Normalized().Inverse() * b.Normalized();
   float s = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z);
-  return 2.0f * std::atan2(s, std::fabs(r.w)) * kRadToDeg;
+  return 2.0f * detmath::Atan2(s, std::fabs(r.w)) * kRadToDeg;
 }
 
 }  // namespace sf

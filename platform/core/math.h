@@ -2,6 +2,8 @@
 // Small vector, quaternion and colour types shared by the engine and the game.
 #include <cmath>
 
+#include "platform/core/det_math.h"
+
 namespace sf {
 
 struct Vec2 {
@@ -51,8 +53,9 @@ struct Quat {
   static Quat Identity() { return {}; }
   static Quat AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.Normalized();
-    float h = degrees * kDegToRad * 0.5f, s = std::sin(h);
-    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    float s = 0, c = 1;
+    detmath::SinCos(degrees * kDegToRad * 0.5f, s, c);
+    return {n.x * s, n.y * s, n.z * s, c};
   }
   friend Quat operator*(Quat a, Quat b) {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,

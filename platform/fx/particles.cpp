@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/engine.h"
 #include "platform/reflect/reflect.h"
 
@@ -103,12 +104,15 @@ void ParticleSystem::Emit(int count, float stepSeconds) {
   const float alpha = Share(opacity), light = Share(lighten);
   int room = std::max(maxParticles, 0) - static_cast<int>(particles_.size());
   count = std::min(count, room);
+  const float cosCone = detmath::Cos(cone);
   for (int i = 0; i < count; ++i) {
     // Uniform over the cap of the cone: cos of the angle uniform between cos(cone) and 1.
-    float cosA = 1 - random_.Value() * (1 - std::cos(cone));
+    float cosA = 1 - random_.Value() * (1 - cosCone);
     float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
     float around = random_.Value() * 2 * 3.14159265358979f;
-    Vec3 local{sinA * std::cos(around), sinA * std::sin(around), cosA};
+    float sinAround = 0, cosAround = 1;
+    detmath::SinCos(around, sinAround, cosAround);
+    Vec3 local{sinA * cosAround, sinA * sinAround, cosA};
     Particle p;
     p.position = origin;
     float pace = v;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/reflect/reflect.h"
@@ -40,7 +41,7 @@ Ray Camera::ScreenPointToRay(Vec2 p) const {
     Vec3 origin = o.position() + right * (nx * halfW) + up * (ny * halfH) + forward * nearClipPlane;
     return {origin, forward};
   }
-  float halfH = std::tan(fieldOfView * 0.5f * kDegToRad);
+  float halfH = detmath::Tan(fieldOfView * 0.5f * kDegToRad);
   float halfW = halfH * aspect();
   Vec3 dir = (forward + right * (nx * halfW) + up * (ny * halfH)).Normalized();
   // Start on the near plane, as a camera's rays do.
@@ -58,7 +59,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     nx = x / (orthographicSize * aspect());
     ny = y / orthographicSize;
   } else {
-    float halfH = std::tan(fieldOfView * 0.5f * kDegToRad);
+    float halfH = detmath::Tan(fieldOfView * 0.5f * kDegToRad);
     float w = z != 0 ? z : 1e-6f;
     nx = x / (w * halfH * aspect());
     ny = y / (w * halfH);

@@ -11,7 +11,7 @@
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/ad_overlay.h"
-#include "platform/render/det_math.h"
+#include "platform/core/det_math.h"
 #include "platform/render/font.h"
 #include "platform/render/world.h"
 #include "platform/ui/display.h"

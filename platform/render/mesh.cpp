@@ -6,7 +6,7 @@
 #include <vector>
 #include <sstream>
 
-#include "platform/render/det_math.h"
+#include "platform/core/det_math.h"
 
 // The loader's implementation is compiled here from Debian's header, so the browser build
 // needs no library of its own.

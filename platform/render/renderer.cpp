@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "platform/ads/ads.h"
+#include "platform/core/det_math.h"
 #include "platform/fx/particles.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
 #include "platform/render/ad_overlay.h"
-#include "platform/render/det_math.h"
 #include "platform/render/font.h"
 #include "platform/render/renderer_parts.h"
 #include "platform/render/world.h"

@@ -9,7 +9,7 @@
 #include "platform/fx/particles.h"
 #include "platform/paint/painting.h"
 #include "platform/physics/camera.h"
-#include "platform/render/det_math.h"
+#include "platform/core/det_math.h"
 
 namespace sf::render_detail {
 namespace {

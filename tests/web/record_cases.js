@@ -120,14 +120,7 @@ module.exports = [
     name: '?replay plays the window\'s recordings on the page with every frame hash matching, bad ones are named, and the saved game is left alone',
     async run(ctx) {
       const dir = path.join(ctx.root, 'tests/e2e/recordings');
-      // The spray can's turn comes out a last bit apart in this build and the native one (the
-      // engine's rotations take std::sin, std::cos, std::atan2 and std::acos from the C
-      // library, platform/core/math.h and math.cpp, and the two libraries differ), so its
-      // nozzle and droplets land a last bit apart, which these hashes find as a pixel a step
-      // apart: the window's spraying plays are left out here until that is mended; headless
-      // they replay in Recordings.HandMadePlaysReplayToTheirFrames.
-      const kSprayed = new Set(['desktop-first-strokes.txt']);
-      const names = fs.readdirSync(dir).filter((n) => n.endsWith('.txt') && !kSprayed.has(n)).sort();
+      const names = fs.readdirSync(dir).filter((n) => n.endsWith('.txt')).sort();
       for (const name of names) {
         const r = await replayOnPage(ctx, 'sf-test-' + name, fs.readFileSync(path.join(dir, name), 'utf8'));
         if (r.replay.status !== 0) throw new Error(`${name}: ${r.replay.error.trim() || 'status ' + r.replay.status}`);
