@@ -1,4 +1,4 @@
-#include "painting/colour_tool.h"
+#include "painting/color_tool.h"
 
 #include "platform/reflect/reflect.h"
 
