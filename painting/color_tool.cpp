@@ -6,13 +6,13 @@ namespace sf {
 
 namespace {
 template <class T>
-void DescribeColourTool(TypeBuilder<T>& t) {
+void DescribeColorTool(TypeBuilder<T>& t) {
   t.Field("vyrPaintSphere", &T::vyrPaintSphere);
 }
 }  // namespace
 
-SF_COMPONENT_AS(Hand, Hand, "Hand", PaintTool) { DescribeColourTool(t); }
-SF_COMPONENT_AS(Scrapper, Scrapper, "Scrapper", PaintTool) { DescribeColourTool(t); }
-SF_COMPONENT_AS(NewsPaper, NewsPaper, "NewsPaper", PaintTool) { DescribeColourTool(t); }
+SF_COMPONENT_AS(Hand, Hand, "Hand", PaintTool) { DescribeColorTool(t); }
+SF_COMPONENT_AS(Scrapper, Scrapper, "Scrapper", PaintTool) { DescribeColorTool(t); }
+SF_COMPONENT_AS(NewsPaper, NewsPaper, "NewsPaper", PaintTool) { DescribeColorTool(t); }
 
 }  // namespace sf

@@ -532,7 +532,7 @@ void SaveJson(const fs::path& path, const Json& j);
 // ---- The shop's pictures ------------------------------------------------------------------
 
 // A material's colour as authored: "#RRGGBB" or [r, g, b, a] from 0 to 1.
-sf::Rgba8 ColourOf(const nlohmann::json& c, const std::string& where) {
+sf::Rgba8 ColorOf(const nlohmann::json& c, const std::string& where) {
   if (c.is_string()) return Hex(c.get<std::string>().c_str());
   if (c.is_array() && c.size() >= 3) {
     auto k = [&](size_t i) { return static_cast<uint8_t>(std::lround(std::clamp(c[i].get<float>(), 0.0f, 1.0f) * 255)); };
@@ -608,7 +608,7 @@ void ShopPicture(const fs::path& source, const fs::path& out, const std::string&
     texture = sf::LoadPng((fs::exists(out / tex) ? out / tex : source / tex).string(), &error);
     if (!texture) throw std::runtime_error(materialPath + ": " + error);
   }
-  Save(out / picture, LookPicture(kind, ColourOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
+  Save(out / picture, LookPicture(kind, ColorOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
   fields["image"] = picture;
   SaveJson(out / fs::relative(file, source), product);
 }

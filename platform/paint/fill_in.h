@@ -26,7 +26,7 @@ inline constexpr uint8_t kPartAllowance = 128;
 inline constexpr int FillWeight(uint8_t allowance) { return allowance >= kPartAllowance ? 255 : 2 * allowance; }
 
 // Shows `colour`: r, g and b each within `tolerance` steps, as counted colours match.
-inline bool ShowsColour(const uint8_t* pixel, Rgba8 colour, int tolerance) {
+inline bool ShowsColor(const uint8_t* pixel, Rgba8 colour, int tolerance) {
   const auto near = [tolerance](int a, int b) { return (a > b ? a - b : b - a) <= tolerance; };
   return near(pixel[0], colour.r) && near(pixel[1], colour.g) && near(pixel[2], colour.b);
 }

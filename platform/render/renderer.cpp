@@ -611,7 +611,7 @@ struct Hasher {
     std::memcpy(&bits, &f, 4);
     Word(bits);
   }
-  void Colour(Rgba8 c) {
+  void Color(Rgba8 c) {
     Word(static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
          static_cast<uint64_t>(c.a) << 24);
   }
@@ -628,7 +628,7 @@ uint64_t HashOf(const Raster& t) {
   Hasher h;
   h.Vertex(t.a), h.Vertex(t.b), h.Vertex(t.c);
   h.Picture(t.surface.picture);
-  h.Colour(t.surface.tint);
+  h.Color(t.surface.tint);
   h.Word(static_cast<uint64_t>(t.surface.lit) | static_cast<uint64_t>(t.surface.writeDepth) << 1);
   return h.h;
 }
@@ -636,7 +636,7 @@ uint64_t HashOf(const Raster& t) {
 uint64_t HashOf(const ParticleDot& d) {
   Hasher h;
   for (float f : {d.sx, d.sy, d.radius, d.depth}) h.Float(f);
-  h.Colour(d.colour);
+  h.Color(d.colour);
   return h.h;
 }
 
@@ -852,7 +852,7 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
   g.rows = (frame.height + Regions::kTile - 1) / Regions::kTile;
   const size_t tiles = static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows);
   Hasher seed;
-  seed.Colour(background);
+  seed.Color(background);
   seed.Word(world);
   // Every thing's place and hash, in drawing order, and the whole frame's hash of them: a
   // frame whose whole hash is the last one's has every tile as it was (an idle screen costs
@@ -1134,7 +1134,7 @@ void Renderer::AddPanel(RectF r, float radius, Rgba8 c) {
   Hasher h;
   h.Word(0);
   for (float f : {r.x0, r.y0, r.x1, r.y1, radius}) h.Float(f);
-  h.Colour(c);
+  h.Color(c);
   op.hash = h.h;
 }
 
@@ -1147,7 +1147,7 @@ void Renderer::AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fil
   Hasher h;
   h.Word(1);
   for (float f : {r.x0, r.y0, r.x1, r.y1, fill}) h.Float(f);
-  h.Colour(tint);
+  h.Color(tint);
   h.Picture(&picture);
   op.hash = h.h;
 }
@@ -1174,7 +1174,7 @@ void Renderer::GatherText(const FrameView& frame, const std::string& text, RectF
   Hasher h;
   h.Word(2);
   for (float f : {op.x, baseline, pixelHeight}) h.Float(f);
-  h.Colour(color);
+  h.Color(color);
   for (char ch : text) h.Word(static_cast<uint8_t>(ch));
   h.Word(text.size());
   op.hash = h.h;
