@@ -42,9 +42,9 @@ std::vector<uint8_t> MaskAllowance(const Texture& mask, int width, int height, M
   return out;
 }
 
-FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowance, Rgba8 colour, int tolerance,
+FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowance, Rgba8 color, int tolerance,
                float duration)
-    : target_{colour.r, colour.g, colour.b, 255}, duration_(duration) {
+    : target_{color.r, color.g, color.b, 255}, duration_(duration) {
   const Texture& tex = surface.texture();
   if (tex.empty() || allowance.size() != tex.pixel_count()) return;
   width_ = tex.width();
@@ -54,7 +54,7 @@ FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowanc
   for (size_t i = 0; i < allowance.size(); ++i) {
     if (allowance[i] == 0) continue;
     const uint8_t* p = px + i * 4;
-    if (ShowsColor(p, colour, tolerance)) continue;
+    if (ShowsColor(p, color, tolerance)) continue;
     Texel t;
     t.index = static_cast<uint32_t>(i);
     t.from = 0;

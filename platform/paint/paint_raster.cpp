@@ -357,8 +357,8 @@ void PaintSurface::SetTexture(Texture texture) {
   for (Counted& c : counted_) c.matches = CountAll(c);
 }
 
-void PaintSurface::Fill(Rgba8 colour) {
-  texture_.Fill(colour);
+void PaintSurface::Fill(Rgba8 color) {
+  texture_.Fill(color);
   changes_.MarkAll();
   for (Counted& c : counted_) c.matches = CountAll(c);
 }

@@ -79,7 +79,7 @@ class PaintSurface {
   const ChangeLog& changes() const { return changes_; }
   // Replaces the pixels and recounts every counted colour. A mask of another size is dropped.
   void SetTexture(Texture texture);
-  void Fill(Rgba8 colour);
+  void Fill(Rgba8 color);
 
   // Paint lands only where the mask allows. The mask is sampled once, here, at the
   // centre of every sheet pixel (nearest texel), so it may have any size; later changes to

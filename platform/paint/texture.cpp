@@ -100,18 +100,18 @@ Rgba8 Texture::At(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-void Texture::Set(int x, int y, Rgba8 colour) {
+void Texture::Set(int x, int y, Rgba8 color) {
   if (!InBounds(x, y)) return;
   uint8_t* p = data() + Offset(x, y);
-  p[0] = colour.r;
-  p[1] = colour.g;
-  p[2] = colour.b;
-  p[3] = colour.a;
+  p[0] = color.r;
+  p[1] = color.g;
+  p[2] = color.b;
+  p[3] = color.a;
 }
 
-void Texture::Fill(Rgba8 colour) {
+void Texture::Fill(Rgba8 color) {
   uint8_t* p = data();
-  const uint8_t quad[4] = {colour.r, colour.g, colour.b, colour.a};
+  const uint8_t quad[4] = {color.r, color.g, color.b, color.a};
   for (size_t i = 0, n = pixel_count(); i < n; ++i) std::memcpy(p + i * 4, quad, 4);
 }
 

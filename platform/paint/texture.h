@@ -49,8 +49,8 @@ class Texture {
   bool InBounds(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Outside the image At answers transparent black and Set does nothing.
   Rgba8 At(int x, int y) const;
-  void Set(int x, int y, Rgba8 colour);
-  void Fill(Rgba8 colour);
+  void Set(int x, int y, Rgba8 color);
+  void Fill(Rgba8 color);
 
   // Same size and same pixels.
   friend bool operator==(const Texture& x, const Texture& y);

@@ -462,7 +462,7 @@ const Color kNoCameraBackground{0.19f, 0.3f, 0.47f, 1};
 struct ParticleDot {
   float sx, sy, radius, depth;
   int cx, cy;
-  Rgba8 colour;
+  Rgba8 color;
   bool shown;
 };
 
@@ -636,7 +636,7 @@ uint64_t HashOf(const Raster& t) {
 uint64_t HashOf(const ParticleDot& d) {
   Hasher h;
   for (float f : {d.sx, d.sy, d.radius, d.depth}) h.Float(f);
-  h.Color(d.colour);
+  h.Color(d.color);
   return h.h;
 }
 
@@ -695,7 +695,7 @@ struct Renderer::UiOp {
   Kind kind = Kind::kRoundRect;
   RectF rect;                         // the panel, or the picture's place
   float radius = 0;                   // a panel's corners
-  Rgba8 colour;                       // a panel's colour, a picture's tint, a text's colour
+  Rgba8 color;                        // a panel's colour, a picture's tint, a text's colour
   const Texture* picture = nullptr;
   float fill = 1;                     // the share of a picture shown
   std::string text;
@@ -968,17 +968,17 @@ void Renderer::Draw(Engine& engine, FrameView& frame, Rgba8 background, bool wor
   }
   for (const ClipRect& r : damage_.rects)
     for (const ParticleDot& d : w.dots)
-      if (d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.colour, r);
+      if (d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.color, r);
   Font* font = opCount_ > 0 ? TheFont(engine) : nullptr;
   for (const ClipRect& r : damage_.rects)
     for (size_t i = 0; i < opCount_; ++i) {
       const UiOp& op = ops_[i];
       if (op.bounds.Intersect(r).empty()) continue;
       switch (op.kind) {
-        case UiOp::Kind::kRoundRect: FillRoundRect(frame, op.rect, op.radius, op.colour, r); break;
-        case UiOp::Kind::kPicture: DrawPicture(frame, *op.picture, op.rect, op.colour, op.fill, r); break;
+        case UiOp::Kind::kRoundRect: FillRoundRect(frame, op.rect, op.radius, op.color, r); break;
+        case UiOp::Kind::kPicture: DrawPicture(frame, *op.picture, op.rect, op.color, op.fill, r); break;
         case UiOp::Kind::kText:
-          if (font) font->Draw(frame, op.text, op.x, op.baseline, op.pixelHeight, op.colour, r);
+          if (font) font->Draw(frame, op.text, op.x, op.baseline, op.pixelHeight, op.color, r);
           break;
       }
     }
@@ -1129,7 +1129,7 @@ void Renderer::AddPanel(RectF r, float radius, Rgba8 c) {
   if (!(r.width() > 0) || !(r.height() > 0) || c.a == 0) return;
   UiOp& op = AddOp();
   op.kind = UiOp::Kind::kRoundRect;
-  op.rect = r, op.radius = radius, op.colour = c;
+  op.rect = r, op.radius = radius, op.color = c;
   op.bounds = Around(r, 2);
   Hasher h;
   h.Word(0);
@@ -1142,7 +1142,7 @@ void Renderer::AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fil
   if (picture.empty() || !(r.width() > 0) || !(r.height() > 0) || !(fill > 0)) return;
   UiOp& op = AddOp();
   op.kind = UiOp::Kind::kPicture;
-  op.rect = r, op.colour = tint, op.picture = &picture, op.fill = fill;
+  op.rect = r, op.color = tint, op.picture = &picture, op.fill = fill;
   op.bounds = Around(r, 2);
   Hasher h;
   h.Word(1);
@@ -1167,7 +1167,7 @@ void Renderer::GatherText(const FrameView& frame, const std::string& text, RectF
   UiOp& op = AddOp();
   op.kind = UiOp::Kind::kText;
   op.text = text;
-  op.x = cx - width / 2, op.baseline = baseline, op.pixelHeight = pixelHeight, op.colour = color;
+  op.x = cx - width / 2, op.baseline = baseline, op.pixelHeight = pixelHeight, op.color = color;
   // Glyphs may reach past the advance and the font's ascent (accents, a dollar's stroke).
   const float pad = pixelHeight * 0.5f + 2;
   op.bounds = Around({op.x, baseline - font_->Ascent(pixelHeight), op.x + width, baseline + font_->Descent(pixelHeight)}, pad);

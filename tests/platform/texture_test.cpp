@@ -93,7 +93,7 @@ TEST(TextureTest, PngRoundTripKeepsEveryByte) {
 
 // A PNG file written by hand: unfiltered rows in one stored deflate block, `extra` chunks
 // (type, data) between the header and the pixels.
-std::string HandPng(int w, int h, uint8_t colourType, uint8_t depth, const std::vector<uint8_t>& rowBytes,
+std::string HandPng(int w, int h, uint8_t colorType, uint8_t depth, const std::vector<uint8_t>& rowBytes,
                     const std::vector<std::pair<std::string, std::string>>& extra = {}) {
   auto be32 = [](uint32_t v) {
     return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
@@ -120,7 +120,7 @@ std::string HandPng(int w, int h, uint8_t colourType, uint8_t depth, const std::
   z += raw + be32((b << 16) | a);
   std::string png = "\x89PNG\r\n\x1a\n";
   png += chunk("IHDR", be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h)) +
-                           std::string{static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0});
+                           std::string{static_cast<char>(depth), static_cast<char>(colorType), 0, 0, 0});
   for (const auto& [type, data] : extra) png += chunk(type, data);
   return png + chunk("IDAT", z) + chunk("IEND", "");
 }
