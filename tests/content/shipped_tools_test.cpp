@@ -144,7 +144,7 @@ float Shows(const Paintable& sheet, Rgba8 color, float x0, float y0, float x1, f
   return n ? static_cast<float>(in) / static_cast<float>(n) : 0;
 }
 
-TEST_F(ShippedLevel, TheHandLaysItsColourUnderItAsItIsCarried) {
+TEST_F(ShippedLevel, TheHandLaysItsColorUnderItAsItIsCarried) {
   // The house's grass (the bottom strip, y below -1.44) is its last step, by hand.
   Scene& s = Open("Level3");
   // The steps before the hand's are not the point here: skipped as an authored list would.

@@ -89,7 +89,7 @@ std::vector<KindRow> Kinds() {
   };
 }
 
-TEST(Recipe, EachKindAnswersItsToolColourAndBrush) {
+TEST(Recipe, EachKindAnswersItsToolColorAndBrush) {
   const Color red{1, 0, 0, 1};
   auto soft = std::make_shared<PaintSoftValue>();
   for (const KindRow& k : Kinds()) {

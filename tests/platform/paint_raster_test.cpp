@@ -170,7 +170,7 @@ TEST(PaintRasterTest, MaskIsSampledAtPixelCentresFromTheChosenChannel) {
   EXPECT_FALSE(s.has_mask());  // a sheet of another size drops the mask
 }
 
-TEST(PaintRasterTest, RepeatedPassesReachTheFullColourExactly) {
+TEST(PaintRasterTest, RepeatedPassesReachTheFullColorExactly) {
   const Rgba8 start{10, 200, 254, 0};
   const PaintBrush brush = Brush({0.5f, 0.1f, 1.0f, 1.0f}, 7, 0.0f, 0.05f);
   const Rgba8 target{128, 26, 255, 255};
@@ -211,7 +211,7 @@ TEST(PaintRasterTest, TheWeakestPaintStillMovesOneStep) {
 }
 
 // Colour bytes are the nearest integer to 255 v, halves rounded up, on every machine.
-TEST(PaintRasterTest, ColourBytesRoundToNearest) {
+TEST(PaintRasterTest, ColorBytesRoundToNearest) {
   for (int step = 0; step <= 255; ++step) {
     const auto k = static_cast<float>(step);
     for (float v : {(k - 0.5f) / 255.0f, k / 255.0f, (k + 0.5f) / 255.0f,
@@ -413,7 +413,7 @@ TEST(PaintRasterTest, CountsFollowEveryDabWithoutARecount) {
   }
 }
 
-TEST(PaintRasterTest, CountedColourMatchesWithinTheToleranceOnRgbOnly) {
+TEST(PaintRasterTest, CountedColorMatchesWithinTheToleranceOnRgbOnly) {
   const struct {
     Rgba8 pixel;
     bool shows;
@@ -438,7 +438,7 @@ TEST(PaintRasterTest, CountedColourMatchesWithinTheToleranceOnRgbOnly) {
   }
 }
 
-TEST(PaintRasterTest, CountedColourIdsAreBoundedAndNeverReused) {
+TEST(PaintRasterTest, CountedColorIdsAreBoundedAndNeverReused) {
   PaintSurface s(Texture(2, 2, kWhite));
   std::vector<int> ids;
   for (int i = 0; i < kMaxCountedColors; ++i) ids.push_back(s.AddCountedColor({1, 1, 1, 1}));
@@ -487,7 +487,7 @@ TEST(PaintRasterTest, ASoftDabRampsOverSeveralPixelsWithNoStep) {
   }
 }
 
-TEST(PaintRasterTest, EveryPassAddsPaintUntilTheColour) {
+TEST(PaintRasterTest, EveryPassAddsPaintUntilTheColor) {
   PaintSurface s(Texture(160, 48, {0, 0, 0, 255}));
   int previous = 0;
   for (int pass = 1; pass <= 4; ++pass) {

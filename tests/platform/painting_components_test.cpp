@@ -338,7 +338,7 @@ namespace {
 
 // A can held still keeps spraying: a weak brush builds up to the full colour at its centre,
 // and stops changing anything once there.
-TEST_F(PaintingTest, SphereHeldStillBuildsUpToFullColour) {
+TEST_F(PaintingTest, SphereHeldStillBuildsUpToFullColor) {
   Paintable* sheet = Sheet();
   PaintSphere* b = Sphere({0, 0, 0});
   b->SetOpacity(0.2f);
