@@ -18,8 +18,7 @@ namespace sf {
 template <class T>
 class ProductData {
  public:
-  ProductData(Store& store, std::string name, TextureRef image, int32_t _price, T product)
-      : store_(&store) {
+  ProductData(Store& store, std::string name, TextureRef image, int32_t _price, T product) : store_(&store) {
     Price = _price;
     Image = std::move(image);
     productName = std::move(name);

@@ -192,8 +192,8 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   const std::optional<float> share = PaintedShare();
   if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
   const std::shared_ptr<Texture> last = LetGoOfTheCut(&preview);
-  remaining_ = std::make_shared<Texture>(
-      openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColor_, Tolerance()));
+  remaining_ =
+      std::make_shared<Texture>(openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColor_, Tolerance()));
   remainingFor_ = share;
   preview.SetSprite(TextureRef{picture.path, remaining_});
 }

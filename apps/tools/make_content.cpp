@@ -910,7 +910,8 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
                    std::abs(c.b - color.b) <= kCountTolerance;
       }
       if (showing * 5 > part)
-        throw std::runtime_error(where + ": " + s.color + " is too near the colour already under its part; the step would end at once");
+        throw std::runtime_error(where + ": " + s.color +
+                                 " is too near the colour already under its part; the step would end at once");
     }
     // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
     // Half the sheet's resolution, as the previews: a picture laid over the sheet.
@@ -972,9 +973,18 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
         }
         break;
       }
-      case Kind::hand: type = "Hand"; layer["color"] = s.color; break;
-      case Kind::scrapper: type = "Scrapper"; layer["color"] = s.color; break;
-      case Kind::newsPaper: type = "NewsPaper"; layer["color"] = s.color; break;
+      case Kind::hand:
+        type = "Hand";
+        layer["color"] = s.color;
+        break;
+      case Kind::scrapper:
+        type = "Scrapper";
+        layer["color"] = s.color;
+        break;
+      case Kind::newsPaper:
+        type = "NewsPaper";
+        layer["color"] = s.color;
+        break;
       case Kind::bowl:
       case Kind::stencil: break;
     }
@@ -1140,10 +1150,11 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
                {"children", Json::array()}};
   for (int i = 0; i < count; ++i) {
     const float across = -span / 2 + span * static_cast<float>(i) / static_cast<float>(count - 1);
-    made["children"].push_back(Json{{"name", "Brush"},
-                                    {"position", Rounded({0, across, 0})},
-                                    {"components", {{{"type", "PaintSphere"},
-                                                     {"fields", {{"radius", kBrush}, {"hardness", 0.8}, {"color", area.color}}}}}}});
+    made["children"].push_back(Json{
+        {"name", "Brush"},
+        {"position", Rounded({0, across, 0})},
+        {"components",
+         {{{"type", "PaintSphere"}, {"fields", {{"radius", kBrush}, {"hardness", 0.8}, {"color", area.color}}}}}}});
   }
   auto display = [](const std::string& partName, V3 at, Json rotation, const std::string& mesh, const std::string& material) {
     Json p = {{"name", partName}, {"position", Rounded(at)}};

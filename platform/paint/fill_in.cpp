@@ -106,7 +106,8 @@ PixelRect FillIn::Advance(PaintSurface& surface, float seconds) {
     }
     ValueAt(t, share, now);
     for (PaintSurface::Counted& c : counted)
-      c.matches += static_cast<int>(ShowsColor(now, c.color, c.tolerance)) - static_cast<int>(ShowsColor(p, c.color, c.tolerance));
+      c.matches += static_cast<int>(ShowsColor(now, c.color, c.tolerance)) -
+                   static_cast<int>(ShowsColor(p, c.color, c.tolerance));
     std::copy(now, now + 4, p);
     const int x = static_cast<int>(t.index % static_cast<uint32_t>(width_)), y = static_cast<int>(t.index / static_cast<uint32_t>(width_));
     if (!any) changed = {x, y, x + 1, y + 1};

@@ -222,8 +222,9 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
           Spread(_mm_unpacklo_epi16(a16, zeroi), aLo, aHi);
           const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
           auto over = [&](__m128i d, __m128i a) {
-            return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(color, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
-                                        _mm_set1_epi16(127)));
+            return Div255(_mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(color, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+                _mm_set1_epi16(127)));
           };
           const __m128i blended =
               _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(dst, zeroi), aLo), over(_mm_unpackhi_epi8(dst, zeroi), aHi)), opaque);
@@ -736,7 +737,8 @@ void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, ui
     if (_mm_movemask_ps(nearer) == 0) continue;  // hidden (a backdrop behind the rest)
     const __m128i m = _mm_castps_si128(nearer);
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(_mm_and_si128(m, color), _mm_andnot_si128(m, o)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_or_si128(_mm_and_si128(m, color), _mm_andnot_si128(m, o)));
     if (writeDepth) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(nearer, zk), _mm_andnot_ps(nearer, d)));
   }
   if (k == n) return;
@@ -771,7 +773,8 @@ inline void LitPixel(uint8_t* p, float* depth, float z, float light, Rgba8 color
 
 void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 color,
                       bool writeDepth) {
-  for (int k = 0; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, color, writeDepth);
+  for (int k = 0; k < n; ++k, z += dz, light += dl)
+    LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, color, writeDepth);
 }
 
 void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 color,
@@ -815,7 +818,8 @@ void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light,
     }
   }
 #endif
-  for (; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, color, writeDepth);
+  for (; k < n; ++k, z += dz, light += dl)
+    LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, color, writeDepth);
 }
 
 void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,

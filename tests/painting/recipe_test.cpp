@@ -85,7 +85,8 @@ std::vector<KindRow> Kinds() {
       {"hand", [=](Color c, auto v) { return colored(new HandLayer, c, v); }, TypeOfTool::hand, true},
       {"newsPaper", [=](Color c, auto v) { return colored(new NewsPaperLayer, c, v); }, TypeOfTool::newsPaper, true},
       {"bowl", [](Color, auto) { return std::unique_ptr<TextureLayer>(new BowlLayer); }, TypeOfTool::bowl, false},
-      {"stencil", [](Color, auto) { return std::unique_ptr<TextureLayer>(new StencilLayer); }, TypeOfTool::stencil, false},
+      {"stencil", [](Color, auto) { return std::unique_ptr<TextureLayer>(new StencilLayer); }, TypeOfTool::stencil,
+       false},
   };
 }
 

@@ -208,7 +208,7 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     }
     const float light = round == 11 ? NAN : unit() * 1.6f - 0.3f, dl = unit() * 0.2f - 0.1f;
     const sf::Rgba8 color{static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
-                           static_cast<uint8_t>(round % 5 == 4 ? (round % 10 == 4 ? 0 : next()) : 255)};
+                          static_cast<uint8_t>(round % 5 == 4 ? (round % 10 == 4 ? 0 : next()) : 255)};
     sf::LitSteps(a.data(), da, n, z, dz, light, dl, color, round % 2 == 0);
     sf::LitStepsPortable(b.data(), db, n, z, dz, light, dl, color, round % 2 == 0);
     ASSERT_EQ(a, b) << "lit run, round " << round;

@@ -34,7 +34,8 @@ struct Painter {
   int w, h;
   std::vector<float> rgba;
   Painter(int width, int height) : w(width), h(height), rgba(static_cast<size_t>(width) * height * 4, 0.0f) {}
-  void Layer(const std::function<float(float, float)>& distance, Rgb c, float alpha = 1, float rim = 0, Rgb rimColor = {0.2f, 0.14f, 0.1f}) {
+  void Layer(const std::function<float(float, float)>& distance, Rgb c, float alpha = 1, float rim = 0,
+             Rgb rimColor = {0.2f, 0.14f, 0.1f}) {
     const float texel = 1.0f / static_cast<float>(w);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
