@@ -106,7 +106,7 @@ void SheetRead(benchmark::State& state) {
   }
   PaintSurface sheet = MakeSheet(BestSimdPath(), false);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadAll(sheet.texture().data(), sheet.texture().size_bytes()));
+    benchmark::DoNotOptimize(ReadAll(sheet.texture().data(), sheet.texture().sizeBytes()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSheet * kSheet * 4);
 }

@@ -222,8 +222,8 @@ bool SaveIndexed(const fs::path& path, const sf::Texture& t) {
   return true;
 }
 void SaveRgb(const fs::path& path, const sf::Texture& t) {
-  std::vector<uint8_t> rgb(t.pixel_count() * 3);
-  for (size_t i = 0; i < t.pixel_count(); ++i)
+  std::vector<uint8_t> rgb(t.pixelCount() * 3);
+  for (size_t i = 0; i < t.pixelCount(); ++i)
     for (size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = t.data()[i * 4 + c];
   WritePng(path, t.width(), t.height(), 3, rgb.data());
 }

@@ -46,7 +46,7 @@ FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowanc
                float duration)
     : target_{color.r, color.g, color.b, 255}, duration_(duration) {
   const Texture& tex = surface.texture();
-  if (tex.empty() || allowance.size() != tex.pixel_count()) return;
+  if (tex.empty() || allowance.size() != tex.pixelCount()) return;
   width_ = tex.width();
   height_ = tex.height();
   tolerance = std::clamp(tolerance, 0, 255);

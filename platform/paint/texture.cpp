@@ -73,7 +73,7 @@ Texture::Texture(int width, int height, Rgba8 fill) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return;
   width_ = width;
   height_ = height;
-  bytes_.assign(size_bytes() + kTailPadding, 0);
+  bytes_.assign(sizeBytes() + kTailPadding, 0);
   Fill(fill);
 }
 
@@ -112,12 +112,12 @@ void Texture::Set(int x, int y, Rgba8 color) {
 void Texture::Fill(Rgba8 color) {
   uint8_t* p = data();
   const uint8_t quad[4] = {color.r, color.g, color.b, color.a};
-  for (size_t i = 0, n = pixel_count(); i < n; ++i) std::memcpy(p + i * 4, quad, 4);
+  for (size_t i = 0, n = pixelCount(); i < n; ++i) std::memcpy(p + i * 4, quad, 4);
 }
 
 bool operator==(const Texture& x, const Texture& y) {
   return x.width_ == y.width_ && x.height_ == y.height_ &&
-         std::equal(x.data(), x.data() + x.size_bytes(), y.data());
+         std::equal(x.data(), x.data() + x.sizeBytes(), y.data());
 }
 
 namespace {
@@ -216,7 +216,7 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
   Texture texture(d->width, d->height);
   const uint8_t* in = d->pixels.get();
   uint8_t* out = texture.data();
-  const size_t n = texture.pixel_count();
+  const size_t n = texture.pixelCount();
   switch (d->channels) {
     case 1:
       for (size_t i = 0; i < n; ++i, out += 4) out[0] = out[1] = out[2] = in[i], out[3] = 255;
@@ -228,7 +228,7 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
       for (size_t i = 0; i < n; ++i, out += 4, in += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
       break;
     default:
-      std::memcpy(out, in, texture.size_bytes());
+      std::memcpy(out, in, texture.sizeBytes());
   }
   return texture;
 }

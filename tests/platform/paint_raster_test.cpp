@@ -36,7 +36,7 @@ PaintSurface OnPath(Texture texture, SimdPath path) {
 Texture Noise(int w, int h, uint32_t seed) {
   std::mt19937 rng(seed);
   Texture t(w, h);
-  for (size_t i = 0; i < t.size_bytes(); ++i) t.data()[i] = static_cast<uint8_t>(rng() >> 24);
+  for (size_t i = 0; i < t.sizeBytes(); ++i) t.data()[i] = static_cast<uint8_t>(rng() >> 24);
   return t;
 }
 
@@ -97,7 +97,7 @@ TEST(PaintRasterTest, SoftEdgesFallMonotonicallyAndHardnessOnlyAddsPaint) {
       EXPECT_LT(mid, 250);
     }
     if (!previous.empty()) {
-      for (size_t i = 0; i < t.size_bytes(); ++i) ASSERT_GE(t.data()[i], previous.data()[i]) << h;
+      for (size_t i = 0; i < t.sizeBytes(); ++i) ASSERT_GE(t.data()[i], previous.data()[i]) << h;
     }
     previous = t;
   }
@@ -163,11 +163,11 @@ TEST(PaintRasterTest, MaskIsSampledAtPixelCentresFromTheChosenChannel) {
   }
 
   s.SetMask(Texture());
-  EXPECT_FALSE(s.has_mask());  // an empty mask texture allows everywhere
+  EXPECT_FALSE(s.hasMask());  // an empty mask texture allows everywhere
   EXPECT_EQ(s.MaskAt(0, 0), 255);
   s.SetMask(twoTexels);
   s.SetTexture(Texture(6, 1));
-  EXPECT_FALSE(s.has_mask());  // a sheet of another size drops the mask
+  EXPECT_FALSE(s.hasMask());  // a sheet of another size drops the mask
 }
 
 TEST(PaintRasterTest, RepeatedPassesReachTheFullColorExactly) {
@@ -180,7 +180,7 @@ TEST(PaintRasterTest, RepeatedPassesReachTheFullColorExactly) {
     for (int pass = 0; pass < 600; ++pass) {
       const Texture before = s.texture();
       s.StampDab(8, 8, brush);
-      for (size_t i = 0; i < before.size_bytes(); ++i) {
+      for (size_t i = 0; i < before.sizeBytes(); ++i) {
         const int goal = (&target.r)[i % 4], was = before.data()[i], now = s.texture().data()[i];
         // Every step moves toward the target and never past it.
         ASSERT_TRUE(was <= goal ? (now >= was && now <= goal) : (now <= was && now >= goal));
@@ -340,7 +340,7 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (const auto& sheet : sheets) {
     Texture mask = Noise(sheet.w / 2 + 3, sheet.h * 2 + 1, 9);
-    for (size_t i = 0; i < mask.pixel_count(); ++i) {  // plenty of exact 0 and 255
+    for (size_t i = 0; i < mask.pixelCount(); ++i) {  // plenty of exact 0 and 255
       uint8_t* p = mask.data() + i * 4;
       if (p[0] < 80) p[0] = p[1] = p[2] = 0;
       if (p[0] > 180) p[0] = p[1] = p[2] = p[3] = 255;
@@ -376,7 +376,7 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
       for (PaintSurface& o : others) {
         ASSERT_EQ(o.StampDab(x, y, b), rect);
         ASSERT_EQ(o.texture(), ref.texture())
-            << SimdPathName(o.simd_path()) << " sheet " << sheet.w << "x" << sheet.h
+            << SimdPathName(o.simdPath()) << " sheet " << sheet.w << "x" << sheet.h
             << " dab " << i;
         for (int id = 1; id <= 3; ++id) ASSERT_EQ(o.MatchingPixels(id), ref.MatchingPixels(id));
       }

@@ -309,7 +309,7 @@ struct FrameTest : EngineTest, ::testing::Test {
     return frame;
   }
   static bool AllOpaque(const sf::Texture& t) {
-    for (size_t i = 3; i < t.size_bytes(); i += 4)
+    for (size_t i = 3; i < t.sizeBytes(); i += 4)
       if (t.data()[i] != 255) return false;
     return true;
   }
@@ -464,7 +464,7 @@ TEST_F(FrameTest, LayersShowTheNearestInEitherOrderAndTheFirstOfTwoAtOneDepth) {
   EXPECT_EQ(hue(at({-3, 1.5f, 0})), (sf::Rgba8{0, 1, 1, 1})) << "the badge";
   const sf::Rgba8 red = at({-4, 0, 6}), pane = at({3, 0, 1});
   EXPECT_TRUE(pane.r == red.r && pane.g > 0 && pane.g == pane.b && pane.r > pane.g) << "the pane over the backdrop";
-  for (size_t i = 0; i < backToFront.size_bytes(); i += 4)
+  for (size_t i = 0; i < backToFront.sizeBytes(); i += 4)
     ASSERT_FALSE(backToFront.data()[i] > 200 && backToFront.data()[i + 1] > 200 && backToFront.data()[i + 2] < 50)
         << "the background shows at pixel " << i / 4;
 }
