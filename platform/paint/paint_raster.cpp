@@ -411,8 +411,7 @@ const PaintSurface::Counted* PaintSurface::FindCounted(int id) const {
 }
 
 int64_t PaintSurface::CountAll(const Counted& counted) const {
-  return RunCount(simdPath(), texture_.data(), texture_.pixelCount(),
-                  MakeTarget(counted.color, counted.tolerance));
+  return RunCount(simdPath(), texture_.data(), texture_.pixelCount(), MakeTarget(counted.color, counted.tolerance));
 }
 
 int PaintSurface::AddCountedColor(PaintColor color, int tolerance) {
@@ -445,8 +444,7 @@ void PaintSurface::RemoveCountedColor(int id) {
 float PaintSurface::Ratio(int id) const {
   const Counted* c = FindCounted(id);
   if (!c || texture_.empty()) return 0.0f;
-  return static_cast<float>(static_cast<double>(c->matches) /
-                            static_cast<double>(texture_.pixelCount()));
+  return static_cast<float>(static_cast<double>(c->matches) / static_cast<double>(texture_.pixelCount()));
 }
 
 int64_t PaintSurface::MatchingPixels(int id) const {

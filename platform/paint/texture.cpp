@@ -116,8 +116,7 @@ void Texture::Fill(Rgba8 color) {
 }
 
 bool operator==(const Texture& x, const Texture& y) {
-  return x.width_ == y.width_ && x.height_ == y.height_ &&
-         std::equal(x.data(), x.data() + x.sizeBytes(), y.data());
+  return x.width_ == y.width_ && x.height_ == y.height_ && std::equal(x.data(), x.data() + x.sizeBytes(), y.data());
 }
 
 namespace {
@@ -227,8 +226,7 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
     case 3:
       for (size_t i = 0; i < n; ++i, out += 4, in += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
       break;
-    default:
-      std::memcpy(out, in, texture.sizeBytes());
+    default: std::memcpy(out, in, texture.sizeBytes());
   }
   return texture;
 }

@@ -376,8 +376,7 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
       for (PaintSurface& o : others) {
         ASSERT_EQ(o.StampDab(x, y, b), rect);
         ASSERT_EQ(o.texture(), ref.texture())
-            << SimdPathName(o.simdPath()) << " sheet " << sheet.w << "x" << sheet.h
-            << " dab " << i;
+            << SimdPathName(o.simdPath()) << " sheet " << sheet.w << "x" << sheet.h << " dab " << i;
         for (int id = 1; id <= 3; ++id) ASSERT_EQ(o.MatchingPixels(id), ref.MatchingPixels(id));
       }
     }
