@@ -36,11 +36,11 @@ void SoftMaskedDab(benchmark::State& state, SimdPath path, float radius, bool co
   PaintSurface sheet = MakeSheet(path, counted);
   static const std::vector<Point> points = ScatteredPoints();
   PaintBrush brush = speckled ? Speckled(SprayBrush(radius)) : SprayBrush(radius);
-  const PaintColor colours[2] = {{0.9f, 0.2f, 0.1f, 1.0f}, {0.1f, 0.3f, 0.8f, 1.0f}};
+  const PaintColor colors[2] = {{0.9f, 0.2f, 0.1f, 1.0f}, {0.1f, 0.3f, 0.8f, 1.0f}};
   size_t i = 0;
   uint32_t dab = 0;
   for (auto _ : state) {
-    brush.color = colours[(i >> 5) & 1];  // alternate now and then so pixels keep changing
+    brush.color = colors[(i >> 5) & 1];   // alternate now and then so pixels keep changing
     brush.seed = SpeckleSeed(1, dab++);   // every dab its own dots, as in a stroke
     benchmark::DoNotOptimize(sheet.StampDab(points[i].x, points[i].y, brush));
     i = (i + 1) & (points.size() - 1);
@@ -106,7 +106,7 @@ void SheetRead(benchmark::State& state) {
   }
   PaintSurface sheet = MakeSheet(BestSimdPath(), false);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ReadAll(sheet.texture().data(), sheet.texture().size_bytes()));
+    benchmark::DoNotOptimize(ReadAll(sheet.texture().data(), sheet.texture().sizeBytes()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSheet * kSheet * 4);
 }

@@ -13,7 +13,7 @@ namespace {
 void FrameHashOnce(benchmark::State& state) {
   Texture frame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), {40, 80, 120, 255});
   for (auto _ : state) benchmark::DoNotOptimize(FrameHash(frame));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.size_bytes()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.sizeBytes()));
 }
 BENCHMARK(FrameHashOnce)->Args({540, 960})->Args({887, 1920});
 

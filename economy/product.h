@@ -18,11 +18,10 @@ namespace sf {
 template <class T>
 class ProductData {
  public:
-  ProductData(Store& store, std::string _productName, TextureRef image, int32_t _price, T product)
-      : store_(&store) {
+  ProductData(Store& store, std::string name, TextureRef image, int32_t _price, T product) : store_(&store) {
     Price = _price;
     Image = std::move(image);
-    productName = std::move(_productName);
+    productName = std::move(name);
     SetProduct(std::move(product));
     Load();
   }

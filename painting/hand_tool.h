@@ -1,3 +1,3 @@
 #pragma once
-// The hand tool: a colour tool (see colour_tool.h).
-#include "painting/colour_tool.h"
+// The hand tool: a colour tool (see color_tool.h).
+#include "painting/color_tool.h"

@@ -140,7 +140,7 @@ void Paper::SeePart(const TextureLayer& layer, const Texture* mask) {
   if (openAllowance_.empty()) return;
   openPart_.emplace(openAllowance_, tex.width(), tex.height());
   const Color c = layer.Color();
-  openColour_ = ToRgba8(PaintColor{c.r, c.g, c.b, c.a});
+  openColor_ = ToRgba8(PaintColor{c.r, c.g, c.b, c.a});
 }
 
 std::optional<float> Paper::PaintedShare() const {
@@ -149,12 +149,12 @@ std::optional<float> Paper::PaintedShare() const {
   const Texture& tex = sheet->GetTexture();
   // A sheet rebuilt at another size no longer matches the part: the cells decide.
   if (tex.width() != openPart_->width() || tex.height() != openPart_->height()) return std::nullopt;
-  return openPart_->Share(tex, openColour_, Tolerance());
+  return openPart_->Share(tex, openColor_, Tolerance());
 }
 
 float Paper::ShareNow(const EndedPart& ended) const {
   Paintable* sheet = Sheet();
-  return sheet ? ended.part.Share(sheet->GetTexture(), ended.colour, Tolerance()) : 0.0f;
+  return sheet ? ended.part.Share(sheet->GetTexture(), ended.color, Tolerance()) : 0.0f;
 }
 
 void Paper::FinishPart() {
@@ -168,11 +168,11 @@ void Paper::FinishPart() {
   ended.endedAt = engine().time();
   ended.atEnd = PaintedShare().value_or(0.0f);
   ended.part = *openPart_;
-  ended.colour = openColour_;
+  ended.color = openColor_;
   endedParts_.push_back(std::move(ended));
   // The fill brings every texel of the part to the colour itself, not only those that do
   // not look painted yet: the finished picture is the flat colour, with no spray mottle left.
-  FillIn fill(sheet->surface(), openAllowance_, openColour_, /*tolerance=*/0, kFillDuration);
+  FillIn fill(sheet->surface(), openAllowance_, openColor_, /*tolerance=*/0, kFillDuration);
   if (fill.done()) Filled(endedParts_.back());
   else fills_.push_back({sheet, std::move(fill), endedParts_.size() - 1});
 }
@@ -192,8 +192,8 @@ void Paper::ShowRemaining(SpriteDisplay& preview) {
   const std::optional<float> share = PaintedShare();
   if (remainingFor_ && share == remainingFor_ && preview.sprite.texture == remaining_) return;
   const std::shared_ptr<Texture> last = LetGoOfTheCut(&preview);
-  remaining_ = std::make_shared<Texture>(
-      openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColour_, Tolerance()));
+  remaining_ =
+      std::make_shared<Texture>(openPart_->Remaining(*openPicture_, sheet->GetTexture(), openColor_, Tolerance()));
   remainingFor_ = share;
   preview.SetSprite(TextureRef{picture.path, remaining_});
 }

@@ -82,7 +82,7 @@ class Paper : public Component, public Singleton<Paper> {
     std::optional<double> filledAt;  // none while its fill runs
     float afterFill = 0;
     PartCoverage part;
-    Rgba8 colour;
+    Rgba8 color;
   };
   const std::vector<EndedPart>& endedParts() const { return endedParts_; }
   float ShareNow(const EndedPart& ended) const;
@@ -120,7 +120,7 @@ class Paper : public Component, public Singleton<Paper> {
   // The open spray step's part, while the sheet can see it; ended once its step ended.
   std::optional<PartCoverage> openPart_;
   std::vector<uint8_t> openAllowance_;
-  Rgba8 openColour_;
+  Rgba8 openColor_;
   bool partEnded_ = false;
   std::shared_ptr<const Texture> openPicture_;  // the open part's preview, decoded while it is open
   // The preview as last cut, and the share it was cut at. Ours, so emptied (not const) before

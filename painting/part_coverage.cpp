@@ -25,7 +25,7 @@ PartCoverage::PartCoverage(const std::vector<uint8_t>& allowance, int width, int
   }
 }
 
-float PartCoverage::Share(const Texture& sheet, Rgba8 colour, int tolerance) const {
+float PartCoverage::Share(const Texture& sheet, Rgba8 color, int tolerance) const {
   if (sheet.width() != width_ || sheet.height() != height_) return 0.0f;
   if (texels_ == 0) return 1.0f;
   tolerance = std::clamp(tolerance, 0, 255);
@@ -33,12 +33,12 @@ float PartCoverage::Share(const Texture& sheet, Rgba8 colour, int tolerance) con
   const uint8_t* px = sheet.data();
   for (const Run& r : runs_) {
     const uint8_t* p = px + static_cast<size_t>(r.first) * 4;
-    for (uint32_t i = 0; i < r.length; ++i, p += 4) shown += ShowsColour(p, colour, tolerance) ? 1 : 0;
+    for (uint32_t i = 0; i < r.length; ++i, p += 4) shown += ShowsColor(p, color, tolerance) ? 1 : 0;
   }
   return static_cast<float>(static_cast<double>(shown) / static_cast<double>(texels_));
 }
 
-Texture PartCoverage::Remaining(const Texture& picture, const Texture& sheet, Rgba8 colour, int tolerance) const {
+Texture PartCoverage::Remaining(const Texture& picture, const Texture& sheet, Rgba8 color, int tolerance) const {
   Texture out(picture.width(), picture.height());
   if (picture.empty() || sheet.width() != width_ || sheet.height() != height_) return out;
   tolerance = std::clamp(tolerance, 0, 255);
@@ -47,7 +47,7 @@ Texture PartCoverage::Remaining(const Texture& picture, const Texture& sheet, Rg
   const uint8_t* px = sheet.data();
   for (const Run& r : runs_)
     for (uint32_t i = 0; i < r.length; ++i)
-      left[r.first + i] = ShowsColour(px + (static_cast<size_t>(r.first) + i) * 4, colour, tolerance) ? 0 : 1;
+      left[r.first + i] = ShowsColor(px + (static_cast<size_t>(r.first) + i) * 4, color, tolerance) ? 0 : 1;
   // Each picture pixel looks at the sheet texel nearest its centre.
   std::vector<int> columns(static_cast<size_t>(picture.width()));
   for (int x = 0; x < picture.width(); ++x)

@@ -23,10 +23,10 @@ class PartCoverage {
 
   // Share of the part's texels of `sheet` that show `colour` within `tolerance`, 0 to 1; 1
   // for a part without texels (nothing is left to paint) and 0 for a sheet of another size.
-  float Share(const Texture& sheet, Rgba8 colour, int tolerance) const;
+  float Share(const Texture& sheet, Rgba8 color, int tolerance) const;
   // `picture` (the step's preview, any size, laid over the whole sheet) kept only where the
   // sheet pixel under it belongs to the part and does not show `colour` yet; clear elsewhere.
-  Texture Remaining(const Texture& picture, const Texture& sheet, Rgba8 colour, int tolerance) const;
+  Texture Remaining(const Texture& picture, const Texture& sheet, Rgba8 color, int tolerance) const;
 
  private:
   struct Run {

@@ -14,15 +14,15 @@ SF_LAYER_RECORD_(TextureLayer, void, true) {
 
 namespace {
 template <class T>
-void DescribeColourLayer(TypeBuilder<T>& t) {
+void DescribeColorLayer(TypeBuilder<T>& t) {
   t.Field("color", &T::color);
   t.Field("paintSoftValue", &T::paintSoftValue);
 }
 }  // namespace
 
-SF_LAYER_RECORD_(ScrapperLayer, TextureLayer, false) { DescribeColourLayer(t); }
-SF_LAYER_RECORD_(HandLayer, TextureLayer, false) { DescribeColourLayer(t); }
-SF_LAYER_RECORD_(NewsPaperLayer, TextureLayer, false) { DescribeColourLayer(t); }
+SF_LAYER_RECORD_(ScrapperLayer, TextureLayer, false) { DescribeColorLayer(t); }
+SF_LAYER_RECORD_(HandLayer, TextureLayer, false) { DescribeColorLayer(t); }
+SF_LAYER_RECORD_(NewsPaperLayer, TextureLayer, false) { DescribeColorLayer(t); }
 
 SF_LAYER_RECORD_(BowlLayer, TextureLayer, false) {}
 SF_LAYER_RECORD_(StencilLayer, TextureLayer, false) {}

@@ -60,7 +60,7 @@ class TextureLayer {
 // brush settings, so paintSoftValue may stay empty. One class, registered under each kind's
 // name (ScrapperLayer, HandLayer, NewsPaperLayer) with the same fields.
 template <TypeOfTool Kind>
-class ColourLayer : public TextureLayer {
+class ColorLayer : public TextureLayer {
  public:
   sf::Color color;
   std::shared_ptr<sf::PaintSoftValue> paintSoftValue;
@@ -70,9 +70,9 @@ class ColourLayer : public TextureLayer {
   std::shared_ptr<sf::PaintSoftValue> PaintSoftValue() const override { return paintSoftValue; }
 };
 
-using ScrapperLayer = ColourLayer<TypeOfTool::scrapper>;
-using HandLayer = ColourLayer<TypeOfTool::hand>;
-using NewsPaperLayer = ColourLayer<TypeOfTool::newsPaper>;
+using ScrapperLayer = ColorLayer<TypeOfTool::scrapper>;
+using HandLayer = ColorLayer<TypeOfTool::hand>;
+using NewsPaperLayer = ColorLayer<TypeOfTool::newsPaper>;
 
 // Bowl and stencil steps take nothing from their layer and end by other means than coverage.
 class BowlLayer : public TextureLayer {

@@ -14,6 +14,8 @@ SF_WEB_PACKAGES=(emscripten binaryen)
 command -v node >/dev/null 2>&1 || SF_WEB_PACKAGES+=(nodejs)
 command -v npm >/dev/null 2>&1 || SF_WEB_PACKAGES+=(npm)
 SF_BROWSER_TEST_PACKAGES=(chromium)
+# scripts/lint.sh (CI): layout and naming of the lines a change touches.
+SF_LINT_PACKAGES=(clang-format clang-tidy)
 
 sf_jobs() {
   nproc 2>/dev/null || echo 2

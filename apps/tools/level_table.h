@@ -20,7 +20,7 @@ enum class Kind { grid, share, hand, scrapper, newsPaper, bowl, stencil };
 struct Step {
   Kind kind;
   const char* what;  // the part of the picture, for the file names
-  const char* colour;
+  const char* color;
   Shape shape;
   bool removeAllSymbol = false;
 };

@@ -222,8 +222,8 @@ bool SaveIndexed(const fs::path& path, const sf::Texture& t) {
   return true;
 }
 void SaveRgb(const fs::path& path, const sf::Texture& t) {
-  std::vector<uint8_t> rgb(t.pixel_count() * 3);
-  for (size_t i = 0; i < t.pixel_count(); ++i)
+  std::vector<uint8_t> rgb(t.pixelCount() * 3);
+  for (size_t i = 0; i < t.pixelCount(); ++i)
     for (size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = t.data()[i * 4 + c];
   WritePng(path, t.width(), t.height(), 3, rgb.data());
 }
@@ -532,7 +532,7 @@ void SaveJson(const fs::path& path, const Json& j);
 // ---- The shop's pictures ------------------------------------------------------------------
 
 // A material's colour as authored: "#RRGGBB" or [r, g, b, a] from 0 to 1.
-sf::Rgba8 ColourOf(const nlohmann::json& c, const std::string& where) {
+sf::Rgba8 ColorOf(const nlohmann::json& c, const std::string& where) {
   if (c.is_string()) return Hex(c.get<std::string>().c_str());
   if (c.is_array() && c.size() >= 3) {
     auto k = [&](size_t i) { return static_cast<uint8_t>(std::lround(std::clamp(c[i].get<float>(), 0.0f, 1.0f) * 255)); };
@@ -553,14 +553,14 @@ sf::Rgba8 Shade(sf::Rgba8 c, float k) {
 // One look's picture on its shelf: a little scene of the part it dresses, in the look's colour
 // and texture (the background as a wall above a floor, the ground as a floor below a wall,
 // the table as a table in front of a wall), in a rounded frame.
-sf::Texture LookPicture(const std::string& kind, sf::Rgba8 colour, const sf::Texture* texture) {
+sf::Texture LookPicture(const std::string& kind, sf::Rgba8 color, const sf::Texture* texture) {
   constexpr int side = 96;
   const sf::Rgba8 wall{232, 226, 208, 255}, floor{176, 170, 160, 255}, frame{90, 70, 50, 255};
   auto look = [&](float u, float v) {
-    if (!texture) return colour;
+    if (!texture) return color;
     const int x = std::min(texture->width() - 1, static_cast<int>(u * static_cast<float>(texture->width())));
     const int y = std::min(texture->height() - 1, static_cast<int>(v * static_cast<float>(texture->height())));
-    return Times(colour, texture->At(x, y));
+    return Times(color, texture->At(x, y));
   };
   sf::Texture t(side, side, sf::Rgba8{0, 0, 0, 0});
   for (int y = 0; y < side; ++y)
@@ -608,7 +608,7 @@ void ShopPicture(const fs::path& source, const fs::path& out, const std::string&
     texture = sf::LoadPng((fs::exists(out / tex) ? out / tex : source / tex).string(), &error);
     if (!texture) throw std::runtime_error(materialPath + ": " + error);
   }
-  Save(out / picture, LookPicture(kind, ColourOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
+  Save(out / picture, LookPicture(kind, ColorOf(material.at("color"), materialPath), texture ? &*texture : nullptr));
   fields["image"] = picture;
   SaveJson(out / fs::relative(file, source), product);
 }
@@ -765,7 +765,7 @@ const char* TypeName(Kind k) {
 // Where a part lies on the sheet, in world units (x right, y up, the sheet's centre at 0).
 struct Area {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::string colour;
+  std::string color;
 };
 
 struct Written {
@@ -895,7 +895,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
     const Step& s = level.steps[i];
     const std::string stem = std::to_string(i + 1) + "_" + FileName(s.what);
     const std::string where = name + " step " + std::to_string(i + 1) + " (" + s.what + ")";
-    const sf::Rgba8 colour = Hex(s.colour);
+    const sf::Rgba8 color = Hex(s.color);
     const std::vector<uint8_t> cover = Coverage(s.shape);
     if (AreaOf(cover) <= 0) throw std::runtime_error(where + ": its shape covers nothing of the sheet");
     w.parts.push_back(AreaBox(cover));
@@ -906,33 +906,34 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
         if (cover[p] < 128) continue;
         ++part;
         const sf::Rgba8 c = painted[p];
-        showing += std::abs(c.r - colour.r) <= kCountTolerance && std::abs(c.g - colour.g) <= kCountTolerance &&
-                   std::abs(c.b - colour.b) <= kCountTolerance;
+        showing += std::abs(c.r - color.r) <= kCountTolerance && std::abs(c.g - color.g) <= kCountTolerance &&
+                   std::abs(c.b - color.b) <= kCountTolerance;
       }
       if (showing * 5 > part)
-        throw std::runtime_error(where + ": " + s.colour + " is too near the colour already under its part; the step would end at once");
+        throw std::runtime_error(where + ": " + s.color +
+                                 " is too near the colour already under its part; the step would end at once");
     }
     // Clear pixels carry the shape's colour, so a sampled edge fades out without a dark rim.
     // Half the sheet's resolution, as the previews: a picture laid over the sheet.
-    sf::Texture symbol(kPreview, kPreview, sf::Rgba8{colour.r, colour.g, colour.b, 0});
+    sf::Texture symbol(kPreview, kPreview, sf::Rgba8{color.r, color.g, color.b, 0});
     auto mix = [](uint8_t a, uint8_t b, int k) { return static_cast<uint8_t>((a * (255 - k) + b * k + 127) / 255); };
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const size_t at = static_cast<size_t>(y * kSide + x);
         const int k = cover[at];
         if (k == 0) continue;
-        if (paints && k >= 128) painted[at] = colour;
+        if (paints && k >= 128) painted[at] = color;
       }
     for (int y = 0; y < kPreview; ++y)
       for (int x = 0; x < kPreview; ++x) {
         auto c = [&](int dx, int dy) { return static_cast<int>(cover[static_cast<size_t>((2 * y + dy) * kSide + 2 * x + dx)]); };
         // The preview's edges in 16 steps, few enough colours that it keeps to a palette.
         const int k = (c(0, 0) + c(1, 0) + c(0, 1) + c(1, 1) + 2) / 4;
-        if (k > 0) symbol.Set(x, y, {colour.r, colour.g, colour.b, static_cast<uint8_t>(k)});
+        if (k > 0) symbol.Set(x, y, {color.r, color.g, color.b, static_cast<uint8_t>(k)});
         const int q = (k + 8) / 17 * 17;
         if (q == 0) continue;
         const sf::Rgba8 p = preview.At(x, y);
-        preview.Set(x, y, {mix(p.r, colour.r, q), mix(p.g, colour.g, q), mix(p.b, colour.b, q), 255});
+        preview.Set(x, y, {mix(p.r, color.r, q), mix(p.g, color.g, q), mix(p.b, color.b, q), 255});
       }
     // The mask is the shape's coverage (grey, so a sheet's edge pixel takes part of the
     // paint); the preview shows the picture as it should stand once this step is done.
@@ -946,7 +947,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
       case Kind::grid:
       case Kind::share: {
         type = "Spray";
-        layer["color"] = s.colour;
+        layer["color"] = s.color;
         layer["paintSoftValue"] = "assets/brushes/SprayBrush.json";
         if (s.removeAllSymbol) layer["removeAllSymbol"] = true;
         if (s.kind == Kind::grid) {
@@ -972,9 +973,18 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
         }
         break;
       }
-      case Kind::hand: type = "Hand"; layer["color"] = s.colour; break;
-      case Kind::scrapper: type = "Scrapper"; layer["color"] = s.colour; break;
-      case Kind::newsPaper: type = "NewsPaper"; layer["color"] = s.colour; break;
+      case Kind::hand:
+        type = "Hand";
+        layer["color"] = s.color;
+        break;
+      case Kind::scrapper:
+        type = "Scrapper";
+        layer["color"] = s.color;
+        break;
+      case Kind::newsPaper:
+        type = "NewsPaper";
+        layer["color"] = s.color;
+        break;
       case Kind::bowl:
       case Kind::stencil: break;
     }
@@ -983,7 +993,7 @@ Written LevelArt(const fs::path& out, const Level& level, const std::string& nam
         if (k == s.kind)
           throw std::runtime_error(name + ": two steps of one flat tool; its brushes carry one step's colour");
       Area a = AreaBox(cover);
-      a.colour = s.colour;
+      a.color = s.color;
       w.flat.push_back({s.kind, a});
     }
     if (s.kind == Kind::bowl || s.kind == Kind::stencil) {
@@ -1140,10 +1150,11 @@ void DressFlatTool(Json& o, const std::string& n, const Area& area, const std::s
                {"children", Json::array()}};
   for (int i = 0; i < count; ++i) {
     const float across = -span / 2 + span * static_cast<float>(i) / static_cast<float>(count - 1);
-    made["children"].push_back(Json{{"name", "Brush"},
-                                    {"position", Rounded({0, across, 0})},
-                                    {"components", {{{"type", "PaintSphere"},
-                                                     {"fields", {{"radius", kBrush}, {"hardness", 0.8}, {"color", area.colour}}}}}}});
+    made["children"].push_back(Json{
+        {"name", "Brush"},
+        {"position", Rounded({0, across, 0})},
+        {"components",
+         {{{"type", "PaintSphere"}, {"fields", {{"radius", kBrush}, {"hardness", 0.8}, {"color", area.color}}}}}}});
   }
   auto display = [](const std::string& partName, V3 at, Json rotation, const std::string& mesh, const std::string& material) {
     Json p = {{"name", partName}, {"position", Rounded(at)}};

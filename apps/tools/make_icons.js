@@ -28,12 +28,12 @@ function shapes(maskable) {
   const k = maskable ? 0.8 : 1;  // everything shrinks into the safe circle when maskable
   const c = (v) => 0.5 + (v - 0.5) * k;
   const list = [];
-  const box = (x0, y0, x1, y1, r, colour) =>
-    list.push({ colour, inside: (x, y) => {
+  const box = (x0, y0, x1, y1, r, color) =>
+    list.push({ color, inside: (x, y) => {
       const cx = Math.min(Math.max(x, x0 + r), x1 - r), cy = Math.min(Math.max(y, y0 + r), y1 - r);
       return (x - cx) ** 2 + (y - cy) ** 2 <= r * r;
     } });
-  const disc = (x, y, r, colour) => list.push({ colour, inside: (px, py) => (px - x) ** 2 + (py - y) ** 2 <= r * r });
+  const disc = (x, y, r, color) => list.push({ color, inside: (px, py) => (px - x) ** 2 + (py - y) ** 2 <= r * r });
   // The background: the whole square when maskable (the launcher shapes it), else a rounded one.
   if (maskable) box(0, 0, 1, 1, 0, kOrange);
   else box(0.02, 0.02, 0.98, 0.98, 0.2, kOrange);
@@ -66,7 +66,7 @@ function draw(size, maskable) {
         for (let sx = 0; sx < n; sx++) {
           const u = (x + (sx + 0.5) / n) / size, v = (y + (sy + 0.5) / n) / size;
           let col = null;
-          for (const s of list) if (s.inside(u, v)) col = s.colour;
+          for (const s of list) if (s.inside(u, v)) col = s.color;
           if (col) { r += col[0]; g += col[1]; b += col[2]; a += 1; }
         }
       const i = (y * size + x) * 4;

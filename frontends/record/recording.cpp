@@ -28,7 +28,7 @@ uint64_t FrameHash(const Texture& frame) {
   mix(static_cast<uint64_t>(frame.width()));
   mix(static_cast<uint64_t>(frame.height()));
   const uint8_t* p = frame.data();
-  const size_t n = frame.size_bytes();
+  const size_t n = frame.sizeBytes();
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w = 0;

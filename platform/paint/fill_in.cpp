@@ -42,11 +42,11 @@ std::vector<uint8_t> MaskAllowance(const Texture& mask, int width, int height, M
   return out;
 }
 
-FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowance, Rgba8 colour, int tolerance,
+FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowance, Rgba8 color, int tolerance,
                float duration)
-    : target_{colour.r, colour.g, colour.b, 255}, duration_(duration) {
+    : target_{color.r, color.g, color.b, 255}, duration_(duration) {
   const Texture& tex = surface.texture();
-  if (tex.empty() || allowance.size() != tex.pixel_count()) return;
+  if (tex.empty() || allowance.size() != tex.pixelCount()) return;
   width_ = tex.width();
   height_ = tex.height();
   tolerance = std::clamp(tolerance, 0, 255);
@@ -54,7 +54,7 @@ FillIn::FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowanc
   for (size_t i = 0; i < allowance.size(); ++i) {
     if (allowance[i] == 0) continue;
     const uint8_t* p = px + i * 4;
-    if (ShowsColour(p, colour, tolerance)) continue;
+    if (ShowsColor(p, color, tolerance)) continue;
     Texel t;
     t.index = static_cast<uint32_t>(i);
     t.from = 0;
@@ -106,7 +106,8 @@ PixelRect FillIn::Advance(PaintSurface& surface, float seconds) {
     }
     ValueAt(t, share, now);
     for (PaintSurface::Counted& c : counted)
-      c.matches += static_cast<int>(ShowsColour(now, c.color, c.tolerance)) - static_cast<int>(ShowsColour(p, c.color, c.tolerance));
+      c.matches += static_cast<int>(ShowsColor(now, c.color, c.tolerance)) -
+                   static_cast<int>(ShowsColor(p, c.color, c.tolerance));
     std::copy(now, now + 4, p);
     const int x = static_cast<int>(t.index % static_cast<uint32_t>(width_)), y = static_cast<int>(t.index / static_cast<uint32_t>(width_));
     if (!any) changed = {x, y, x + 1, y + 1};

@@ -26,9 +26,9 @@ inline constexpr uint8_t kPartAllowance = 128;
 inline constexpr int FillWeight(uint8_t allowance) { return allowance >= kPartAllowance ? 255 : 2 * allowance; }
 
 // Shows `colour`: r, g and b each within `tolerance` steps, as counted colours match.
-inline bool ShowsColour(const uint8_t* pixel, Rgba8 colour, int tolerance) {
+inline bool ShowsColor(const uint8_t* pixel, Rgba8 color, int tolerance) {
   const auto near = [tolerance](int a, int b) { return (a > b ? a - b : b - a) <= tolerance; };
-  return near(pixel[0], colour.r) && near(pixel[1], colour.g) && near(pixel[2], colour.b);
+  return near(pixel[0], color.r) && near(pixel[1], color.g) && near(pixel[2], color.b);
 }
 
 // One fill: made when a step ends, moved on every frame until done. The sheet's counted
@@ -47,7 +47,7 @@ class FillIn {
   // The texels of `surface` allowed by `allowance` (one byte per sheet pixel, as
   // MaskAllowance gives; another size takes nothing) that do not show `colour` within
   // `tolerance`. A duration of 0 or less fills at the first Advance.
-  FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowance, Rgba8 colour, int tolerance,
+  FillIn(const PaintSurface& surface, const std::vector<uint8_t>& allowance, Rgba8 color, int tolerance,
          float duration);
 
   // Moves the fill `seconds` of game time on and writes the texels; answers the rectangle

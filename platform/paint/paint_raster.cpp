@@ -357,8 +357,8 @@ void PaintSurface::SetTexture(Texture texture) {
   for (Counted& c : counted_) c.matches = CountAll(c);
 }
 
-void PaintSurface::Fill(Rgba8 colour) {
-  texture_.Fill(colour);
+void PaintSurface::Fill(Rgba8 color) {
+  texture_.Fill(color);
   changes_.MarkAll();
   for (Counted& c : counted_) c.matches = CountAll(c);
 }
@@ -369,7 +369,7 @@ void PaintSurface::SetMask(const Texture& mask, MaskChannel channel) {
     return;
   }
   const int w = texture_.width(), h = texture_.height();
-  mask_.assign(texture_.pixel_count() + Texture::kTailPadding, 0);
+  mask_.assign(texture_.pixelCount() + Texture::kTailPadding, 0);
   // Nearest texel to each sheet pixel's centre: column ((2x + 1) * maskWidth) / (2 * width).
   std::vector<int> columns(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) {
@@ -411,8 +411,7 @@ const PaintSurface::Counted* PaintSurface::FindCounted(int id) const {
 }
 
 int64_t PaintSurface::CountAll(const Counted& counted) const {
-  return RunCount(simd_path(), texture_.data(), texture_.pixel_count(),
-                  MakeTarget(counted.color, counted.tolerance));
+  return RunCount(simdPath(), texture_.data(), texture_.pixelCount(), MakeTarget(counted.color, counted.tolerance));
 }
 
 int PaintSurface::AddCountedColor(PaintColor color, int tolerance) {
@@ -445,8 +444,7 @@ void PaintSurface::RemoveCountedColor(int id) {
 float PaintSurface::Ratio(int id) const {
   const Counted* c = FindCounted(id);
   if (!c || texture_.empty()) return 0.0f;
-  return static_cast<float>(static_cast<double>(c->matches) /
-                            static_cast<double>(texture_.pixel_count()));
+  return static_cast<float>(static_cast<double>(c->matches) / static_cast<double>(texture_.pixelCount()));
 }
 
 int64_t PaintSurface::MatchingPixels(int id) const {
@@ -695,7 +693,7 @@ PixelRect PaintSurface::StampDab(float x, float y, const PaintBrush& brush) {
   job.targets = targets;
   job.deltas = deltas;
 
-  const SimdPath path = simd_path();
+  const SimdPath path = simdPath();
   PixelRect changed;
   if (!rect.empty()) {
     const int cols = rect.x1 - rect.x0, rows = rect.y1 - rect.y0;

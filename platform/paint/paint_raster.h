@@ -79,14 +79,14 @@ class PaintSurface {
   const ChangeLog& changes() const { return changes_; }
   // Replaces the pixels and recounts every counted colour. A mask of another size is dropped.
   void SetTexture(Texture texture);
-  void Fill(Rgba8 colour);
+  void Fill(Rgba8 color);
 
   // Paint lands only where the mask allows. The mask is sampled once, here, at the
   // centre of every sheet pixel (nearest texel), so it may have any size; later changes to
   // `mask` do not reach the sheet. An empty mask texture is the same as no mask.
   void SetMask(const Texture& mask, MaskChannel channel = MaskChannel::kLuminanceTimesAlpha);
   void ClearMask();
-  bool has_mask() const { return !mask_.empty(); }
+  bool hasMask() const { return !mask_.empty(); }
   // How much paint the pixel may take, 0 to 255 (255 everywhere without a mask).
   uint8_t MaskAt(int x, int y) const;
 
@@ -100,7 +100,7 @@ class PaintSurface {
   // empty texture.
   float Ratio(int id) const;
   int64_t MatchingPixels(int id) const;
-  int64_t CountedPixels() const { return static_cast<int64_t>(texture_.pixel_count()); }
+  int64_t CountedPixels() const { return static_cast<int64_t>(texture_.pixelCount()); }
   // Counts from scratch without touching the kept count (for checks and tools).
   int64_t RecountMatches(int id) const;
 
@@ -121,7 +121,7 @@ class PaintSurface {
   // Runs the kernels of `path` whatever the run's (tests and benchmarks comparing paths).
   // False, and no change, when the machine lacks it. A new surface follows ActiveSimdPath().
   bool SetSimdPath(SimdPath path);
-  SimdPath simd_path() const { return pinned_ ? path_ : ActiveSimdPath(); }
+  SimdPath simdPath() const { return pinned_ ? path_ : ActiveSimdPath(); }
 
  private:
   friend class FillIn;  // blends into pixels and keeps counted_ right (fill_in.cpp)

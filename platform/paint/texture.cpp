@@ -73,7 +73,7 @@ Texture::Texture(int width, int height, Rgba8 fill) {
   if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return;
   width_ = width;
   height_ = height;
-  bytes_.assign(size_bytes() + kTailPadding, 0);
+  bytes_.assign(sizeBytes() + kTailPadding, 0);
   Fill(fill);
 }
 
@@ -100,24 +100,23 @@ Rgba8 Texture::At(int x, int y) const {
   return {p[0], p[1], p[2], p[3]};
 }
 
-void Texture::Set(int x, int y, Rgba8 colour) {
+void Texture::Set(int x, int y, Rgba8 color) {
   if (!InBounds(x, y)) return;
   uint8_t* p = data() + Offset(x, y);
-  p[0] = colour.r;
-  p[1] = colour.g;
-  p[2] = colour.b;
-  p[3] = colour.a;
+  p[0] = color.r;
+  p[1] = color.g;
+  p[2] = color.b;
+  p[3] = color.a;
 }
 
-void Texture::Fill(Rgba8 colour) {
+void Texture::Fill(Rgba8 color) {
   uint8_t* p = data();
-  const uint8_t quad[4] = {colour.r, colour.g, colour.b, colour.a};
-  for (size_t i = 0, n = pixel_count(); i < n; ++i) std::memcpy(p + i * 4, quad, 4);
+  const uint8_t quad[4] = {color.r, color.g, color.b, color.a};
+  for (size_t i = 0, n = pixelCount(); i < n; ++i) std::memcpy(p + i * 4, quad, 4);
 }
 
 bool operator==(const Texture& x, const Texture& y) {
-  return x.width_ == y.width_ && x.height_ == y.height_ &&
-         std::equal(x.data(), x.data() + x.size_bytes(), y.data());
+  return x.width_ == y.width_ && x.height_ == y.height_ && std::equal(x.data(), x.data() + x.sizeBytes(), y.data());
 }
 
 namespace {
@@ -216,7 +215,7 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
   Texture texture(d->width, d->height);
   const uint8_t* in = d->pixels.get();
   uint8_t* out = texture.data();
-  const size_t n = texture.pixel_count();
+  const size_t n = texture.pixelCount();
   switch (d->channels) {
     case 1:
       for (size_t i = 0; i < n; ++i, out += 4) out[0] = out[1] = out[2] = in[i], out[3] = 255;
@@ -227,8 +226,7 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
     case 3:
       for (size_t i = 0; i < n; ++i, out += 4, in += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
       break;
-    default:
-      std::memcpy(out, in, texture.size_bytes());
+    default: std::memcpy(out, in, texture.sizeBytes());
   }
   return texture;
 }

@@ -39,8 +39,8 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return width_ == 0 || height_ == 0; }
-  size_t pixel_count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
-  size_t size_bytes() const { return pixel_count() * 4; }
+  size_t pixelCount() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+  size_t sizeBytes() const { return pixelCount() * 4; }
 
   // Pixel (x, y) starts at byte (y * width + x) * 4: r, g, b, a.
   const uint8_t* data() const { return bytes_.data(); }
@@ -49,8 +49,8 @@ class Texture {
   bool InBounds(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Outside the image At answers transparent black and Set does nothing.
   Rgba8 At(int x, int y) const;
-  void Set(int x, int y, Rgba8 colour);
-  void Fill(Rgba8 colour);
+  void Set(int x, int y, Rgba8 color);
+  void Fill(Rgba8 color);
 
   // Same size and same pixels.
   friend bool operator==(const Texture& x, const Texture& y);
@@ -62,7 +62,7 @@ class Texture {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t, PixelAllocator<uint8_t>> bytes_;  // size_bytes() + kTailPadding
+  std::vector<uint8_t, PixelAllocator<uint8_t>> bytes_;  // sizeBytes() + kTailPadding
 };
 
 // Reads a PNG file (any bit depth and colour type, converted to RGBA8), at most

@@ -54,7 +54,7 @@ class PngSource final : public TextureSource {
   PngSource(std::string name, std::string png) : name_(std::move(name)), png_(std::move(png)) {}
   std::shared_ptr<const Texture> Pixels() const override;
   std::shared_ptr<const Texture> LetGo(const std::shared_ptr<const Texture>& held) const override;
-  size_t png_bytes() const { return png_.size(); }
+  size_t pngBytes() const { return png_.size(); }
 
  private:
   std::string name_;

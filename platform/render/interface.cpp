@@ -104,12 +104,12 @@ void Renderer::AddPanel(RectF r, float radius, Rgba8 c) {
   if (!(r.width() > 0) || !(r.height() > 0) || c.a == 0) return;
   UiOp& op = AddOp();
   op.kind = UiOp::Kind::kRoundRect;
-  op.rect = r, op.radius = radius, op.colour = c;
+  op.rect = r, op.radius = radius, op.color = c;
   op.bounds = Around(r, 2);
   Hasher h;
   h.Word(0);
   for (float f : {r.x0, r.y0, r.x1, r.y1, radius}) h.Float(f);
-  h.Colour(c);
+  h.Color(c);
   op.hash = h.h;
 }
 
@@ -117,12 +117,12 @@ void Renderer::AddPicture(const Texture& picture, RectF r, Rgba8 tint, float fil
   if (picture.empty() || !(r.width() > 0) || !(r.height() > 0) || !(fill > 0)) return;
   UiOp& op = AddOp();
   op.kind = UiOp::Kind::kPicture;
-  op.rect = r, op.colour = tint, op.picture = &picture, op.fill = fill;
+  op.rect = r, op.color = tint, op.picture = &picture, op.fill = fill;
   op.bounds = Around(r, 2);
   Hasher h;
   h.Word(1);
   for (float f : {r.x0, r.y0, r.x1, r.y1, fill}) h.Float(f);
-  h.Colour(tint);
+  h.Color(tint);
   h.Picture(&picture);
   op.hash = h.h;
 }
@@ -142,14 +142,14 @@ void Renderer::GatherText(const FrameView& frame, const std::string& text, RectF
   UiOp& op = AddOp();
   op.kind = UiOp::Kind::kText;
   op.text = text;
-  op.x = cx - width / 2, op.baseline = baseline, op.pixelHeight = pixelHeight, op.colour = color;
+  op.x = cx - width / 2, op.baseline = baseline, op.pixelHeight = pixelHeight, op.color = color;
   // Glyphs may reach past the advance and the font's ascent (accents, a dollar's stroke).
   const float pad = pixelHeight * 0.5f + 2;
   op.bounds = Around({op.x, baseline - font_->Ascent(pixelHeight), op.x + width, baseline + font_->Descent(pixelHeight)}, pad);
   Hasher h;
   h.Word(2);
   for (float f : {op.x, baseline, pixelHeight}) h.Float(f);
-  h.Colour(color);
+  h.Color(color);
   for (char ch : text) h.Word(static_cast<uint8_t>(ch));
   h.Word(text.size());
   op.hash = h.h;

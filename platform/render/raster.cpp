@@ -163,7 +163,7 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
   const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
   const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
   const __m128i zeroi = _mm_setzero_si128();
-  const __m128i colour = _mm_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0);
+  const __m128i color = _mm_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0);
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
 #else
   (void)vector;
@@ -222,8 +222,9 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
           Spread(_mm_unpacklo_epi16(a16, zeroi), aLo, aHi);
           const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
           auto over = [&](__m128i d, __m128i a) {
-            return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
-                                        _mm_set1_epi16(127)));
+            return Div255(_mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(color, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), a))),
+                _mm_set1_epi16(127)));
           };
           const __m128i blended =
               _mm_or_si128(_mm_packus_epi16(over(_mm_unpacklo_epi8(dst, zeroi), aLo), over(_mm_unpackhi_epi8(dst, zeroi), aHi)), opaque);
@@ -690,7 +691,7 @@ namespace {
 SF_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int from, int n, float z, float dz,
                                       uint32_t packed, bool writeDepth) {
   const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz), eight = _mm256_set1_ps(8.0f);
-  const __m256 colour = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(packed)));
+  const __m256 color = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(packed)));
   __m256 kf = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f));
   int k = from;
   for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) {
@@ -701,11 +702,11 @@ SF_TARGET_AVX2 int FlatRunAvx2(uint32_t* out, float* depth, int from, int n, flo
     if (mask == 0) continue;  // hidden (a backdrop behind the rest)
     float* o = reinterpret_cast<float*>(out + k);
     if (mask == 0xFF) {
-      _mm256_storeu_ps(o, colour);
+      _mm256_storeu_ps(o, color);
       if (writeDepth) _mm256_storeu_ps(depth + k, zk);
       continue;
     }
-    _mm256_storeu_ps(o, _mm256_blendv_ps(_mm256_loadu_ps(o), colour, nearer));
+    _mm256_storeu_ps(o, _mm256_blendv_ps(_mm256_loadu_ps(o), color, nearer));
     if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(d, zk, nearer));
   }
   return k;
@@ -727,7 +728,7 @@ void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, ui
 #if defined(SF_SIMD_SSE2)
   // The same multiply and add per pixel as the portable path (k is exact as a float).
   const __m128 vz = _mm_set1_ps(z), vdz = _mm_set1_ps(dz), four = _mm_set1_ps(4.0f);
-  const __m128i colour = _mm_set1_epi32(static_cast<int>(packed));
+  const __m128i color = _mm_set1_epi32(static_cast<int>(packed));
   __m128 kf = _mm_add_ps(_mm_set1_ps(static_cast<float>(k)), _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f));
   for (; k + 4 <= n; k += 4, kf = _mm_add_ps(kf, four)) {
     const __m128 zk = _mm_add_ps(vz, _mm_mul_ps(vdz, kf));
@@ -736,7 +737,8 @@ void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, ui
     if (_mm_movemask_ps(nearer) == 0) continue;  // hidden (a backdrop behind the rest)
     const __m128i m = _mm_castps_si128(nearer);
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_or_si128(_mm_and_si128(m, colour), _mm_andnot_si128(m, o)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_or_si128(_mm_and_si128(m, color), _mm_andnot_si128(m, o)));
     if (writeDepth) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(nearer, zk), _mm_andnot_ps(nearer, d)));
   }
   if (k == n) return;
@@ -756,9 +758,9 @@ void FlatRun(uint32_t* out, float* depth, int from, int n, float z, float dz, ui
 namespace {
 
 // One pixel of a lit run, as the renderer has always drawn it.
-inline void LitPixel(uint8_t* p, float* depth, float z, float light, Rgba8 colour, bool writeDepth) {
+inline void LitPixel(uint8_t* p, float* depth, float z, float light, Rgba8 color, bool writeDepth) {
   if (!(z > *depth)) return;
-  const Rgba8 c = Light(colour, light);
+  const Rgba8 c = Light(color, light);
   if (c.a == 255) {
     p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
     if (writeDepth) *depth = z;
@@ -769,20 +771,21 @@ inline void LitPixel(uint8_t* p, float* depth, float z, float light, Rgba8 colou
 
 }  // namespace
 
-void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 color,
                       bool writeDepth) {
-  for (int k = 0; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, colour, writeDepth);
+  for (int k = 0; k < n; ++k, z += dz, light += dl)
+    LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, color, writeDepth);
 }
 
-void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 color,
               bool writeDepth) {
   int k = 0;
 #if defined(SF_SIMD_SSE2)
-  if (colour.a == 255 && UsesSse2(ActiveSimdPath())) {
+  if (color.a == 255 && UsesSse2(ActiveSimdPath())) {
     // Light's factor in 32-bit lanes (256 from 1 up, the truncated 8.8 light between, 0 at
     // or below 0 and for NaN), spread over red, green and blue with 256 on alpha so alpha
     // stays; colour * factor fits a 16-bit lane (255 * 256) and >> 8 is Light's.
-    const __m128i colour16 = _mm_setr_epi16(colour.r, colour.g, colour.b, 255, colour.r, colour.g, colour.b, 255);
+    const __m128i color16 = _mm_setr_epi16(color.r, color.g, color.b, 255, color.r, color.g, color.b, 255);
     const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, 256, 0, 0, 0, 256);
     const __m128i rgbLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
@@ -805,8 +808,8 @@ void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light,
       Spread(factor, lo, hi);
       lo = _mm_or_si128(_mm_and_si128(lo, rgbLanes), alphaLane);
       hi = _mm_or_si128(_mm_and_si128(hi, rgbLanes), alphaLane);
-      const __m128i lit = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(colour16, lo), 8),
-                                           _mm_srli_epi16(_mm_mullo_epi16(colour16, hi), 8));
+      const __m128i lit = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(color16, lo), 8),
+                                           _mm_srli_epi16(_mm_mullo_epi16(color16, hi), 8));
       uint8_t* p = out + static_cast<size_t>(k) * 4;
       const __m128i m = _mm_castps_si128(nearer);
       const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -815,7 +818,8 @@ void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light,
     }
   }
 #endif
-  for (; k < n; ++k, z += dz, light += dl) LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, colour, writeDepth);
+  for (; k < n; ++k, z += dz, light += dl)
+    LitPixel(out + static_cast<size_t>(k) * 4, depth + k, z, light, color, writeDepth);
 }
 
 void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,

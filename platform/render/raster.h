@@ -136,9 +136,9 @@ inline Rgba8 Light(Rgba8 c, float light) {
 // another; where it is nearer than depth[k] it shows Light(colour, its light) over what is
 // there, and an opaque one takes its depth when `writeDepth`. Four pixels a step with SSE2
 // (WebAssembly SIMD on the web); the portable path gives the same bytes.
-void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 color,
               bool writeDepth);
-void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 colour,
+void LitStepsPortable(uint8_t* out, float* depth, int n, float z, float dz, float light, float dl, Rgba8 color,
                       bool writeDepth);
 
 }  // namespace sf

@@ -46,7 +46,7 @@ uint64_t HashOf(const Raster& t) {
   Hasher h;
   h.Vertex(t.a), h.Vertex(t.b), h.Vertex(t.c);
   h.Picture(t.surface.picture);
-  h.Colour(t.surface.tint);
+  h.Color(t.surface.tint);
   h.Word(static_cast<uint64_t>(t.surface.lit) | static_cast<uint64_t>(t.surface.writeDepth) << 1);
   return h.h;
 }
@@ -54,7 +54,7 @@ uint64_t HashOf(const Raster& t) {
 uint64_t HashOf(const ParticleDot& d) {
   Hasher h;
   for (float f : {d.sx, d.sy, d.radius, d.depth}) h.Float(f);
-  h.Colour(d.colour);
+  h.Color(d.color);
   return h.h;
 }
 
@@ -238,7 +238,7 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
   g.rows = (frame.height + Regions::kTile - 1) / Regions::kTile;
   const size_t tiles = static_cast<size_t>(g.columns) * static_cast<size_t>(g.rows);
   Hasher seed;
-  seed.Colour(background);
+  seed.Color(background);
   seed.Word(world);
   // Every thing's place and hash, in drawing order, and the whole frame's hash of them: a
   // frame whose whole hash is the last one's has every tile as it was (an idle screen costs
@@ -354,17 +354,17 @@ void Renderer::Draw(Engine& engine, FrameView& frame, Rgba8 background, bool wor
   }
   for (const ClipRect& r : damage_.rects)
     for (const ParticleDot& d : w.dots)
-      if (d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.colour, r);
+      if (d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.color, r);
   Font* font = opCount_ > 0 ? TheFont(engine) : nullptr;
   for (const ClipRect& r : damage_.rects)
     for (size_t i = 0; i < opCount_; ++i) {
       const UiOp& op = ops_[i];
       if (op.bounds.Intersect(r).empty()) continue;
       switch (op.kind) {
-        case UiOp::Kind::kRoundRect: FillRoundRect(frame, op.rect, op.radius, op.colour, r); break;
-        case UiOp::Kind::kPicture: DrawPicture(frame, *op.picture, op.rect, op.colour, op.fill, r); break;
+        case UiOp::Kind::kRoundRect: FillRoundRect(frame, op.rect, op.radius, op.color, r); break;
+        case UiOp::Kind::kPicture: DrawPicture(frame, *op.picture, op.rect, op.color, op.fill, r); break;
         case UiOp::Kind::kText:
-          if (font) font->Draw(frame, op.text, op.x, op.baseline, op.pixelHeight, op.colour, r);
+          if (font) font->Draw(frame, op.text, op.x, op.baseline, op.pixelHeight, op.color, r);
           break;
       }
     }

@@ -30,7 +30,7 @@ struct Hasher {
     std::memcpy(&bits, &f, 4);
     Word(bits);
   }
-  void Colour(Rgba8 c) {
+  void Color(Rgba8 c) {
     Word(static_cast<uint64_t>(c.r) | static_cast<uint64_t>(c.g) << 8 | static_cast<uint64_t>(c.b) << 16 |
          static_cast<uint64_t>(c.a) << 24);
   }
@@ -68,7 +68,7 @@ struct Renderer::UiOp {
   Kind kind = Kind::kRoundRect;
   RectF rect;                         // the panel, or the picture's place
   float radius = 0;                   // a panel's corners
-  Rgba8 colour;                       // a panel's colour, a picture's tint, a text's colour
+  Rgba8 color;                       // a panel's colour, a picture's tint, a text's colour
   const Texture* picture = nullptr;
   float fill = 1;                     // the share of a picture shown
   std::string text;

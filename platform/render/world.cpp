@@ -239,9 +239,9 @@ class RowSpans {
 // (`out` and `depths` at its first pixel), depths z + dz * k; `known` is what its row of the
 // band holds, widened by what this run draws.
 void DrawOpaqueSpan(uint32_t* out, float* depths, RowCover& known, int xs, int n, int from, int to, float z, float dz,
-                    Rgba8 colour, bool writeDepth) {
+                    Rgba8 color, bool writeDepth) {
   uint32_t packed;
-  std::memcpy(&packed, &colour, 4);
+  std::memcpy(&packed, &color, 4);
   const int xe = xs + n;
   // A run's depths, z + dz * k as FlatRun works them out, are monotonic in k (each rounding
   // is), so its two ends bound them all, exactly.

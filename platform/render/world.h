@@ -98,7 +98,7 @@ struct Pose {
 struct ParticleDot {
   float sx, sy, radius, depth;
   int cx, cy;
-  Rgba8 colour;
+  Rgba8 color;
   bool shown;
 };
 

@@ -130,7 +130,7 @@ TEST_F(ShippedLevel, TheCanSpraysFromItsNozzleOntoASpotTheFingerAndTheCanLeaveIn
 }
 
 // The share of a rectangle of the sheet (world units) that shows `colour`.
-float Shows(const Paintable& sheet, Rgba8 colour, float x0, float y0, float x1, float y1) {
+float Shows(const Paintable& sheet, Rgba8 color, float x0, float y0, float x1, float y1) {
   const Texture& t = sheet.GetTexture();
   int in = 0, n = 0;
   for (int y = 0; y < t.height(); ++y)
@@ -139,12 +139,12 @@ float Shows(const Paintable& sheet, Rgba8 colour, float x0, float y0, float x1, 
       const float wy = 2 - 4 * (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height());
       if (wx < x0 || wx > x1 || wy < y0 || wy > y1) continue;
       ++n;
-      in += t.At(x, y) == colour ? 1 : 0;
+      in += t.At(x, y) == color ? 1 : 0;
     }
   return n ? static_cast<float>(in) / static_cast<float>(n) : 0;
 }
 
-TEST_F(ShippedLevel, TheHandLaysItsColourUnderItAsItIsCarried) {
+TEST_F(ShippedLevel, TheHandLaysItsColorUnderItAsItIsCarried) {
   // The house's grass (the bottom strip, y below -1.44) is its last step, by hand.
   Scene& s = Open("Level3");
   // The steps before the hand's are not the point here: skipped as an authored list would.

@@ -111,7 +111,7 @@ TEST(TextureBudget, PicturesAreCheckedAtLoadAndDecodedOnlyWhileHeld) {
   for (const std::string& line : engine.TakeLog()) ADD_FAILURE() << line;
   const PaintMask* mask = engine.activeScene()->FindComponent<PaintMask>();
   ASSERT_NE(mask, nullptr);
-  EXPECT_TRUE(engine.activeScene()->FindComponent<Paintable>()->surface().has_mask()) << "applied at start";
+  EXPECT_TRUE(engine.activeScene()->FindComponent<Paintable>()->surface().hasMask()) << "applied at start";
   std::shared_ptr<const Texture> pixels = mask->texture.Pixels();
   ASSERT_TRUE(pixels);
   EXPECT_EQ(pixels.use_count(), 1) << "nobody else holds the decoded mask";

@@ -262,7 +262,7 @@ TEST(LookComponents, ListenOnlyWhileEnabledAndJoinOnce) {
   EXPECT_EQ(rig.ground->GetMaterial(1), rig.MaterialOf("B"));
 }
 
-TEST(LookComponents, MaterialsLoadFromFilesWithColourAndTexture) {
+TEST(LookComponents, MaterialsLoadFromFilesWithColorAndTexture) {
   EconomyRig rig;
   rig.files->Put("materials/M.json", R"({"format": 1, "type": "Material", "fields": {"color": "#336699"}})");
   rig.Boot();

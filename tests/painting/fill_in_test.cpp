@@ -101,7 +101,7 @@ TEST(FillIn, FillsWhatIsLeftWithinItsTimeAndKeepsTheCountsRight) {
   EXPECT_EQ(PartCoverage(allowance, 8, 4).Share(s.texture(), kRed, 8), 1.0f);
 }
 
-TEST(FillIn, OtherPaintWinsTheSameColourGoesOnAndAnotherSheetEndsIt) {
+TEST(FillIn, OtherPaintWinsTheSameColorGoesOnAndAnotherSheetEndsIt) {
   PaintSurface s(Texture(8, 4, kPaper));
   const std::vector<uint8_t> allowance = MaskAllowance(RimMask(), 8, 4);
   // A faint dab over the whole sheet while the fill runs: blue stays, a touch of red (the

@@ -306,7 +306,7 @@ TEST(Paper, RecipeWalksThroughEveryKindAndCompletesOnce) {
   EXPECT_FLOAT_EQ(sphere->opacity, 0.7f);
   EXPECT_FLOAT_EQ(sphere->hardness, 0.9f);
   EXPECT_EQ(rig.mask->texture.path, "masks/s0.png");
-  EXPECT_TRUE(rig.sheet->surface().has_mask());
+  EXPECT_TRUE(rig.sheet->surface().hasMask());
   EXPECT_EQ(rig.preview->sprite.path, "previews/s0.png");
   EXPECT_TRUE(rig.PreviewShown());
   EXPECT_EQ(rig.counted->color, kRed);

@@ -70,26 +70,27 @@ struct KindRow {
   const char* name;
   std::function<std::unique_ptr<TextureLayer>(Color, std::shared_ptr<PaintSoftValue>)> make;
   TypeOfTool tool;
-  bool coloured;  // answers its colour and brush settings
+  bool colored;  // answers its colour and brush settings
 };
 
 std::vector<KindRow> Kinds() {
-  auto coloured = [](auto* l, Color c, std::shared_ptr<PaintSoftValue> v) {
+  auto colored = [](auto* l, Color c, std::shared_ptr<PaintSoftValue> v) {
     l->color = c;
     l->paintSoftValue = std::move(v);
     return std::unique_ptr<TextureLayer>(l);
   };
   return {
-      {"spray", [=](Color c, auto v) { return coloured(new SprayLayer, c, v); }, TypeOfTool::spray, true},
-      {"scrapper", [=](Color c, auto v) { return coloured(new ScrapperLayer, c, v); }, TypeOfTool::scrapper, true},
-      {"hand", [=](Color c, auto v) { return coloured(new HandLayer, c, v); }, TypeOfTool::hand, true},
-      {"newsPaper", [=](Color c, auto v) { return coloured(new NewsPaperLayer, c, v); }, TypeOfTool::newsPaper, true},
+      {"spray", [=](Color c, auto v) { return colored(new SprayLayer, c, v); }, TypeOfTool::spray, true},
+      {"scrapper", [=](Color c, auto v) { return colored(new ScrapperLayer, c, v); }, TypeOfTool::scrapper, true},
+      {"hand", [=](Color c, auto v) { return colored(new HandLayer, c, v); }, TypeOfTool::hand, true},
+      {"newsPaper", [=](Color c, auto v) { return colored(new NewsPaperLayer, c, v); }, TypeOfTool::newsPaper, true},
       {"bowl", [](Color, auto) { return std::unique_ptr<TextureLayer>(new BowlLayer); }, TypeOfTool::bowl, false},
-      {"stencil", [](Color, auto) { return std::unique_ptr<TextureLayer>(new StencilLayer); }, TypeOfTool::stencil, false},
+      {"stencil", [](Color, auto) { return std::unique_ptr<TextureLayer>(new StencilLayer); }, TypeOfTool::stencil,
+       false},
   };
 }
 
-TEST(Recipe, EachKindAnswersItsToolColourAndBrush) {
+TEST(Recipe, EachKindAnswersItsToolColorAndBrush) {
   const Color red{1, 0, 0, 1};
   auto soft = std::make_shared<PaintSoftValue>();
   for (const KindRow& k : Kinds()) {
@@ -97,8 +98,8 @@ TEST(Recipe, EachKindAnswersItsToolColourAndBrush) {
     EXPECT_EQ(layer->Tool(), k.tool) << k.name;
     EXPECT_EQ(std::string(TypeOfToolName(layer->Tool())), k.name);
     EXPECT_EQ(layer->isSpray(), k.tool == TypeOfTool::spray) << k.name;
-    EXPECT_EQ(layer->Color(), k.coloured ? red : Color::Black()) << k.name;
-    EXPECT_EQ(layer->PaintSoftValue(), k.coloured ? soft : nullptr) << k.name;
+    EXPECT_EQ(layer->Color(), k.colored ? red : Color::Black()) << k.name;
+    EXPECT_EQ(layer->PaintSoftValue(), k.colored ? soft : nullptr) << k.name;
     if (k.tool == TypeOfTool::spray) continue;
     // Only a spray layer removes symbols, has an area or a coverage test.
     EXPECT_FALSE(layer->RemoveAllSymbol()) << k.name;

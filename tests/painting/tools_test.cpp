@@ -68,7 +68,7 @@ Sphere Read(const PaintSphere& s) { return {s.color, s.radius, s.opacity, s.hard
 const Sphere kAuthored{Color::White(), 0.2f, 0.5f, 0.25f};
 
 template <class Tool, class Layer>
-void ExpectColourOnly(const char* kind) {
+void ExpectColorOnly(const char* kind) {
   ToolScene s;
   Tool* tool = s.Make<Tool>(kind);
   for (bool withSoftValue : {true, false}) {
@@ -83,13 +83,13 @@ void ExpectColourOnly(const char* kind) {
   }
 }
 
-TEST(PaintTools, HandScraperAndNewspaperTakeOnlyTheColour) {
-  ExpectColourOnly<Hand, HandLayer>("Hand");
-  ExpectColourOnly<Scrapper, ScrapperLayer>("Scrapper");
-  ExpectColourOnly<NewsPaper, NewsPaperLayer>("NewsPaper");
+TEST(PaintTools, HandScraperAndNewspaperTakeOnlyTheColor) {
+  ExpectColorOnly<Hand, HandLayer>("Hand");
+  ExpectColorOnly<Scrapper, ScrapperLayer>("Scrapper");
+  ExpectColorOnly<NewsPaper, NewsPaperLayer>("NewsPaper");
 }
 
-TEST(PaintTools, SprayTakesColourAndBrushSettings) {
+TEST(PaintTools, SprayTakesColorAndBrushSettings) {
   ToolScene s;
   auto* spray = s.Make<Spray>("Spray");
   SprayLayer layer;

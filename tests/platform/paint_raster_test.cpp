@@ -36,7 +36,7 @@ PaintSurface OnPath(Texture texture, SimdPath path) {
 Texture Noise(int w, int h, uint32_t seed) {
   std::mt19937 rng(seed);
   Texture t(w, h);
-  for (size_t i = 0; i < t.size_bytes(); ++i) t.data()[i] = static_cast<uint8_t>(rng() >> 24);
+  for (size_t i = 0; i < t.sizeBytes(); ++i) t.data()[i] = static_cast<uint8_t>(rng() >> 24);
   return t;
 }
 
@@ -97,7 +97,7 @@ TEST(PaintRasterTest, SoftEdgesFallMonotonicallyAndHardnessOnlyAddsPaint) {
       EXPECT_LT(mid, 250);
     }
     if (!previous.empty()) {
-      for (size_t i = 0; i < t.size_bytes(); ++i) ASSERT_GE(t.data()[i], previous.data()[i]) << h;
+      for (size_t i = 0; i < t.sizeBytes(); ++i) ASSERT_GE(t.data()[i], previous.data()[i]) << h;
     }
     previous = t;
   }
@@ -163,14 +163,14 @@ TEST(PaintRasterTest, MaskIsSampledAtPixelCentresFromTheChosenChannel) {
   }
 
   s.SetMask(Texture());
-  EXPECT_FALSE(s.has_mask());  // an empty mask texture allows everywhere
+  EXPECT_FALSE(s.hasMask());  // an empty mask texture allows everywhere
   EXPECT_EQ(s.MaskAt(0, 0), 255);
   s.SetMask(twoTexels);
   s.SetTexture(Texture(6, 1));
-  EXPECT_FALSE(s.has_mask());  // a sheet of another size drops the mask
+  EXPECT_FALSE(s.hasMask());  // a sheet of another size drops the mask
 }
 
-TEST(PaintRasterTest, RepeatedPassesReachTheFullColourExactly) {
+TEST(PaintRasterTest, RepeatedPassesReachTheFullColorExactly) {
   const Rgba8 start{10, 200, 254, 0};
   const PaintBrush brush = Brush({0.5f, 0.1f, 1.0f, 1.0f}, 7, 0.0f, 0.05f);
   const Rgba8 target{128, 26, 255, 255};
@@ -180,7 +180,7 @@ TEST(PaintRasterTest, RepeatedPassesReachTheFullColourExactly) {
     for (int pass = 0; pass < 600; ++pass) {
       const Texture before = s.texture();
       s.StampDab(8, 8, brush);
-      for (size_t i = 0; i < before.size_bytes(); ++i) {
+      for (size_t i = 0; i < before.sizeBytes(); ++i) {
         const int goal = (&target.r)[i % 4], was = before.data()[i], now = s.texture().data()[i];
         // Every step moves toward the target and never past it.
         ASSERT_TRUE(was <= goal ? (now >= was && now <= goal) : (now <= was && now >= goal));
@@ -211,7 +211,7 @@ TEST(PaintRasterTest, TheWeakestPaintStillMovesOneStep) {
 }
 
 // Colour bytes are the nearest integer to 255 v, halves rounded up, on every machine.
-TEST(PaintRasterTest, ColourBytesRoundToNearest) {
+TEST(PaintRasterTest, ColorBytesRoundToNearest) {
   for (int step = 0; step <= 255; ++step) {
     const auto k = static_cast<float>(step);
     for (float v : {(k - 0.5f) / 255.0f, k / 255.0f, (k + 0.5f) / 255.0f,
@@ -340,7 +340,7 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   for (const auto& sheet : sheets) {
     Texture mask = Noise(sheet.w / 2 + 3, sheet.h * 2 + 1, 9);
-    for (size_t i = 0; i < mask.pixel_count(); ++i) {  // plenty of exact 0 and 255
+    for (size_t i = 0; i < mask.pixelCount(); ++i) {  // plenty of exact 0 and 255
       uint8_t* p = mask.data() + i * 4;
       if (p[0] < 80) p[0] = p[1] = p[2] = 0;
       if (p[0] > 180) p[0] = p[1] = p[2] = p[3] = 255;
@@ -376,8 +376,7 @@ TEST(PaintRasterTest, EveryPathPaintsTheReferenceBytesAndCounts) {
       for (PaintSurface& o : others) {
         ASSERT_EQ(o.StampDab(x, y, b), rect);
         ASSERT_EQ(o.texture(), ref.texture())
-            << SimdPathName(o.simd_path()) << " sheet " << sheet.w << "x" << sheet.h
-            << " dab " << i;
+            << SimdPathName(o.simdPath()) << " sheet " << sheet.w << "x" << sheet.h << " dab " << i;
         for (int id = 1; id <= 3; ++id) ASSERT_EQ(o.MatchingPixels(id), ref.MatchingPixels(id));
       }
     }
@@ -413,7 +412,7 @@ TEST(PaintRasterTest, CountsFollowEveryDabWithoutARecount) {
   }
 }
 
-TEST(PaintRasterTest, CountedColourMatchesWithinTheToleranceOnRgbOnly) {
+TEST(PaintRasterTest, CountedColorMatchesWithinTheToleranceOnRgbOnly) {
   const struct {
     Rgba8 pixel;
     bool shows;
@@ -438,7 +437,7 @@ TEST(PaintRasterTest, CountedColourMatchesWithinTheToleranceOnRgbOnly) {
   }
 }
 
-TEST(PaintRasterTest, CountedColourIdsAreBoundedAndNeverReused) {
+TEST(PaintRasterTest, CountedColorIdsAreBoundedAndNeverReused) {
   PaintSurface s(Texture(2, 2, kWhite));
   std::vector<int> ids;
   for (int i = 0; i < kMaxCountedColors; ++i) ids.push_back(s.AddCountedColor({1, 1, 1, 1}));
@@ -487,7 +486,7 @@ TEST(PaintRasterTest, ASoftDabRampsOverSeveralPixelsWithNoStep) {
   }
 }
 
-TEST(PaintRasterTest, EveryPassAddsPaintUntilTheColour) {
+TEST(PaintRasterTest, EveryPassAddsPaintUntilTheColor) {
   PaintSurface s(Texture(160, 48, {0, 0, 0, 255}));
   int previous = 0;
   for (int pass = 1; pass <= 4; ++pass) {

@@ -169,19 +169,19 @@ TEST_F(PaintingTest, MaskHoldsOnlyWhileSwitchedOn) {
   Paintable* sheet = Sheet();
   auto* pm = sheet->gameObject().AddComponent<sf::PaintMask>();  // finds the sheet beside it
   pm->SetMaskTexture(MaskRef(Texture(4, 4, Rgba8{0, 0, 0, 0})));      // forbids everything
-  EXPECT_TRUE(sheet->surface().has_mask());
+  EXPECT_TRUE(sheet->surface().hasMask());
   PaintSphere* brush = Sphere({0, 0, 0}, 2.0f);
   engine.Frame();
   EXPECT_TRUE(AllWhite(sheet->GetTexture()));
 
   pm->SetEnabled(false);
-  EXPECT_FALSE(sheet->surface().has_mask());
+  EXPECT_FALSE(sheet->surface().hasMask());
   MoveTo(brush, {0.6f, 0, 0});
   engine.Frame();
   EXPECT_EQ(sheet->GetTexture().At(3, 3), kRed);
 
   pm->SetEnabled(true);
-  EXPECT_TRUE(sheet->surface().has_mask());
+  EXPECT_TRUE(sheet->surface().hasMask());
 }
 
 TEST_F(PaintingTest, FastSphereLeavesUnbrokenStroke) {
@@ -338,7 +338,7 @@ namespace {
 
 // A can held still keeps spraying: a weak brush builds up to the full colour at its centre,
 // and stops changing anything once there.
-TEST_F(PaintingTest, SphereHeldStillBuildsUpToFullColour) {
+TEST_F(PaintingTest, SphereHeldStillBuildsUpToFullColor) {
   Paintable* sheet = Sheet();
   PaintSphere* b = Sphere({0, 0, 0});
   b->SetOpacity(0.2f);

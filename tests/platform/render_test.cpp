@@ -207,10 +207,10 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
       da[k] = db[k] = pick == 0 ? NAN : (pick == 3 ? -1.0f : unit());
     }
     const float light = round == 11 ? NAN : unit() * 1.6f - 0.3f, dl = unit() * 0.2f - 0.1f;
-    const sf::Rgba8 colour{static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
-                           static_cast<uint8_t>(round % 5 == 4 ? (round % 10 == 4 ? 0 : next()) : 255)};
-    sf::LitSteps(a.data(), da, n, z, dz, light, dl, colour, round % 2 == 0);
-    sf::LitStepsPortable(b.data(), db, n, z, dz, light, dl, colour, round % 2 == 0);
+    const sf::Rgba8 color{static_cast<uint8_t>(next()), static_cast<uint8_t>(next()), static_cast<uint8_t>(next()),
+                          static_cast<uint8_t>(round % 5 == 4 ? (round % 10 == 4 ? 0 : next()) : 255)};
+    sf::LitSteps(a.data(), da, n, z, dz, light, dl, color, round % 2 == 0);
+    sf::LitStepsPortable(b.data(), db, n, z, dz, light, dl, color, round % 2 == 0);
     ASSERT_EQ(a, b) << "lit run, round " << round;
     ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "lit depths, round " << round;
   }
@@ -309,7 +309,7 @@ struct FrameTest : EngineTest, ::testing::Test {
     return frame;
   }
   static bool AllOpaque(const sf::Texture& t) {
-    for (size_t i = 3; i < t.size_bytes(); i += 4)
+    for (size_t i = 3; i < t.sizeBytes(); i += 4)
       if (t.data()[i] != 255) return false;
     return true;
   }
@@ -464,7 +464,7 @@ TEST_F(FrameTest, LayersShowTheNearestInEitherOrderAndTheFirstOfTwoAtOneDepth) {
   EXPECT_EQ(hue(at({-3, 1.5f, 0})), (sf::Rgba8{0, 1, 1, 1})) << "the badge";
   const sf::Rgba8 red = at({-4, 0, 6}), pane = at({3, 0, 1});
   EXPECT_TRUE(pane.r == red.r && pane.g > 0 && pane.g == pane.b && pane.r > pane.g) << "the pane over the backdrop";
-  for (size_t i = 0; i < backToFront.size_bytes(); i += 4)
+  for (size_t i = 0; i < backToFront.sizeBytes(); i += 4)
     ASSERT_FALSE(backToFront.data()[i] > 200 && backToFront.data()[i + 1] > 200 && backToFront.data()[i + 2] < 50)
         << "the background shows at pixel " << i / 4;
 }

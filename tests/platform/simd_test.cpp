@@ -39,8 +39,8 @@ TEST(SimdPaths, PinningTakesOnlyWhatTheMachineRunsAndASurfaceFollowsIt) {
     }
     ASSERT_TRUE(SetActiveSimdPath(p));
     EXPECT_EQ(ActiveSimdPath(), p);
-    EXPECT_EQ(follows.simd_path(), p);
-    EXPECT_EQ(own.simd_path(), SimdPath::kReference) << "a surface's own choice stays";
+    EXPECT_EQ(follows.simdPath(), p);
+    EXPECT_EQ(own.simdPath(), SimdPath::kReference) << "a surface's own choice stays";
   }
   SetActiveSimdPath(run);
 }

@@ -41,7 +41,7 @@ Texture Gradient(int w, int h) {
 
 TEST(TextureTest, PixelsAreAddressedByColumnAndRowAndGuardedAtTheEdges) {
   Texture t(3, 2, {1, 2, 3, 4});
-  EXPECT_EQ(t.size_bytes(), 24u);
+  EXPECT_EQ(t.sizeBytes(), 24u);
   t.Set(2, 1, {9, 8, 7, 6});
   EXPECT_EQ(t.At(2, 1), (Rgba8{9, 8, 7, 6}));
   EXPECT_EQ(t.data()[(1 * 3 + 2) * 4 + 1], 8);
@@ -61,7 +61,7 @@ TEST(TextureTest, BadSizesGiveEmptyTexturesAndMovingLeavesAnEmptyOne) {
   Texture a(4, 4, {5, 5, 5, 5});
   Texture b = std::move(a);
   EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): the state is the point
-  EXPECT_EQ(a.size_bytes(), 0u);
+  EXPECT_EQ(a.sizeBytes(), 0u);
   EXPECT_EQ(b.At(3, 3), (Rgba8{5, 5, 5, 5}));
 }
 
@@ -70,7 +70,7 @@ TEST(TextureTest, BadSizesGiveEmptyTexturesAndMovingLeavesAnEmptyOne) {
 TEST(TextureTest, LargeTexturesAreAlignedForHugePages) {
   Texture big(1024, 1024, {1, 2, 3, 4});
   ASSERT_EQ(reinterpret_cast<uintptr_t>(big.data()) % kHugePage, 0u);
-  big.data()[big.size_bytes() + Texture::kTailPadding - 1] = 9;  // the padding is writable
+  big.data()[big.sizeBytes() + Texture::kTailPadding - 1] = 9;  // the padding is writable
   Texture copy = big;
   EXPECT_EQ(copy, big);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(copy.data()) % kHugePage, 0u);
@@ -93,7 +93,7 @@ TEST(TextureTest, PngRoundTripKeepsEveryByte) {
 
 // A PNG file written by hand: unfiltered rows in one stored deflate block, `extra` chunks
 // (type, data) between the header and the pixels.
-std::string HandPng(int w, int h, uint8_t colourType, uint8_t depth, const std::vector<uint8_t>& rowBytes,
+std::string HandPng(int w, int h, uint8_t colorType, uint8_t depth, const std::vector<uint8_t>& rowBytes,
                     const std::vector<std::pair<std::string, std::string>>& extra = {}) {
   auto be32 = [](uint32_t v) {
     return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
@@ -120,7 +120,7 @@ std::string HandPng(int w, int h, uint8_t colourType, uint8_t depth, const std::
   z += raw + be32((b << 16) | a);
   std::string png = "\x89PNG\r\n\x1a\n";
   png += chunk("IHDR", be32(static_cast<uint32_t>(w)) + be32(static_cast<uint32_t>(h)) +
-                           std::string{static_cast<char>(depth), static_cast<char>(colourType), 0, 0, 0});
+                           std::string{static_cast<char>(depth), static_cast<char>(colorType), 0, 0, 0});
   for (const auto& [type, data] : extra) png += chunk(type, data);
   return png + chunk("IDAT", z) + chunk("IEND", "");
 }

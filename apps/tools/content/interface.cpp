@@ -34,7 +34,8 @@ struct Painter {
   int w, h;
   std::vector<float> rgba;
   Painter(int width, int height) : w(width), h(height), rgba(static_cast<size_t>(width) * height * 4, 0.0f) {}
-  void Layer(const std::function<float(float, float)>& distance, Rgb c, float alpha = 1, float rim = 0, Rgb rimColour = {0.2f, 0.14f, 0.1f}) {
+  void Layer(const std::function<float(float, float)>& distance, Rgb c, float alpha = 1, float rim = 0,
+             Rgb rimColor = {0.2f, 0.14f, 0.1f}) {
     const float texel = 1.0f / static_cast<float>(w);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -47,7 +48,7 @@ struct Painter {
           p[0] = col.r * a + p[0] * k, p[1] = col.g * a + p[1] * k, p[2] = col.b * a + p[2] * k;
           p[3] = a + p[3] * k;
         };
-        if (rim > 0) over(rimColour, alpha * std::clamp(0.5f - (d - rim) / texel, 0.0f, 1.0f));
+        if (rim > 0) over(rimColor, alpha * std::clamp(0.5f - (d - rim) / texel, 0.0f, 1.0f));
         over(c, alpha * std::clamp(0.5f - d / texel, 0.0f, 1.0f));
       }
   }

@@ -12,27 +12,27 @@
 namespace sf {
 
 template <TypeOfTool Kind>
-class ColourTool : public ColoredTool {
+class ColorTool : public ColoredTool {
  public:
   static constexpr TypeOfTool kKind = Kind;
 
   Ref<PaintSphere> vyrPaintSphere;
 
-  ColourTool& SetColors(Color color) override { return SetPaintColor(color); }
-  ColourTool& SetPaintColor(Color color) override {
+  ColorTool& SetColors(Color color) override { return SetPaintColor(color); }
+  ColorTool& SetPaintColor(Color color) override {
     if (PaintSphere* sphere = vyrPaintSphere.Get()) sphere->SetColor(color);
     return *this;
   }
-  ColourTool& SetStepValues(const std::shared_ptr<PaintSoftValue>&) override { return *this; }
-  ColourTool& SetTextureLayer(const TextureLayer* textureLayer) override {
+  ColorTool& SetStepValues(const std::shared_ptr<PaintSoftValue>&) override { return *this; }
+  ColorTool& SetTextureLayer(const TextureLayer* textureLayer) override {
     if (!textureLayer) return *this;
     SetColors(textureLayer->Color()).SetStepValues(textureLayer->PaintSoftValue());
     return *this;
   }
 };
 
-using Hand = ColourTool<TypeOfTool::hand>;
-using Scrapper = ColourTool<TypeOfTool::scrapper>;
-using NewsPaper = ColourTool<TypeOfTool::newsPaper>;
+using Hand = ColorTool<TypeOfTool::hand>;
+using Scrapper = ColorTool<TypeOfTool::scrapper>;
+using NewsPaper = ColorTool<TypeOfTool::newsPaper>;
 
 }  // namespace sf
