@@ -72,9 +72,14 @@ std::optional<Texture> LoadPng(const std::string& path, std::string* error = nul
 // The same from bytes already in memory; `name` is used in the error line.
 std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
                                  std::string* error = nullptr);
-// Checks that bytes decode as DecodePng would decode them, without keeping the pixels (nor
-// converting them to RGBA8): the same answer and error line, less memory on the way.
+// Checks that bytes are a PNG DecodePng takes, without decoding them when it can: a file whose
+// header the decoder accepts, whose chunks all lie within it with their CRCs right, with its
+// data in one run and its end chunk, passes from its structure alone (its compressed data was
+// sealed by those CRCs when it was written). Anything else is decoded for the verdict, so a
+// refusal has the decoder's own answer and error line.
 bool CheckPng(const void* bytes, size_t size, const std::string& name, std::string* error = nullptr);
+// The structural half of CheckPng alone: true when the file passes without decoding.
+bool PngChunksSound(const void* bytes, size_t size);
 // Writes an RGBA8 PNG. On failure answers false with one line naming the file.
 bool SavePng(const std::string& path, const Texture& texture, std::string* error = nullptr);
 
