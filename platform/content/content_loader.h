@@ -245,8 +245,10 @@ class ContentImpl final : public Content {
   // only the file's bytes are.
   TextureEntry& TextureAt(const std::string& path, bool decoded);
   // Drops the cached assets and textures that nothing outside the cache holds any more; they
-  // are read again when asked for.
-  void Trim();
+  // are read again when asked for. `keepPictures`: the pictures dropped are kept aside (out of
+  // the budget) until DropLeftOver, and taken back if asked for before.
+  void Trim(bool keepPictures = false);
+  void DropLeftOver() { leftOver_.clear(); }
   // The written form of a path, then where it leads on disk.
   bool CheckPathIn(const std::string& path, const std::string& extension, std::string& why) const {
     if (!CheckPath(path, extension, why)) return false;
@@ -266,6 +268,9 @@ class ContentImpl final : public Content {
   std::map<std::string, AssetEntry> assets_;
   std::vector<std::string> loading_;
   std::map<std::string, TextureEntry> textures_;
+  // The pictures the last scene left that nobody holds, while the next scene is read: most
+  // (the shop's, the looks', the studio's) it names again, and need not be decoded again.
+  std::map<std::string, TextureEntry> leftOver_;
 };
 
 }  // namespace sf::loader
