@@ -88,6 +88,7 @@ void BM_SoakThousandLevelPlays(benchmark::State& state) {
       state.SkipWithError("no level scenes in the build list");
       return;
     }
+    const size_t levels = plans.size();
     PlayFeed feed(std::move(plans), plays);
     std::istream script(&feed);
     std::ostringstream out, err;
@@ -103,10 +104,19 @@ void BM_SoakThousandLevelPlays(benchmark::State& state) {
     state.counters["rss_kib_after_500"] = static_cast<double>(r[std::min<size_t>(500, r.size() - 1)]);
     state.counters["rss_kib_after_all"] = static_cast<double>(r.back());
     state.counters["rss_kib_peak"] = static_cast<double>(*std::max_element(r.begin(), r.end()));
+    // The heap between plays depends on the level just left, so it is compared at the ends of
+    // whole rounds of the road: after the first, the lowest and highest of the later ones, the last.
     const std::vector<long>& h = feed.heap;
-    state.counters["heap_kib_after_100"] = static_cast<double>(h[std::min<size_t>(100, h.size() - 1)]);
-    state.counters["heap_kib_after_500"] = static_cast<double>(h[std::min<size_t>(500, h.size() - 1)]);
-    state.counters["heap_kib_after_all"] = static_cast<double>(h.back());
+    std::vector<long> rounds;
+    for (size_t at = levels; at < h.size(); at += levels) rounds.push_back(h[at]);
+    if (!rounds.empty()) {
+      state.counters["heap_kib_round_1"] = static_cast<double>(rounds.front());
+      state.counters["heap_kib_round_last"] = static_cast<double>(rounds.back());
+      if (rounds.size() > 1) {
+        state.counters["heap_kib_rounds_2_on_min"] = static_cast<double>(*std::min_element(rounds.begin() + 1, rounds.end()));
+        state.counters["heap_kib_rounds_2_on_max"] = static_cast<double>(*std::max_element(rounds.begin() + 1, rounds.end()));
+      }
+    }
   }
 }
 BENCHMARK(BM_SoakThousandLevelPlays)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -122,8 +122,9 @@ void ContentImpl::BuildLogged(size_t index, Scene& scene) {
   // The scene before this one has ended: what only it used goes once this one is read (a
   // long play keeps the pictures of the scene in play, not of every level played). Its
   // pictures nobody holds are set aside meanwhile, outside the budget, and what both scenes
-  // use is taken back from there rather than decoded again. A level's step pictures are kept
-  // as their files' bytes, so two levels' decoded pictures are still never held at once.
+  // use is taken back from there rather than decoded again. Only small decoded ones (the
+  // interface's and the shop's, a few hundred KB in all) stay aside while this scene runs, so
+  // two levels' large pictures are still never held at once.
   Trim(true);
   std::vector<ContentFault> faults;
   const bool built = BuildScene(path, scene, faults);
@@ -328,7 +329,16 @@ std::shared_ptr<Asset> ContentImpl::LoadAsset(const std::string& path, const Typ
   return Faulty(path, seen) ? nullptr : e.asset;
 }
 
+void ContentImpl::DropLeftOver() {
+  for (auto it = leftOver_.begin(); it != leftOver_.end();) {
+    const TextureEntry& e = it->second;
+    if (e.texture && !e.picture && e.bytes <= kSmallPictureBytes) ++it;
+    else it = leftOver_.erase(it);
+  }
+}
+
 void ContentImpl::Trim(bool keepPictures) {
+  leftOver_.clear();
   // Assets hold other assets and textures: a pass that drops one may free others.
   for (bool dropped = true; dropped;) {
     dropped = false;

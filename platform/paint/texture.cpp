@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -89,10 +90,27 @@ Texture& Texture::operator=(Texture&& other) noexcept {
     width_ = other.width_;
     height_ = other.height_;
     bytes_ = std::move(other.bytes_);
+    serial_ = NextSerial();
     other.width_ = other.height_ = 0;
     other.bytes_.clear();
+    other.serial_ = NextSerial();
   }
   return *this;
+}
+
+Texture& Texture::operator=(const Texture& other) {
+  if (this != &other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    bytes_ = other.bytes_;
+    serial_ = NextSerial();
+  }
+  return *this;
+}
+
+uint64_t Texture::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Rgba8 Texture::At(int x, int y) const {

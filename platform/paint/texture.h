@@ -30,8 +30,8 @@ class Texture {
   Texture() = default;
   // A width or height outside [0, kMaxSide] gives an empty texture.
   Texture(int width, int height, Rgba8 fill = {});
-  Texture(const Texture&) = default;
-  Texture& operator=(const Texture&) = default;
+  Texture(const Texture& other) : width_(other.width_), height_(other.height_), bytes_(other.bytes_) {}
+  Texture& operator=(const Texture& other);
   // A moved-from texture is empty, never a size without pixels.
   Texture(Texture&& other) noexcept;
   Texture& operator=(Texture&& other) noexcept;
@@ -55,13 +55,21 @@ class Texture {
   // Same size and same pixels.
   friend bool operator==(const Texture& x, const Texture& y);
 
+  // Which picture this is, for telling pictures apart by more than their address: every
+  // texture made, and every one given another's pixels by assignment, gets a number of its
+  // own, so a picture made where a freed one was is never taken for it.
+  uint64_t serial() const { return serial_; }
+
  private:
   size_t Offset(int x, int y) const {
     return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   }
 
+  static uint64_t NextSerial();
+
   int width_ = 0;
   int height_ = 0;
+  uint64_t serial_ = NextSerial();
   std::vector<uint8_t, PixelAllocator<uint8_t>> bytes_;  // size_bytes() + kTailPadding
 };
 
