@@ -119,12 +119,17 @@ void ContentImpl::BuildLogged(size_t index, Scene& scene) {
                        " names no usable scene file; the scene stays empty (see build.json)");
     return;
   }
-  // The scene before this one has ended: what only it used goes before this one is read (a
-  // long play keeps the pictures of the scene in play, not of every level played, and two
-  // levels' pictures are never held at once). What both use is read again.
-  Trim();
+  // The scene before this one has ended: what only it used goes once this one is read (a
+  // long play keeps the pictures of the scene in play, not of every level played). Its
+  // pictures nobody holds are set aside meanwhile, outside the budget, and what both scenes
+  // use is taken back from there rather than decoded again. Only small decoded ones (the
+  // interface's and the shop's, a few hundred KB in all) stay aside while this scene runs, so
+  // two levels' large pictures are still never held at once.
+  Trim(true);
   std::vector<ContentFault> faults;
-  if (BuildScene(path, scene, faults)) return;
+  const bool built = BuildScene(path, scene, faults);
+  DropLeftOver();
+  if (built) return;
   for (const ContentFault& f : faults) scene.engine().Log(f.ToString());
   scene.engine().Log("Content: scene " + Quote(sceneNames_[index]) + " stays empty: " + std::to_string(faults.size()) +
                      (faults.size() == 1 ? " fault" : " faults"));
@@ -324,7 +329,16 @@ std::shared_ptr<Asset> ContentImpl::LoadAsset(const std::string& path, const Typ
   return Faulty(path, seen) ? nullptr : e.asset;
 }
 
-void ContentImpl::Trim() {
+void ContentImpl::DropLeftOver() {
+  for (auto it = leftOver_.begin(); it != leftOver_.end();) {
+    const TextureEntry& e = it->second;
+    if (e.texture && !e.picture && e.bytes <= kSmallPictureBytes) ++it;
+    else it = leftOver_.erase(it);
+  }
+}
+
+void ContentImpl::Trim(bool keepPictures) {
+  leftOver_.clear();
   // Assets hold other assets and textures: a pass that drops one may free others.
   for (bool dropped = true; dropped;) {
     dropped = false;
@@ -345,7 +359,8 @@ void ContentImpl::Trim() {
     // A refusal goes too: one for the budget holds only while the pictures held then are.
     if ((!e.texture || e.texture.use_count() == 1) && (!e.picture || e.picture.use_count() == 1)) {
       textureBytes_ -= std::min(textureBytes_, e.bytes);
-      it = textures_.erase(it);
+      if (keepPictures && e.usable()) leftOver_.insert(textures_.extract(it++));
+      else it = textures_.erase(it);
     } else {
       ++it;
     }

@@ -245,8 +245,14 @@ class ContentImpl final : public Content {
   // only the file's bytes are.
   TextureEntry& TextureAt(const std::string& path, bool decoded);
   // Drops the cached assets and textures that nothing outside the cache holds any more; they
-  // are read again when asked for.
-  void Trim();
+  // are read again when asked for. `keepPictures`: the pictures dropped are set aside instead
+  // (out of the budget, in place of those set aside the time before), and taken back if asked
+  // for while there.
+  void Trim(bool keepPictures = false);
+  // Once a scene is read: of the pictures set aside, only the small decoded ones stay (until
+  // the next scene is read), for what a scene asks for once it runs (the shop's pictures).
+  void DropLeftOver();
+  static constexpr uint64_t kSmallPictureBytes = 256 * 1024;
   // The written form of a path, then where it leads on disk.
   bool CheckPathIn(const std::string& path, const std::string& extension, std::string& why) const {
     if (!CheckPath(path, extension, why)) return false;
@@ -266,6 +272,10 @@ class ContentImpl final : public Content {
   std::map<std::string, AssetEntry> assets_;
   std::vector<std::string> loading_;
   std::map<std::string, TextureEntry> textures_;
+  // The pictures the last scene left that nobody holds, while the next scene is read (and the
+  // small ones while it runs): most (the shop's, the looks', the studio's) it names again, and
+  // need not be decoded again.
+  std::map<std::string, TextureEntry> leftOver_;
 };
 
 }  // namespace sf::loader

@@ -8,6 +8,16 @@ namespace sf::loader {
 TextureEntry& ContentImpl::TextureAt(const std::string& path, bool decoded) {
   auto [it, fresh] = textures_.try_emplace(path);
   TextureEntry& e = it->second;
+  if (fresh) {
+    // Left by the scene before and still within the budget: taken back as it was.
+    auto left = leftOver_.find(path);
+    if (left != leftOver_.end() && textureBytes_ + left->second.bytes <= textureBudget_) {
+      e = std::move(left->second);
+      leftOver_.erase(left);
+      textureBytes_ += e.bytes;
+      fresh = false;
+    }
+  }
   if (!fresh) {
     // Asked for decoded after being kept as bytes: decoded now, counted already.
     if (decoded && !e.texture && e.picture) e.texture = e.picture->Pixels();

@@ -1,6 +1,8 @@
 #include "platform/paint/texture.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -88,10 +90,27 @@ Texture& Texture::operator=(Texture&& other) noexcept {
     width_ = other.width_;
     height_ = other.height_;
     bytes_ = std::move(other.bytes_);
+    serial_ = NextSerial();
     other.width_ = other.height_ = 0;
     other.bytes_.clear();
+    other.serial_ = NextSerial();
   }
   return *this;
+}
+
+Texture& Texture::operator=(const Texture& other) {
+  if (this != &other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    bytes_ = other.bytes_;
+    serial_ = NextSerial();
+  }
+  return *this;
+}
+
+uint64_t Texture::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Rgba8 Texture::At(int x, int y) const {
@@ -169,14 +188,15 @@ std::optional<Decoded> DecodeWith(const void* bytes, size_t size, const std::str
   // Owned at once: making the texture may throw, and the decoder's buffer must go with it.
   d.pixels.reset(stbi_load_from_memory(in, static_cast<int>(size), &d.width, &d.height, &own, channels));
   d.channels = channels != 0 ? channels : own;
-  if (d.channels < 1 || d.channels > 4) {
-    Report(error, name, "corrupt PNG image (unknown channel count)");
-    return std::nullopt;
-  }
+  // A failed decode names no channel count: its reason comes first.
   if (!d.pixels) {
     const char* reason = stbi_failure_reason();
     Report(error, name,
            std::string("corrupt PNG image (") + (reason ? reason : "unknown fault") + ")");
+    return std::nullopt;
+  }
+  if (d.channels < 1 || d.channels > 4) {
+    Report(error, name, "corrupt PNG image (unknown channel count)");
     return std::nullopt;
   }
   if (d.width <= 0 || d.height <= 0 || d.width > Texture::kMaxPngSide || d.height > Texture::kMaxPngSide) {
@@ -231,8 +251,90 @@ std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::stri
   return texture;
 }
 
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The PNG's CRC-32 (reflected, polynomial 0xedb88320), eight bits a step through a table.
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xffu] ^ (crc >> 8);
+  return ~crc;
+}
+
+}  // namespace
+
+bool PngChunksSound(const void* bytes, size_t size) {
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  if (size < 8 + 25 + 12 || size > static_cast<size_t>(INT32_MAX) ||
+      std::memcmp(in, kPngSignature, sizeof kPngSignature) != 0)
+    return false;
+  // The header: first, 13 bytes, a size the decoder takes and a depth its colour type allows.
+  if (Be32(in + 8) != 13 || std::memcmp(in + 12, "IHDR", 4) != 0) return false;
+  const uint32_t w = Be32(in + 16), h = Be32(in + 20);
+  const int depth = in[24], color = in[25];
+  if (w == 0 || h == 0 || w > static_cast<uint32_t>(Texture::kMaxPngSide) ||
+      h > static_cast<uint32_t>(Texture::kMaxPngSide) || in[26] != 0 || in[27] != 0 || in[28] > 1)
+    return false;
+  const bool depthFits = color == 0   ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                         : color == 3 ? (depth == 1 || depth == 2 || depth == 4 || depth == 8)
+                         : (color == 2 || color == 4 || color == 6) && (depth == 8 || depth == 16);
+  if (!depthFits) return false;
+  uint32_t paletteEntries = 0;
+  bool seenData = false, dataEnded = false, seenTransparency = false;
+  for (size_t at = 8;;) {
+    if (size - at < 12) return false;
+    const uint32_t length = Be32(in + at);
+    if (length > size - at - 12) return false;
+    const uint8_t* type = in + at + 4;
+    const uint8_t* data = type + 4;
+    if (Crc32(type, size_t{length} + 4) != Be32(data + length)) return false;
+    const bool isData = std::memcmp(type, "IDAT", 4) == 0;
+    if (seenData && !isData) dataEnded = true;
+    if (at == 8) {
+      // the header, read above
+    } else if (isData) {
+      if (dataEnded || (color == 3 && paletteEntries == 0)) return false;
+      // The compressed stream's own header: deflate, no preset dictionary, its check bits right.
+      if (!seenData && (length < 2 || (data[0] & 15) != 8 || (data[0] >> 4) > 7 || (data[1] & 32) != 0 ||
+                        ((data[0] << 8) | data[1]) % 31 != 0))
+        return false;
+      seenData = true;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      return seenData && length == 0;
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      if (seenData || paletteEntries != 0 || seenTransparency || length == 0 || length % 3 != 0 || length > 768)
+        return false;
+      paletteEntries = length / 3;
+    } else if (std::memcmp(type, "tRNS", 4) == 0) {
+      if (seenData || seenTransparency) return false;
+      const bool fits = color == 3 ? (paletteEntries != 0 && length <= paletteEntries)
+                        : color == 0 ? length == 2
+                        : color == 2 ? length == 6
+                                      : false;
+      if (!fits) return false;
+      seenTransparency = true;
+    } else if ((type[0] & 32) == 0) {
+      return false;  // another chunk the decoder must understand (or a second header)
+    }
+    at += size_t{length} + 12;
+  }
+}
+
 bool CheckPng(const void* bytes, size_t size, const std::string& name, std::string* error) {
-  return DecodeWith(bytes, size, name, 0, error).has_value();
+  // Sound chunks need no decoding; everything else gets the decoder's own verdict and line.
+  return PngChunksSound(bytes, size) || DecodeWith(bytes, size, name, 0, error).has_value();
 }
 
 std::optional<Texture> LoadPng(const std::string& path, std::string* error) {

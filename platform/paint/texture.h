@@ -30,8 +30,8 @@ class Texture {
   Texture() = default;
   // A width or height outside [0, kMaxSide] gives an empty texture.
   Texture(int width, int height, Rgba8 fill = {});
-  Texture(const Texture&) = default;
-  Texture& operator=(const Texture&) = default;
+  Texture(const Texture& other) : width_(other.width_), height_(other.height_), bytes_(other.bytes_) {}
+  Texture& operator=(const Texture& other);
   // A moved-from texture is empty, never a size without pixels.
   Texture(Texture&& other) noexcept;
   Texture& operator=(Texture&& other) noexcept;
@@ -55,13 +55,21 @@ class Texture {
   // Same size and same pixels.
   friend bool operator==(const Texture& x, const Texture& y);
 
+  // Which picture this is, for telling pictures apart by more than their address: every
+  // texture made, and every one given another's pixels by assignment, gets a number of its
+  // own, so a picture made where a freed one was is never taken for it.
+  uint64_t serial() const { return serial_; }
+
  private:
   size_t Offset(int x, int y) const {
     return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   }
 
+  static uint64_t NextSerial();
+
   int width_ = 0;
   int height_ = 0;
+  uint64_t serial_ = NextSerial();
   std::vector<uint8_t, PixelAllocator<uint8_t>> bytes_;  // sizeBytes() + kTailPadding
 };
 
@@ -72,9 +80,14 @@ std::optional<Texture> LoadPng(const std::string& path, std::string* error = nul
 // The same from bytes already in memory; `name` is used in the error line.
 std::optional<Texture> DecodePng(const void* bytes, size_t size, const std::string& name,
                                  std::string* error = nullptr);
-// Checks that bytes decode as DecodePng would decode them, without keeping the pixels (nor
-// converting them to RGBA8): the same answer and error line, less memory on the way.
+// Checks that bytes are a PNG DecodePng takes, without decoding them when it can: a file whose
+// header the decoder accepts, whose chunks all lie within it with their CRCs right, with its
+// data in one run and its end chunk, passes from its structure alone (its compressed data was
+// sealed by those CRCs when it was written). Anything else is decoded for the verdict, so a
+// refusal has the decoder's own answer and error line.
 bool CheckPng(const void* bytes, size_t size, const std::string& name, std::string* error = nullptr);
+// The structural half of CheckPng alone: true when the file passes without decoding.
+bool PngChunksSound(const void* bytes, size_t size);
 // Writes an RGBA8 PNG. On failure answers false with one line naming the file.
 bool SavePng(const std::string& path, const Texture& texture, std::string* error = nullptr);
 

@@ -36,7 +36,9 @@ struct Hasher {
   }
   void Picture(const Texture* t) {
     Word(reinterpret_cast<uintptr_t>(t));
-    if (t) Word(static_cast<uint64_t>(t->width()) << 32 | static_cast<uint64_t>(t->height()));
+    if (!t) return;
+    Word(static_cast<uint64_t>(t->width()) << 32 | static_cast<uint64_t>(t->height()));
+    Word(t->serial());  // a picture made where a freed one was is another picture
   }
   void Vertex(const ScreenVertex& v) {
     for (float f : {v.sx, v.sy, v.w, v.depth, v.u, v.v, v.light}) Float(f);

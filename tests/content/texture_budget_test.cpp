@@ -8,6 +8,7 @@
 
 #include "platform/content/content.h"
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "platform/paint/painting.h"
 #include "platform/store/store.h"
 #include "tests/fuzz/loader_entry.h"
@@ -78,6 +79,47 @@ TEST(TextureBudget, PicturesOfAnEndedSceneLeaveTheCacheAndTheBudget) {
     EXPECT_TRUE(sheet->texture) << "its picture was read";
     for (const std::string& line : engine.TakeLog()) ADD_FAILURE() << line;
   }
+}
+
+// A picture the next scene names again is taken back, not decoded again; one only an ended
+// scene named is gone once the scene after the next is read.
+TEST(TextureBudget, APictureTheNextSceneNamesIsKeptAndTheRestGo) {
+  auto files = std::make_shared<MemoryFiles>();
+  files->Put("build.json", R"({"format": 1, "scenes": ["scenes/a.json", "scenes/b.json", "scenes/c.json"]})");
+  for (const char* name : {"a", "b", "c"}) {
+    files->Put(std::string("scenes/") + name + ".json",
+               std::string(R"({"format": 1, "objects": [{"name": "Own", "components": [{"type": "Paintable", "fields": {"texture": "textures/)") +
+                   name + R"(.png"}}]}, {"name": "Shared", "components": [{"type": "Paintable", "fields": {"texture": "textures/shared.png"}}]}]})");
+    files->Put(std::string("textures/") + name + ".png", fuzz::TinyPng());
+  }
+  files->Put("textures/shared.png", fuzz::TinyPng());
+  std::vector<ContentFault> faults;
+  std::unique_ptr<Content> content = Content::Open(files, faults);
+  ASSERT_TRUE(content);
+  MemoryStore store;
+  Engine engine(store, std::make_unique<FixedClock>(0.1f));
+  content->Install(engine);
+  engine.Boot(0);
+  auto picture = [&engine](const char* object) {
+    GameObject* o = engine.activeScene()->Find(object);
+    return o ? o->GetComponent<Paintable>()->texture.texture : nullptr;
+  };
+  engine.LoadScene(0);
+  engine.Frame();
+  std::weak_ptr<const Texture> shared = picture("Shared");
+  ASSERT_FALSE(shared.expired());
+  std::weak_ptr<const Texture> ownOfA = picture("Own");
+  ASSERT_FALSE(ownOfA.expired());
+  for (int scene : {1, 2}) {
+    engine.LoadScene(scene);
+    engine.Frame();
+    SCOPED_TRACE("scene " + std::to_string(scene));
+    EXPECT_EQ(picture("Shared"), shared.lock()) << "the same picture, not decoded again";
+    ASSERT_TRUE(picture("Own"));
+    EXPECT_NE(picture("Own").get(), ownOfA.lock().get());
+  }
+  EXPECT_TRUE(ownOfA.expired()) << "the first scene's own picture is gone";
+  for (const std::string& line : engine.TakeLog()) ADD_FAILURE() << line;
 }
 
 }  // namespace

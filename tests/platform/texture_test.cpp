@@ -171,6 +171,47 @@ TEST(TextureTest, EveryKindOfPngDecodesToTheRgbaItMeans) {
   EXPECT_EQ(checkError.rfind("cut.png: ", 0), 0u) << checkError;
 }
 
+// The load-time check passes a whole file from its chunks alone; a damaged or odd one goes to
+// the decoder, which has the last word (the decoder itself reads no CRC).
+TEST(TextureTest, TheCheckTrustsSoundChunksAndAsksTheDecoderAboutTheRest) {
+  const std::string rgb = HandPng(2, 1, 2, 8, std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
+  const std::string palette = HandPng(2, 1, 3, 8, std::vector<uint8_t>{1, 0},
+                                      {{"PLTE", std::string("\x0a\x0b\x0c\x0d\x0e\x0f", 6)}, {"tRNS", std::string("\x40", 1)}});
+  EXPECT_TRUE(PngChunksSound(rgb.data(), rgb.size()));
+  EXPECT_TRUE(PngChunksSound(palette.data(), palette.size()));
+  const size_t data = rgb.find("IDAT") + 4;
+  struct Case {
+    const char* what;
+    std::string png;
+    bool decodes;
+  };
+  std::string badCrc = rgb, badStream = rgb, noPalette = palette, noEnd = rgb;
+  badCrc[rgb.size() - 1] ^= 1;           // IEND's CRC
+  badStream[data + 3] ^= 0x55;           // a stored block's length, its CRC now wrong
+  noPalette.erase(noPalette.find("PLTE") - 4, 4 + 4 + 6 + 4);
+  noEnd.resize(noEnd.size() - 12);
+  const Case cases[] = {
+      {"a wrong CRC the decoder does not read", badCrc, true},
+      {"damaged compressed data", badStream, false},
+      {"a palette image without its palette", noPalette, false},
+      {"no end chunk", noEnd, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(PngChunksSound(c.png.data(), c.png.size()));
+    std::string checkError, decodeError;
+    EXPECT_EQ(CheckPng(c.png.data(), c.png.size(), "x.png", &checkError), c.decodes);
+    EXPECT_EQ(DecodePng(c.png.data(), c.png.size(), "x.png", &decodeError).has_value(), c.decodes);
+    EXPECT_EQ(checkError, decodeError);
+  }
+  // What the game writes passes from its chunks.
+  TempDir dir;
+  ASSERT_TRUE(SavePng(dir.File("g.png"), Texture(3, 5, Rgba8{9, 8, 7, 6})));
+  std::ifstream in(dir.File("g.png"), std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(PngChunksSound(saved.data(), saved.size()));
+}
+
 // A picture kept as its file's bytes: decoded when asked, shared while held, and emptied on
 // request only when nobody else holds it (the emptied texture stays alive for the caller).
 TEST(TextureTest, APngSourceDecodesWhenAskedAndLetsGoOnlyWhatNobodyElseHolds) {
