@@ -401,6 +401,38 @@ const Renderer::PictureFacts& Renderer::FactsOf(const std::shared_ptr<const Text
   return facts_[picture.get()] = f;
 }
 
+bool Renderer::SheetOpaque(const PaintSurface& sheet) {
+  const Texture& tex = sheet.texture();
+  if (tex.empty()) return false;
+  const PixelRect all{0, 0, tex.width(), tex.height()};
+  SheetLook* look = nullptr;
+  for (SheetLook& l : sheets_)
+    if (l.sheet == &sheet) look = &l;
+  if (!look) {
+    if (sheets_.size() >= 8) sheets_.erase(sheets_.begin());
+    look = &sheets_.emplace_back();
+    look->sheet = &sheet;
+  }
+  PixelRect changed = sheet.changes().Since(look->seen, tex.width(), tex.height());
+  if (look->pixels != tex.data() || look->width != tex.width() || look->height != tex.height()) {
+    look->pixels = tex.data(), look->width = tex.width(), look->height = tex.height();
+    changed = all;
+  }
+  // Painted texels are read once: a sheet stays opaque while every change is. One that is
+  // not is looked at again only when the whole sheet changes.
+  if (changed == all) look->opaque = true;
+  if (!look->opaque || changed.empty()) return look->opaque;
+  for (int y = changed.y0; y < changed.y1 && look->opaque; ++y) {
+    const uint8_t* row = tex.data() + (static_cast<size_t>(y) * static_cast<size_t>(tex.width()) + static_cast<size_t>(changed.x0)) * 4;
+    for (int x = changed.x0; x < changed.x1; ++x, row += 4)
+      if (row[3] != 255) {
+        look->opaque = false;
+        break;
+      }
+  }
+  return look->opaque;
+}
+
 namespace {
 // A picture's triangles from `first` on show only where its texels are not all see-through.
 void ShowOnly(std::vector<Raster>& triangles, size_t first, const Texture* picture, const PixelRect& seen) {
@@ -472,6 +504,7 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
     Surface s;
     s.picture = &tex;
     s.live = &p->surface();
+    s.opaquePicture = SheetOpaque(p->surface());
     DrawMesh(frame, triangles, w.cam, view, Pose::Of(p->gameObject()), *unit, quadOf(p->size), s);
   });
 

@@ -22,6 +22,7 @@
 namespace sf {
 
 class Button;
+class PaintSurface;
 class Font;
 class ParticleSystem;
 
@@ -101,6 +102,15 @@ class Renderer {
     PixelRect seen;
   };
   const PictureFacts& FactsOf(const std::shared_ptr<const Texture>& picture);
+  // Whether every texel of a painted sheet is opaque, kept up to date from its changes.
+  bool SheetOpaque(const PaintSurface& sheet);
+  struct SheetLook {
+    const PaintSurface* sheet = nullptr;
+    uint64_t seen = 0;  // its changes read so far
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    bool opaque = false;
+  };
   Font* TheFont(Engine& engine);
   void Report(Engine& engine, const std::string& line);
 
@@ -110,6 +120,7 @@ class Renderer {
   std::map<std::string, std::shared_ptr<const Mesh>> meshes_;  // null: failed, reported
   std::map<std::string, std::shared_ptr<const Texture>> pictures_;
   std::map<const Texture*, PictureFacts> facts_;
+  std::vector<SheetLook> sheets_;
   std::unique_ptr<Font> font_;
   bool fontTried_ = false;
   std::set<std::string> reported_;

@@ -483,11 +483,35 @@ void DrawingOrder(const FrameView& frame, const std::vector<Raster>& triangles, 
     const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
     return t.flat && Replaces(t) && box >= large && t.zlo > 0 && std::isfinite(t.zhi);
   };
+  // A large opaque picture (the sheet, the table top) is drawn before the opaque triangles
+  // listed ahead of it that lie apart from it in depth, in front or behind: between two
+  // such the nearer shows in either order. Those that meet at one place are drawn nearer
+  // first, so the sheet's rows hide the table top's, and both the floor's and the wall's.
+  // It must lie apart from every backdrop moved the other way, which it may cross unchecked.
+  auto hides = [](const Raster& t) {
+    return Replaces(t) || (t.surface.picture && t.surface.writeDepth && t.surface.opaquePicture);
+  };
+  auto apart = [](const Raster& t, const Raster& u) { return u.zlo > t.zhi * 1.001f || t.zlo > u.zhi * 1.001f; };
+  auto pullable = [&](const Raster& t) {
+    const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
+    return t.surface.picture && hides(t) && box >= large && t.zlo > 0 && std::isfinite(t.zhi);
+  };
   keys.clear();
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Raster& t = triangles[i];
     double key = static_cast<double>(i);
-    if (movable(t)) {
+    if (pullable(t)) {
+      bool free = true;
+      for (const Raster& u : triangles)
+        if (movable(u) && !apart(t, u)) free = false;
+      size_t m = i;
+      for (; free && m > 0; --m) {
+        const Raster& u = triangles[m - 1];
+        const bool twin = u.zlo == t.zlo && u.zhi == t.zhi && pullable(u);
+        if (!twin && !(hides(u) && apart(t, u))) break;
+      }
+      if (m < i) key = static_cast<double>(m) - 0.5;  // just after the last it cannot pass
+    } else if (movable(t)) {
       size_t j = i + 1;
       for (; j < triangles.size(); ++j) {
         const Raster& u = triangles[j];
