@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "platform/ads/ads.h"
@@ -247,7 +248,7 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
   things.clear();
   for (uint32_t i : w.order) {
     const Raster& t = w.list[i];
-    things.push_back({{t.x0, t.y0, t.x1, t.y1}, HashOf(t)});
+    things.push_back({t.shows, HashOf(t)});
   }
   for (const ParticleDot& d : w.dots) things.push_back({BoundsOf(d), HashOf(d)});
   for (size_t i = 0; i < opCount_; ++i) things.push_back({ops_[i].bounds, ops_[i].hash});
@@ -370,6 +371,79 @@ void Renderer::Draw(Engine& engine, FrameView& frame, Rgba8 background, bool wor
     }
 }
 
+const Renderer::PictureFacts& Renderer::FactsOf(const std::shared_ptr<const Texture>& picture) {
+  static const PictureFacts none;
+  if (!picture || picture->empty()) return none;
+  // Known by address while the picture lives: a new picture at a freed one's address is
+  // looked at afresh.
+  auto found = facts_.find(picture.get());
+  if (found != facts_.end() && found->second.held.lock() == picture) return found->second;
+  if (facts_.size() >= 64) {
+    for (auto i = facts_.begin(); i != facts_.end();) i = i->second.held.expired() ? facts_.erase(i) : std::next(i);
+  }
+  PictureFacts f;
+  f.held = picture;
+  f.opaque = true;
+  const int w = picture->width(), h = picture->height();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = picture->data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+    int first = 0, last = w;
+    while (first < w && row[first * 4 + 3] == 0) ++first;
+    if (first == w) {
+      f.opaque = false;
+      continue;
+    }
+    while (row[(last - 1) * 4 + 3] == 0) --last;
+    if (f.opaque && (first > 0 || last < w)) f.opaque = false;
+    for (int x = first; x < last && f.opaque; ++x) f.opaque = row[x * 4 + 3] == 255;
+    f.seen.Include({first, y, last, y + 1});
+  }
+  return facts_[picture.get()] = f;
+}
+
+bool Renderer::SheetOpaque(const PaintSurface& sheet) {
+  const Texture& tex = sheet.texture();
+  if (tex.empty()) return false;
+  const PixelRect all{0, 0, tex.width(), tex.height()};
+  SheetLook* look = nullptr;
+  for (SheetLook& l : sheets_)
+    if (l.sheet == &sheet) look = &l;
+  if (!look) {
+    if (sheets_.size() >= 8) sheets_.erase(sheets_.begin());
+    look = &sheets_.emplace_back();
+    look->sheet = &sheet;
+  }
+  PixelRect changed = sheet.changes().Since(look->seen, tex.width(), tex.height());
+  if (look->pixels != tex.data() || look->width != tex.width() || look->height != tex.height()) {
+    look->pixels = tex.data(), look->width = tex.width(), look->height = tex.height();
+    changed = all;
+  }
+  // Painted texels are read once: a sheet stays opaque while every change is. One that is
+  // not is looked at again only when the whole sheet changes.
+  if (changed == all) look->opaque = true;
+  if (!look->opaque || changed.empty()) return look->opaque;
+  for (int y = changed.y0; y < changed.y1 && look->opaque; ++y) {
+    const uint8_t* row = tex.data() + (static_cast<size_t>(y) * static_cast<size_t>(tex.width()) + static_cast<size_t>(changed.x0)) * 4;
+    for (int x = changed.x0; x < changed.x1; ++x, row += 4)
+      if (row[3] != 255) {
+        look->opaque = false;
+        break;
+      }
+  }
+  return look->opaque;
+}
+
+namespace {
+// A picture's triangles from `first` on show only where its texels are not all see-through.
+void ShowOnly(std::vector<Raster>& triangles, size_t first, const Texture* picture, const PixelRect& seen) {
+  if (!picture || seen == PixelRect{0, 0, picture->width(), picture->height()}) return;
+  for (size_t i = first; i < triangles.size(); ++i) {
+    Raster& t = triangles[i];
+    t.shows = seen.empty() ? ClipRect{0, 0, 0, 0} : PixelsShowing(t, seen);
+  }
+}
+}  // namespace
+
 bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
   const Scene& scene = *engine.activeScene();
   const Camera* camera = Camera::Main(scene);
@@ -387,7 +461,10 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
     Surface s;
     s.lit = true;
     s.tint = ToRgba8(r.GetColor(0));
-    if (auto m = r.GetMaterial(0)) s.picture = m->texture.get();
+    if (auto m = r.GetMaterial(0)) {
+      s.picture = m->texture.get();
+      s.opaquePicture = s.tint.a == 255 && FactsOf(m->texture.texture).opaque;
+    }
     s.writeDepth = s.tint.a == 255;
     std::vector<Vec3>* blended = nullptr;
     if (shaped && !shaped->shapes.empty()) {
@@ -427,6 +504,7 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
     Surface s;
     s.picture = &tex;
     s.live = &p->surface();
+    s.opaquePicture = SheetOpaque(p->surface());
     DrawMesh(frame, triangles, w.cam, view, Pose::Of(p->gameObject()), *unit, quadOf(p->size), s);
   });
 
@@ -443,7 +521,9 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
     s.picture = d->sprite.get();
     s.tint = ToRgba8(d->color);
     s.writeDepth = false;
+    const size_t first = triangles.size();
     DrawMesh(frame, triangles, w.cam, view, Pose::Of(d->gameObject()), *unit, quadOf(d->size), s);
+    ShowOnly(triangles, first, d->sprite.get(), FactsOf(d->sprite.texture).seen);
   }
   std::vector<ParticleDot>& dots = w.dots;
   dots.clear();

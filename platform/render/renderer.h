@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/paint/change_log.h"
 #include "platform/paint/texture.h"
 #include "platform/render/mesh.h"
 #include "platform/render/raster.h"
@@ -21,6 +22,7 @@
 namespace sf {
 
 class Button;
+class PaintSurface;
 class Font;
 class ParticleSystem;
 
@@ -92,6 +94,23 @@ class Renderer {
   void Draw(Engine& engine, FrameView& frame, Rgba8 background, bool world);
   std::shared_ptr<const Mesh> MeshFor(Engine& engine, const std::string& shape, const GameObject& owner);
   const Texture* Picture(Engine& engine, const std::string& path);
+  // What a picture that never changes shows, worked out once: whether every texel is
+  // opaque, and the texels that are not wholly see-through.
+  struct PictureFacts {
+    std::weak_ptr<const Texture> held;
+    bool opaque = false;
+    PixelRect seen;
+  };
+  const PictureFacts& FactsOf(const std::shared_ptr<const Texture>& picture);
+  // Whether every texel of a painted sheet is opaque, kept up to date from its changes.
+  bool SheetOpaque(const PaintSurface& sheet);
+  struct SheetLook {
+    const PaintSurface* sheet = nullptr;
+    uint64_t seen = 0;  // its changes read so far
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    bool opaque = false;
+  };
   Font* TheFont(Engine& engine);
   void Report(Engine& engine, const std::string& line);
 
@@ -100,6 +119,8 @@ class Renderer {
   FrameDamage damage_;
   std::map<std::string, std::shared_ptr<const Mesh>> meshes_;  // null: failed, reported
   std::map<std::string, std::shared_ptr<const Texture>> pictures_;
+  std::map<const Texture*, PictureFacts> facts_;
+  std::vector<SheetLook> sheets_;
   std::unique_ptr<Font> font_;
   bool fontTried_ = false;
   std::set<std::string> reported_;

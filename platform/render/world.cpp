@@ -88,16 +88,27 @@ void Put(uint8_t* p, Rgba8 c) {
   }
 }
 
-// The run [from, to) now drawn with depths of at least `depth`: joined to what the row knows
-// when they touch, else the longer kept.
+// The run [from, to) now drawn with depths of at least `depth`. Joined to a run of the row
+// it touches that is no nearer (that run's depth still holds); else, joined to every run it
+// touches at the farther depth, it takes an empty place, or the place of a shorter run.
 void Widen(RowCover& c, int from, int to, float depth) {
-  if (c.from >= c.to) {
-    c = {from, to, depth};
-  } else if (from <= c.to && to >= c.from) {
-    c = {std::min(c.from, from), std::max(c.to, to), std::min(c.depth, depth)};
-  } else if (to - from > c.to - c.from) {
-    c = {from, to, depth};
+  using Run = RowCover::Run;
+  auto touches = [&](const Run& r) { return !r.empty() && from <= r.to && to >= r.from; };
+  for (Run& r : c.runs) {
+    if (touches(r) && depth >= r.depth) {
+      r.from = std::min(r.from, from), r.to = std::max(r.to, to);
+      return;
+    }
   }
+  Run joined{from, to, depth};
+  for (const Run& r : c.runs) {
+    if (touches(r))
+      joined = {std::min(joined.from, r.from), std::max(joined.to, r.to), std::min(joined.depth, r.depth)};
+  }
+  Run& a = c.runs[0];
+  Run& b = c.runs[1];
+  Run& place = a.empty() ? a : b.empty() ? b : (a.to - a.from <= b.to - b.from ? a : b);
+  if (place.empty() || joined.to - joined.from > place.to - place.from) place = joined;
 }
 
 bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, ScreenVertex c, const Surface& surface,
@@ -121,6 +132,7 @@ bool PrepareTriangle(const FrameView& frame, ScreenVertex a, ScreenVertex b, Scr
   t.y0 = std::max(0, pixelOf(std::max<int64_t>(0, std::min({ay, by, cy})), false));
   t.y1 = std::min(frame.height, pixelOf(std::max<int64_t>(0, std::max({ay, by, cy})), true));
   if (t.x0 >= t.x1 || t.y0 >= t.y1) return false;
+  t.shows = {t.x0, t.y0, t.x1, t.y1};
   // Edge functions of (b, c), (c, a), (a, b): the weights of a, b and c.
   t.edges[0] = {bx, by, cx - bx, cy - by, Owns(cx - bx, cy - by) ? 0 : 1};
   t.edges[1] = {cx, cy, ax - cx, ay - cy, Owns(ax - cx, ay - cy) ? 0 : 1};
@@ -235,6 +247,40 @@ class RowSpans {
   int64_t width_;
 };
 
+// The nearest and farthest depth of a run of n pixels whose depths are z + dz * k. Every
+// run kernel works them out that way, and that is monotonic in k (each rounding is), so the
+// two ends bound them all, exactly.
+struct RunDepths {
+  float nearest, farthest;
+  static RunDepths Of(float z, float dz, int n) {
+    const float zLast = z + dz * static_cast<float>(n - 1);
+    return {std::max(z, zLast), std::min(z, zLast)};
+  }
+  bool known() const { return nearest == nearest && farthest == farthest; }  // no NaN
+};
+
+// Whether part of pixels [from, to) of a run of n pixels starting at frame column xs lies
+// behind what its row already holds; then [hiddenFrom, hiddenTo) is that part, where every
+// depth test of the run would fail, so it need not be visited.
+bool Hidden(const RowCover& known, int xs, int n, int from, int to, const RunDepths& d, int& hiddenFrom,
+            int& hiddenTo) {
+  const int xe = xs + n;
+  hiddenFrom = hiddenTo = 0;
+  for (const RowCover::Run& r : known.runs) {
+    if (!(r.from < xe && r.to > xs && r.depth > d.nearest)) continue;
+    const int a = std::clamp(std::max(r.from, xs) - xs, from, to), b = std::clamp(std::min(r.to, xe) - xs, from, to);
+    if (a >= b) continue;
+    if (hiddenFrom >= hiddenTo) {
+      hiddenFrom = a, hiddenTo = b;
+    } else if (a <= hiddenTo && b >= hiddenFrom) {
+      hiddenFrom = std::min(hiddenFrom, a), hiddenTo = std::max(hiddenTo, b);  // the two join
+    } else if (b - a > hiddenTo - hiddenFrom) {
+      hiddenFrom = a, hiddenTo = b;
+    }
+  }
+  return hiddenFrom < hiddenTo;
+}
+
 // Pixels [from, to) of an opaque one-colour run of n pixels starting at frame column xs
 // (`out` and `depths` at its first pixel), depths z + dz * k; `known` is what its row of the
 // band holds, widened by what this run draws.
@@ -242,22 +288,15 @@ void DrawOpaqueSpan(uint32_t* out, float* depths, RowCover& known, int xs, int n
                     Rgba8 color, bool writeDepth) {
   uint32_t packed;
   std::memcpy(&packed, &color, 4);
-  const int xe = xs + n;
-  // A run's depths, z + dz * k as FlatRun works them out, are monotonic in k (each rounding
-  // is), so its two ends bound them all, exactly.
-  const float zLast = z + dz * static_cast<float>(n - 1);
-  const float nearest = std::max(z, zLast), farthest = std::min(z, zLast);
-  // Behind what the row already holds: the part under it is hidden (each of its depth tests
-  // would fail). The rest keeps the whole run's depths.
-  if (known.from < xe && known.to > xs && known.depth > nearest) {
-    const int hiddenFrom = std::clamp(std::max(known.from, xs) - xs, from, to);
-    const int hiddenTo = std::clamp(std::min(known.to, xe) - xs, from, to);
+  const RunDepths d = RunDepths::Of(z, dz, n);
+  int hiddenFrom, hiddenTo;
+  if (Hidden(known, xs, n, from, to, d, hiddenFrom, hiddenTo)) {
     FlatRun(out, depths, from, hiddenFrom, z, dz, packed, writeDepth);
     FlatRun(out, depths, hiddenTo, to, z, dz, packed, writeDepth);
   } else {
     FlatRun(out, depths, from, to, z, dz, packed, writeDepth);
   }
-  if (writeDepth && farthest == farthest && nearest == nearest) Widen(known, xs + from, xs + to, farthest);
+  if (writeDepth && d.known()) Widen(known, xs + from, xs + to, d.farthest);
 }
 
 // Rows [yFrom, yTo) of a prepared triangle, pixels [cx0, cx1) of each; `depth` holds the
@@ -274,7 +313,8 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
   const bool flat = t.flat, affine = t.affine;
   const Rgba8 flatColor = t.flatColor;
   const int x0 = t.x0, x1 = t.x1;
-  const int yBegin = std::max(yFrom, t.y0), yEnd = std::min(yTo, t.y1);
+  const int yBegin = std::max({yFrom, t.y0, t.shows.y0}), yEnd = std::min({yTo, t.y1, t.shows.y1});
+  cx0 = std::max(cx0, t.shows.x0), cx1 = std::min(cx1, t.shows.x1);
   if (yBegin >= yEnd || std::max(cx0, x0) >= std::min(cx1, x1)) return;
   RowSpans spans(t, yBegin);
   for (int y = yBegin; y < yEnd; ++y) {
@@ -321,9 +361,21 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
       // A picture facing the camera (the sheet, sprites, a textured wall or table top): no
       // perspective to correct, so the texel moves by the same step every pixel; a face lit
       // evenly takes its light in the tint.
+      // The part behind what the row holds is left out (the wall and floor behind the table
+      // top); an opaque picture's run then hides what comes behind it.
       const float r = 1 / q;
-      PictureSteps(frame.At(xs, y), zrow + xs, from, to, z, dz, uq * r * tw, du * r * tw, vq * r * th, dv * r * th,
-                   *pic, surface.lit ? Light(surface.tint, light) : surface.tint, writeDepth);
+      const float u0 = uq * r * tw, us = du * r * tw, v0 = vq * r * th, vs = dv * r * th;
+      const Rgba8 tint = surface.lit ? Light(surface.tint, light) : surface.tint;
+      RowCover& known = cover[y - yFrom];
+      const RunDepths d = RunDepths::Of(z, dz, xe - xs);
+      int hiddenFrom, hiddenTo;
+      if (Hidden(known, xs, xe - xs, from, to, d, hiddenFrom, hiddenTo)) {
+        PictureSteps(p, zrow + xs, from, hiddenFrom, z, dz, u0, us, v0, vs, *pic, tint, writeDepth);
+        PictureSteps(p, zrow + xs, hiddenTo, to, z, dz, u0, us, v0, vs, *pic, tint, writeDepth);
+      } else {
+        PictureSteps(p, zrow + xs, from, to, z, dz, u0, us, v0, vs, *pic, tint, writeDepth);
+      }
+      if (writeDepth && surface.opaquePicture && d.known()) Widen(known, xs + from, xs + to, d.farthest);
       continue;
     }
     for (int x = xs; x < xe; ++x, p += 4, z += dz, light += dl, q += dq, uq += du, vq += dv) {
@@ -431,11 +483,35 @@ void DrawingOrder(const FrameView& frame, const std::vector<Raster>& triangles, 
     const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
     return t.flat && Replaces(t) && box >= large && t.zlo > 0 && std::isfinite(t.zhi);
   };
+  // A large opaque picture (the sheet, the table top) is drawn before the opaque triangles
+  // listed ahead of it that lie apart from it in depth, in front or behind: between two
+  // such the nearer shows in either order. Those that meet at one place are drawn nearer
+  // first, so the sheet's rows hide the table top's, and both the floor's and the wall's.
+  // It must lie apart from every backdrop moved the other way, which it may cross unchecked.
+  auto hides = [](const Raster& t) {
+    return Replaces(t) || (t.surface.picture && t.surface.writeDepth && t.surface.opaquePicture);
+  };
+  auto apart = [](const Raster& t, const Raster& u) { return u.zlo > t.zhi * 1.001f || t.zlo > u.zhi * 1.001f; };
+  auto pullable = [&](const Raster& t) {
+    const double box = static_cast<double>(t.x1 - t.x0) * static_cast<double>(t.y1 - t.y0);
+    return t.surface.picture && hides(t) && box >= large && t.zlo > 0 && std::isfinite(t.zhi);
+  };
   keys.clear();
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Raster& t = triangles[i];
     double key = static_cast<double>(i);
-    if (movable(t)) {
+    if (pullable(t)) {
+      bool free = true;
+      for (const Raster& u : triangles)
+        if (movable(u) && !apart(t, u)) free = false;
+      size_t m = i;
+      for (; free && m > 0; --m) {
+        const Raster& u = triangles[m - 1];
+        const bool twin = u.zlo == t.zlo && u.zhi == t.zhi && pullable(u);
+        if (!twin && !(hides(u) && apart(t, u))) break;
+      }
+      if (m < i) key = static_cast<double>(m) - 0.5;  // just after the last it cannot pass
+    } else if (movable(t)) {
       size_t j = i + 1;
       for (; j < triangles.size(); ++j) {
         const Raster& u = triangles[j];
@@ -471,10 +547,10 @@ void DrawBands(FrameView& frame, float* depth, const std::vector<Raster>& triang
   if (bands.size() < static_cast<size_t>(count)) bands.resize(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) bands[static_cast<size_t>(k)].clear();
   for (uint32_t i : order) {
-    const Raster& t = triangles[i];
-    if (t.x1 <= region.x0 || t.x0 >= region.x1 || t.y1 <= region.y0 || t.y0 >= region.y1) continue;
-    const int first = (std::max(t.y0, region.y0) - region.y0) / rows;
-    const int last = (std::min(t.y1, region.y1) - 1 - region.y0) / rows;
+    const ClipRect& b = triangles[i].shows;
+    if (b.x1 <= region.x0 || b.x0 >= region.x1 || b.y1 <= region.y0 || b.y0 >= region.y1) continue;
+    const int first = (std::max(b.y0, region.y0) - region.y0) / rows;
+    const int last = (std::min(b.y1, region.y1) - 1 - region.y0) / rows;
     for (int k = first; k <= last; ++k) bands[static_cast<size_t>(k)].push_back(i);
   }
   const size_t width = static_cast<size_t>(frame.width);

@@ -48,6 +48,7 @@ struct Surface {
   Rgba8 tint{255, 255, 255, 255};
   bool lit = false;        // multiply by the interpolated light
   bool writeDepth = true;  // opaque things hide what is behind them
+  bool opaquePicture = false;  // `picture` has no see-through texel and the tint none either
 };
 
 // Edge functions of a triangle's sides, exact in integers.
@@ -71,15 +72,24 @@ struct Raster {
   Rgba8 flatColor;
   float zlo, zhi;  // the farthest and nearest depth of its corners
   int x0, x1, y0, y1;
+  // The pixels that can show anything: the box above, or less where the picture's edges are
+  // see-through (a step's preview shows only what is left to paint). Drawn and compared
+  // only there.
+  ClipRect shows;
 };
 
-// Per row of a band: pixels [from, to) are known to hold a depth of at least `depth` (depths
-// never fall: a pixel takes a depth only nearer than its own). Found from the opaque flat
-// runs drawn so far, so a flat run wholly behind it (the backdrop behind the floor and the
-// table) can leave those pixels alone: their depth tests would fail.
+// Per row of a band, up to two runs of pixels: [from, to) known to hold a depth of at least
+// `depth` (depths never fall: a pixel takes a depth only nearer than its own). Found from the
+// opaque runs drawn so far (one colour, or a picture with no see-through texel), so a run
+// wholly behind one (the wall and floor behind the table top) can leave those pixels alone:
+// their depth tests would fail. Two, so a far run over the whole row (the wall beside the
+// table) does not make the row forget the nearer one (the table top, which hides the floor).
 struct RowCover {
-  int from = 0, to = 0;
-  float depth = 0;
+  struct Run {
+    int from = 0, to = 0;
+    float depth = 0;
+    bool empty() const { return from >= to; }
+  } runs[2];
 };
 
 // An object's pose, computed once for all its vertices.

@@ -469,6 +469,58 @@ TEST_F(FrameTest, LayersShowTheNearestInEitherOrderAndTheFirstOfTwoAtOneDepth) {
         << "the background shows at pixel " << i / 4;
 }
 
+// Pictures: an opaque one hides what is drawn behind it after it (those pixels are not
+// visited), one see-through texel is enough for the wall to show there; a sprite with
+// see-through edges is drawn only where its texels show, every pixel of them.
+TEST_F(FrameTest, OpaquePicturesHideWhatIsBehindAndSeeThroughTexelsShowIt) {
+  auto picture = [](int w, int h, sf::Rgba8 c) { return std::make_shared<sf::Texture>(w, h, c); };
+  auto draw = [&](std::shared_ptr<const sf::Texture> tableLook, std::shared_ptr<const sf::Texture> spriteLook) {
+    BootWith([&](sf::Scene& s) {
+      sf::Camera* cam = s.CreateObject("Camera")->AddComponent<sf::Camera>();
+      cam->gameObject().SetLocalPosition({0, 0, -10});
+      cam->backgroundColor = {1, 1, 0, 1};
+      auto quad = [&](const char* name, const char* shape, sf::Vec3 at, std::shared_ptr<const sf::Texture> look) {
+        sf::MeshDisplay* d = s.CreateObject(name)->AddComponent<sf::MeshDisplay>();
+        d->mesh = shape;
+        d->gameObject().SetLocalPosition(at);
+        auto m = std::make_shared<sf::Material>();
+        m->texture = sf::TextureRef{"", std::move(look)};
+        d->materials = {m};
+      };
+      // The table listed before the wall, as the shipped studio is.
+      quad("Table", "quad 4 4", {0, 0, 2}, tableLook);
+      quad("Wall", "quad 40 60", {0, 0, 6}, picture(2, 2, {200, 0, 0, 255}));
+      sf::SpriteDisplay* sprite = s.CreateObject("Light")->AddComponent<sf::SpriteDisplay>();
+      sprite->size = {4, 4};
+      sprite->gameObject().SetLocalPosition({-4, 4, 1});
+      sprite->sprite = sf::TextureRef{"", std::move(spriteLook)};
+    });
+    sf::Renderer r(assets);
+    return Draw(r);
+  };
+  auto holed = picture(4, 4, {0, 0, 220, 255});
+  holed->Set(1, 1, {0, 0, 220, 0});
+  auto dot = picture(8, 8, {0, 0, 0, 0});
+  dot->Set(6, 1, {0, 240, 0, 255});
+  auto dotAndFaint = std::make_shared<sf::Texture>(*dot);
+  dotAndFaint->Set(0, 7, {0, 0, 0, 1});  // the same picture to see, but its edges all show
+  const sf::Texture whole = draw(picture(4, 4, {0, 0, 220, 255}), dotAndFaint);
+  const sf::Texture holes = draw(holed, dot);
+  // Nothing else is green: the wall and table have none, and the faint texel is black.
+  int wallInHole = 0, green = 0, sprite = 0, cut = 0;
+  for (int y = 0; y < holes.height(); ++y)
+    for (int x = 0; x < holes.width(); ++x) {
+      const sf::Rgba8 a = whole.At(x, y), b = holes.At(x, y);
+      ASSERT_FALSE(b.r > 200 && b.g > 200 && b.b < 50) << "the background shows at " << x << ", " << y;
+      wallInHole += a.b > 150 && b.r > 100 && b.g < 50 && b.b < 150;
+      green += b.g > 100;
+      if (a.g > 0) ++sprite, cut += a != b;
+    }
+  EXPECT_GT(wallInHole, 100) << "the wall, lit, shows through the see-through texel";
+  EXPECT_GT(green, 100) << "the sprite's one texel shows";
+  EXPECT_EQ(cut, 0) << "of " << sprite << " pixels it reaches, however little of the sprite shows";
+}
+
 TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton) {
   sf::Button *under = nullptr, *top = nullptr;
   sf::GameObject* caption = nullptr;

@@ -462,6 +462,14 @@ module.exports = [
                      `in the page ${f.callback.toFixed(2)} ms a frame (wasm ${f.wasm.toFixed(2)}, put ${f.put.toFixed(2)}), ` +
                      `main thread busy ${(idle[rate].busy / n).toFixed(2)} ms a frame, ${putting} of ${n} frames put pixels`);
         }
+        // Each level at 4x: where the slow frames are, and what they drew.
+        runs[4].forEach((frames, i) => {
+          const f = figures([frames]);
+          const slowest = frames.reduce((a, b) => (b.wasm > a.wasm ? b : a));
+          lines.push(`      ${levels[i]} 4x: ${f.fps.toFixed(1)} fps, gap p99 ${f.gap99.toFixed(1)} ms, wasm median ` +
+                     `${f.wasm.toFixed(1)} ms, p99 ${f.wasm99.toFixed(1)} ms, slowest ${slowest.wasm.toFixed(1)} ms ` +
+                     `(${(slowest.pixels / 1e6).toFixed(2)} Mpx), ${frames.filter((x) => x.wasm > 16).length} of ${frames.length} over 16 ms`);
+        });
         console.log(lines.join('\n'));
         const f1 = figures(runs[1]), f4 = figures(runs[4]);
         return `spraying ${f1.fps.toFixed(1)} fps, ${f4.fps.toFixed(1)} fps at 4x throttle; canvas equals the game's frame`;
