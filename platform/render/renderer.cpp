@@ -423,7 +423,8 @@ bool Renderer::SheetOpaque(const PaintSurface& sheet) {
   if (changed == all) look->opaque = true;
   if (!look->opaque || changed.empty()) return look->opaque;
   for (int y = changed.y0; y < changed.y1 && look->opaque; ++y) {
-    const uint8_t* row = tex.data() + (static_cast<size_t>(y) * static_cast<size_t>(tex.width()) + static_cast<size_t>(changed.x0)) * 4;
+    const uint8_t* row =
+        tex.data() + (static_cast<size_t>(y) * static_cast<size_t>(tex.width()) + static_cast<size_t>(changed.x0)) * 4;
     for (int x = changed.x0; x < changed.x1; ++x, row += 4)
       if (row[3] != 255) {
         look->opaque = false;
