@@ -160,6 +160,9 @@ class Desktop final : public DesktopWindow {
     std::vector<uint64_t> ended;
     mixer_->Mix(samples.data(), count, ended);
     for (uint64_t v : ended) engine.Service<AudioOutput>().Finished(v);
+    // A scripted run goes faster than the device plays: past a second queued, its sound is
+    // dropped rather than piled up (it held tens of megabytes over the whole road).
+    if (SDL_GetQueuedAudioSize(audio_) > Mixer::kRate * sizeof(int16_t)) return;
     SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
   }
 
