@@ -715,16 +715,16 @@ void Runner::Call(const std::vector<std::string>& args, std::ostream& out) {
 
 void Runner::Shot(const std::vector<std::string>& args) {
   if (args.size() != 1) throw ScriptError{"'shot' takes one argument: the PNG file to write"};
-  const Texture* frame = nullptr;
-  if (options_.frame) {
-    frame = &options_.frame(*engine_);
-  } else {
-    if (!frame_) frame_ = std::make_unique<Texture>();
-    renderer().Render(*engine_, *frame_);
-    frame = frame_.get();
-  }
   std::string error;
-  if (!SavePng(args[0], *frame, &error)) throw ScriptError{"shot: " + error};
+  if (!SavePng(args[0], CurrentFrame(), &error)) throw ScriptError{"shot: " + error};
+}
+
+const Texture& Runner::CurrentFrame() {
+  // The front end's own frame when it draws one (the window), else the runner's.
+  if (options_.frame) return options_.frame(*engine_);
+  if (!frame_) frame_ = std::make_unique<Texture>();
+  renderer().Render(*engine_, *frame_);
+  return *frame_;
 }
 
 Renderer& Runner::renderer() {
@@ -746,15 +746,7 @@ void Runner::Hash(const Line& line) {
   bool hex = want.size() == 16;
   for (char c : want) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
   if (!hex) throw ScriptError{"hash: expected 16 lower-case hex digits, found " + Quote(want)};
-  const Texture* frame = nullptr;
-  if (options_.frame) {
-    frame = &options_.frame(*engine_);
-  } else {
-    if (!frame_) frame_ = std::make_unique<Texture>();
-    renderer().Render(*engine_, *frame_);
-    frame = frame_.get();
-  }
-  const uint64_t hash = FrameHash(*frame);
+  const uint64_t hash = FrameHash(CurrentFrame());
   if (options_.rehash) {
     options_.rehash(line.number, hash);
     return;

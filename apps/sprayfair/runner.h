@@ -120,6 +120,8 @@ class Runner {
   void Hash(const Line& line);
   void End(const Line& line);
   Renderer& renderer();
+  // The frame of this moment: the front end's when it gives one, else drawn here.
+  const Texture& CurrentFrame();
   std::string Place() const;  // "frame 600, second 10"
   Store& store() const { return *store_; }
   void Feed(Input& input);
