@@ -39,17 +39,17 @@ struct Scene::DelayedCall {
 
 namespace {
 // Per thread: the game runs on one, and tests may run engines side by side on others.
-thread_local std::vector<Scene*> liveScenes;
-thread_local Scene* currentScene = nullptr;
+thread_local std::vector<Scene*> tLiveScenes;
+thread_local Scene* tCurrentScene = nullptr;
 }  // namespace
 
-Scene* Scene::Current() { return currentScene; }
-void Scene::MakeCurrent() { currentScene = this; }
+Scene* Scene::Current() { return tCurrentScene; }
+void Scene::MakeCurrent() { tCurrentScene = this; }
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(&engine), name_(std::move(name)), buildIndex_(buildIndex) {
-  liveScenes.push_back(this);
-  currentScene = this;
+  tLiveScenes.push_back(this);
+  tCurrentScene = this;
 }
 
 Scene::~Scene() {
@@ -77,8 +77,8 @@ Scene::~Scene() {
   // StartRoutine refuses while ending, so none were added above; this is a safety net.
   for (size_t i = 0; i < routines_.size(); ++i)
     if (auto h = std::exchange(routines_[i]->handle, {})) h.destroy();
-  liveScenes.erase(std::remove(liveScenes.begin(), liveScenes.end(), this), liveScenes.end());
-  if (currentScene == this) currentScene = liveScenes.empty() ? nullptr : liveScenes.back();
+  tLiveScenes.erase(std::remove(tLiveScenes.begin(), tLiveScenes.end(), this), tLiveScenes.end());
+  if (tCurrentScene == this) tCurrentScene = tLiveScenes.empty() ? nullptr : tLiveScenes.back();
 }
 
 double Scene::Now() const { return engine_->time(); }

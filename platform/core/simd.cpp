@@ -83,22 +83,22 @@ SimdPath PathFromEnvironment() {
 
 // What SetActiveSimdPath pinned; kUnset until then, so the environment is read on first use.
 constexpr int kUnset = -1;
-std::atomic<int> pinned{kUnset};
+std::atomic<int> gPinnedPath{kUnset};
 
 }  // namespace
 
 SimdPath ActiveSimdPath() {
-  const int p = pinned.load(std::memory_order_relaxed);
+  const int p = gPinnedPath.load(std::memory_order_relaxed);
   if (p != kUnset) return static_cast<SimdPath>(p);
   static const SimdPath fromEnvironment = PathFromEnvironment();  // read once, thread-safe
   int expected = kUnset;
-  pinned.compare_exchange_strong(expected, static_cast<int>(fromEnvironment), std::memory_order_relaxed);
-  return static_cast<SimdPath>(pinned.load(std::memory_order_relaxed));
+  gPinnedPath.compare_exchange_strong(expected, static_cast<int>(fromEnvironment), std::memory_order_relaxed);
+  return static_cast<SimdPath>(gPinnedPath.load(std::memory_order_relaxed));
 }
 
 bool SetActiveSimdPath(SimdPath path) {
   if (!SimdPathSupported(path)) return false;
-  pinned.store(static_cast<int>(path), std::memory_order_relaxed);
+  gPinnedPath.store(static_cast<int>(path), std::memory_order_relaxed);
   return true;
 }
 

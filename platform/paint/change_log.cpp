@@ -7,7 +7,7 @@ namespace {
 
 // Serials start above 1: a reader's `seen` of 0 means it never looked, and a look before any
 // mark anywhere leaves it at 1, below every mark still to come.
-std::atomic<uint64_t> lastSerial{1};
+std::atomic<uint64_t> gLastSerial{1};
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void ChangeLog::Mark(const PixelRect& r) {
     first_ = (first_ + 1) % kKept;
     --count_;
   }
-  entries_[(first_ + count_) % kKept] = {lastSerial.fetch_add(1, std::memory_order_relaxed) + 1, r};
+  entries_[(first_ + count_) % kKept] = {gLastSerial.fetch_add(1, std::memory_order_relaxed) + 1, r};
   ++count_;
   open_ = true;
 }
@@ -39,7 +39,7 @@ PixelRect ChangeLog::Since(uint64_t& seen, int width, int height) const {
   }
   // Later marks go into a new entry, which this reader has not seen.
   open_ = false;
-  seen = lastSerial.load(std::memory_order_relaxed);
+  seen = gLastSerial.load(std::memory_order_relaxed);
   changed = {std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, width), std::min(changed.y1, height)};
   return changed.empty() ? PixelRect{} : changed;
 }
