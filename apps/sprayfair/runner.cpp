@@ -125,27 +125,6 @@ bool IsInteger(const std::string& s) {
   return ParseInt(s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v);
 }
 
-const char* PhaseName(TouchPhase p) {
-  switch (p) {
-    case TouchPhase::Began: return "began";
-    case TouchPhase::Moved: return "moved";
-    case TouchPhase::Stationary: return "stationary";
-    case TouchPhase::Ended: return "ended";
-    case TouchPhase::Cancelled: return "cancelled";
-  }
-  return "?";
-}
-
-bool ParsePhase(const std::string& s, TouchPhase& out) {
-  for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary,
-                       TouchPhase::Ended, TouchPhase::Cancelled})
-    if (s == PhaseName(p)) {
-      out = p;
-      return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 Runner::Runner(RunnerOptions options) : options_(std::move(options)), dt_(options_.dt) {}
@@ -533,7 +512,7 @@ void Runner::SetTouch(const std::vector<std::string>& args) {
   if (args.size() != 3 && args.size() != 5)
     fail("touch takes PHASE X Y [DX DY] or none");
   Touch t;
-  if (!ParsePhase(args[0], t.phase))
+  if (!ParseTouchPhase(args[0], t.phase))
     fail("touch: unknown phase " + Quote(args[0]) +
          " (phases: began, moved, stationary, ended, cancelled, or none)");
   for (size_t i = 1; i < args.size(); ++i) {

@@ -59,9 +59,7 @@ std::string FloatText(float f) {
   return buf;
 }
 
-namespace {
-
-const char* PhaseWord(TouchPhase p) {
+const char* TouchPhaseWord(TouchPhase p) {
   switch (p) {
     case TouchPhase::Began: return "began";
     case TouchPhase::Moved: return "moved";
@@ -71,6 +69,18 @@ const char* PhaseWord(TouchPhase p) {
   }
   return "cancelled";
 }
+
+bool ParseTouchPhase(const std::string& word, TouchPhase& out) {
+  for (TouchPhase p :
+       {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended, TouchPhase::Cancelled})
+    if (word == TouchPhaseWord(p)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+namespace {
 
 bool Same(const std::optional<Touch>& a, const std::optional<Touch>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -124,7 +134,7 @@ void Recorder::Frame(float dt, const std::optional<Touch>& touch, int fingers) {
   }
   if (!Same(touch, next_)) {
     if (touch)
-      Line("touch " + std::string(PhaseWord(touch->phase)) + " " + FloatText(touch->position.x) + " " +
+      Line("touch " + std::string(TouchPhaseWord(touch->phase)) + " " + FloatText(touch->position.x) + " " +
            FloatText(touch->position.y) + " " + FloatText(touch->deltaPosition.x) + " " +
            FloatText(touch->deltaPosition.y));
     else

@@ -32,6 +32,10 @@ std::string HashText(uint64_t hash);  // 16 lower-case hex digits
 // Floats as the shortest text that reads back as the same float ("0.1", "0.016666668").
 std::string FloatText(float f);
 
+// A touch phase as a recording's `touch` line spells it ("began", "moved", ...), and back.
+const char* TouchPhaseWord(TouchPhase p);
+bool ParseTouchPhase(const std::string& word, TouchPhase& out);
+
 // The settings a play started with, written before its first frame.
 struct RecordingStart {
   uint64_t seed = 0;
