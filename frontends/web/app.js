@@ -290,7 +290,7 @@
     // The module's script did not load: the loader says so already, and its Retry reads the page again.
     if (typeof Sprayfair !== 'function') return;
     loader.boot()
-      .then(([compiled, pack]) => new Promise((resolve, reject) => {
+      .then(([compiled, pack, early]) => new Promise((resolve, reject) => {
         Sprayfair({
           // The loader compiled the module as it arrived; it is only instantiated here.
           instantiateWasm(imports, receive) {
@@ -299,15 +299,17 @@
           },
           print: (t) => console.log(t),
           printErr: (t) => console.warn(t),
-        }).then((Module) => { loader.mark('module ready'); resolve(play(Module, pack)); }, reject);
+        }).then((Module) => { loader.mark('module ready'); resolve(play(Module, pack, early)); }, reject);
       }))
       .catch(failed);
   }
 
-  // The game in the page, once the module is there and the boot pack written.
-  function play(Module, bootPack) {
+  // The game in the page, once the module is there and the boot pack written (with the
+  // later packs a saved game boots with, `early`).
+  function play(Module, bootPack, early) {
     Module.FS.mkdir('/content');
     unpack(Module.FS, bootPack, 'the boot pack');
+    for (const e of early) unpack(Module.FS, e.bytes, e.pack.url);
     module = Module;
     Module.sfAudio = soundEvent;
     const api = {
@@ -323,22 +325,33 @@
       hold: Module.cwrap('sf_web_hold', null, ['string']),
       arrived: Module.cwrap('sf_web_arrived', null, ['string']),
       waiting: Module.cwrap('sf_web_waiting', 'number', []),
+      refresh: Module.cwrap('sf_web_refresh', null, ['string']),
     };
-    // The later packs: every level past the first few, and the sounds. Their scenes are held
-    // until their pack is written; they come one after another from the first frame on. The
-    // pack of a level the player opens before it came is fetched at once, beside the one on
-    // its way.
-    const later = loader.build.packs.filter((p) => p.when === 'after');
+    // The later packs: the looks, every level past the first few, and the sounds. A level's
+    // scene is held until its pack and the packs it needs (the looks) are written; they come
+    // one after another from the first frame on. The packs of a level the player opens before
+    // they came are fetched at once, beside the one on its way. A pack that brings the
+    // pictures the boot pack held stand-ins for has the game read them again.
+    const arrived = early.map((e) => e.pack.name);
+    const later = loader.build.packs.filter((p) => p.when === 'after' && !arrived.includes(p.name));
     soundsHere = !later.some((p) => p.name === 'sounds');
+    const released = new Set();  // packs whose scenes the game may open
+    const ready = (p) => arrived.includes(p.name) && (p.needs || []).every((n) => arrived.includes(n));
     for (const p of later) for (const scene of p.scenes) api.hold(scene);
-    const arrived = [];
     const inFlight = new Set();   // names of the packs on their way
     const failures = new Map();   // pack name -> the error of its last try
     let retryTimer = 0, retryDelay = 5000;
-    const waitedPack = (w) => loader.build.packs.find((p) => p.indices.includes(w));
+    // The pack the level at build index `w` still waits for: its own, else one it needs.
+    const waitedPack = (w) => {
+      const own = loader.build.packs.find((p) => p.indices.includes(w));
+      if (!own) return undefined;
+      const missing = [own.name, ...(own.needs || [])].find((n) => !arrived.includes(n));
+      return loader.build.packs.find((p) => p.name === (missing || own.name));
+    };
     function nextPack(urgent) {
       if (!later.length || (inFlight.size && !urgent)) return;
-      let i = later.findIndex((p) => p.indices.includes(api.waiting()));
+      const w = waitedPack(api.waiting());
+      let i = w ? later.indexOf(w) : -1;
       if (i < 0) {
         if (urgent) return;
         i = 0;
@@ -347,13 +360,18 @@
       inFlight.add(p.name);
       loader.pack(p, true).then((bytes) => {
         unpack(Module.FS, bytes, p.url);
-        for (const scene of p.scenes) api.arrived(scene);
+        if (p.files) api.refresh(JSON.stringify(p.files));
+        arrived.push(p.name);
+        for (const q of loader.build.packs)
+          if (q.scenes.length && !released.has(q.name) && ready(q)) {
+            released.add(q.name);
+            for (const scene of q.scenes) api.arrived(scene);
+          }
         if (p.name === 'sounds') {
           soundsHere = true;
           decodeAllSounds();
           wakeVoices();
         }
-        arrived.push(p.name);
         inFlight.delete(p.name);
         failures.delete(p.name);
         retryDelay = 5000;
@@ -370,21 +388,27 @@
       });
     }
     // While the player waits for a level's pack the loading screen is up over the game.
-    let waitingFor = -1;
+    let waitingFor = -1, trackedPack = null;
     function watchWaiting() {
       const w = api.waiting();
       if (w < 0) {
         if (waitingFor >= 0) loader.hide();
         waitingFor = -1;
+        trackedPack = null;
         return;
       }
       const p = waitedPack(w);
       if (waitingFor !== w) {
         waitingFor = w;
-        if (p) loader.track([p]);
         loader.show('Loading the level…');
-        if (p && !inFlight.has(p.name)) nextPack(true);
       }
+      // The level's own pack first, then what it needs: each fetched at once, the bar
+      // following the one on its way.
+      if (p && p !== trackedPack) {
+        trackedPack = p;
+        loader.track([p]);
+      }
+      if (p && later.includes(p) && !inFlight.has(p.name) && !failures.has(p.name)) nextPack(true);
       if (p && failures.has(p.name) && !inFlight.has(p.name) && !loader.failing()) {
         loader.fail(failures.get(p.name).message, () => {
           failures.delete(p.name);

@@ -171,6 +171,39 @@ function main() {
     const i = [...by][0];
     return i > o.bootLevels ? i : -1;
   };
+  // The shop's pictures a first game's first scene does not show come after the first frame,
+  // in a pack of their own: the looks for sale (their materials' pictures) and the shelves'
+  // pictures, but for the looks the boot scenes wear and each shelf's first look for sale
+  // (product 1 of its folder, in the order the game loads them: by name). The boot pack holds
+  // a stand-in for each (stand_in.js), since the game reads every product as a scene opens.
+  const bootReached = new Set();
+  scenes.forEach((s, i) => { if (i <= o.bootLevels) for (const f of reach(contentDir, s, known)) bootReached.add(f); });
+  const looks = new Set();
+  const shopDir = 'resources/Shop/';
+  const shelves = new Map();
+  for (const f of all)
+    if (f.startsWith(shopDir) && f.endsWith('.json')) {
+      const shelf = path.posix.dirname(f);
+      if (!shelves.has(shelf)) shelves.set(shelf, []);
+      shelves.get(shelf).push(f);
+    }
+  for (const products of shelves.values()) {
+    products.sort();
+    products.forEach((product, k) => {
+      let doc;
+      try {
+        doc = JSON.parse(fs.readFileSync(path.join(contentDir, product), 'utf8'));
+      } catch (e) {
+        fail(`${path.join(contentDir, product)}: not JSON (${e.message.split('\n')[0]})`);
+      }
+      const image = doc && doc.fields && doc.fields.image;
+      for (const f of reach(contentDir, product, known))
+        if (f.endsWith('.png') && owner(f) < 0 && !bootReached.has(f) && !(k === 1 && f === image)) looks.add(f);
+    });
+  }
+  // With them, the pictures a scene shows only well after it opens: the buyers' faces, on
+  // the bidding screen once the picture is done.
+  for (const f of all) if (/^textures\/ui\/buyer\d+\.png$/.test(f) && owner(f) < 0) looks.add(f);
   const groups = new Map();  // scene index -> files
   const boot = [], sounds = [];
   for (const f of all) {
@@ -179,7 +212,7 @@ function main() {
       if (!groups.has(i)) groups.set(i, []);
       groups.get(i).push(f);
     } else if (f.startsWith('sounds/')) sounds.push(f);
-    else boot.push(f);
+    else if (!looks.has(f)) boot.push(f);
   }
   // The fonts, cut to every letter the game can show: what the content and the game's own
   // code write (any character of their files), printable Latin-1, and the common punctuation,
@@ -209,17 +242,33 @@ function main() {
     console.log(`dist: ${f}: ${cut.glyphs} of ${cut.of} glyphs kept, ${whole.length} to ${cut.font.length} bytes`);
   }
 
+  const { standIn } = require(path.join(here, 'stand_in.js'));
+  const lookFiles = [...looks].sort();
+  for (const f of lookFiles) {
+    try {
+      replaced.set(f, standIn(fs.readFileSync(path.join(contentDir, f)), path.join(contentDir, f)));
+    } catch (e) {
+      fail(e.message);
+    }
+  }
+
   const packs = [];
   const sceneName = (i) => path.basename(scenes[i], '.json');
-  const bootPack = put('boot', '.pack', makePack(contentDir, boot, replaced), 'pack');
+  const bootPack = put('boot', '.pack', makePack(contentDir, [...boot, ...lookFiles].sort(), replaced), 'pack');
   packs.push({ name: 'boot', ...bootPack, when: 'boot', scenes: [], indices: [] });
-  // The order the page fetches them in: the next level, the sounds, then the road onwards.
+  // The order the page fetches them in: the looks, the next level, the sounds, then the road
+  // onwards. Every later level wears the looks: its scene opens once both packs are in.
+  if (lookFiles.length)
+    packs.push({ name: 'looks', ...put('looks', '.pack', makePack(contentDir, lookFiles), 'pack'), when: 'after', scenes: [], indices: [],
+                 files: lookFiles });
+  const firstLevel = packs.length;
   for (const [i, files] of [...groups].sort((a, b) => a[0] - b[0])) {
     const name = sceneName(i).toLowerCase();
-    packs.push({ name, ...put(name, '.pack', makePack(contentDir, files), 'pack'), when: 'after', scenes: [sceneName(i)], indices: [i] });
+    packs.push({ name, ...put(name, '.pack', makePack(contentDir, files), 'pack'), when: 'after', scenes: [sceneName(i)], indices: [i],
+                 needs: lookFiles.length ? ['looks'] : [] });
   }
   if (sounds.length)
-    packs.splice(Math.min(2, packs.length), 0,
+    packs.splice(Math.min(firstLevel + 1, packs.length), 0,
                  { name: 'sounds', ...put('sounds', '.pack', makePack(contentDir, sounds), 'pack'), when: 'after', scenes: [], indices: [] });
 
   // ---- icons and the manifest -------------------------------------------------------------
@@ -302,7 +351,7 @@ function main() {
   const first = sizes.filter((s) => s.kind !== 'pack' || s.name === bootPack.url).filter((s) => s.kind !== 'icon');
   const sum = (list, k) => list.reduce((a, s) => a + s[k], 0);
   console.log(`dist: ${sizes.length} files in ${out}; brotli: first frame ${kb(sum(first, 'br'))}, all ${kb(sum(sizes, 'br'))}` +
-              ` (${packs.length} packs; sizes in ${path.join(build, 'dist-sizes.json')})`);
+              ` (${packs.length} packs; sizes in ${sizesFile})`);
 }
 
 main();

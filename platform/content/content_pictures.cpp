@@ -1,7 +1,10 @@
 #include "platform/content/content_loader.h"
 
+#include <set>
+
 #include "platform/paint/texture.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/display.h"
 
 namespace sf::loader {
 
@@ -119,6 +122,25 @@ std::shared_ptr<const Texture> ContentImpl::LoadTexture(const std::string& path,
   TextureEntry& e = TextureAt(path, true);
   if (!e.texture) faults.push_back({path, 0, "", "a readable PNG texture", e.error});
   return e.texture;
+}
+
+void ContentImpl::Refresh(const std::vector<std::string>& pictures) {
+  const std::set<std::string> fresh(pictures.begin(), pictures.end());
+  for (const std::string& path : fresh) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) {
+      // Whoever holds the old pixels keeps them; they leave the budget with the entry.
+      textureBytes_ -= std::min(textureBytes_, it->second.bytes);
+      textures_.erase(it);
+    }
+    leftOver_.erase(path);
+  }
+  for (auto& [file, e] : assets_) {
+    auto* material = dynamic_cast<Material*>(e.asset.get());
+    if (!material || fresh.count(material->texture.path) == 0) continue;
+    TextureEntry& picture = TextureAt(material->texture.path, true);
+    if (picture.texture) material->texture.texture = picture.texture;
+  }
 }
 
 }  // namespace sf::loader
