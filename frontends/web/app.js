@@ -341,21 +341,18 @@
     const inFlight = new Set();   // names of the packs on their way
     const failures = new Map();   // pack name -> the error of its last try
     let retryTimer = 0, retryDelay = 5000;
-    // The pack the level at build index `w` still waits for: its own, else one it needs.
-    const waitedPack = (w) => {
+    // The packs the level at build index `w` still waits for: its own and those it needs.
+    const waitedPacks = (w) => {
       const own = loader.build.packs.find((p) => p.indices.includes(w));
-      if (!own) return undefined;
-      const missing = [own.name, ...(own.needs || [])].find((n) => !arrived.includes(n));
-      return loader.build.packs.find((p) => p.name === (missing || own.name));
+      if (!own) return [];
+      return [own.name, ...(own.needs || [])].filter((n) => !arrived.includes(n))
+        .map((n) => loader.build.packs.find((p) => p.name === n));
     };
-    function nextPack(urgent) {
+    // The next pack of the road when nothing is on its way; `urgent`: `wanted` at once.
+    function nextPack(urgent, wanted) {
       if (!later.length || (inFlight.size && !urgent)) return;
-      const w = waitedPack(api.waiting());
-      let i = w ? later.indexOf(w) : -1;
-      if (i < 0) {
-        if (urgent) return;
-        i = 0;
-      }
+      const i = urgent ? later.indexOf(wanted) : 0;
+      if (i < 0) return;
       const p = later.splice(i, 1)[0];
       inFlight.add(p.name);
       loader.pack(p, true).then((bytes) => {
@@ -388,32 +385,36 @@
       });
     }
     // While the player waits for a level's pack the loading screen is up over the game.
-    let waitingFor = -1, trackedPack = null;
+    let waitingFor = -1, trackedPacks = '';
     function watchWaiting() {
       const w = api.waiting();
       if (w < 0) {
         if (waitingFor >= 0) loader.hide();
         waitingFor = -1;
-        trackedPack = null;
+        trackedPacks = '';
         return;
       }
-      const p = waitedPack(w);
+      const waited = waitedPacks(w);
       if (waitingFor !== w) {
         waitingFor = w;
         loader.show('Loading the level…');
       }
-      // The level's own pack first, then what it needs: each fetched at once, the bar
-      // following the one on its way.
-      if (p && p !== trackedPack) {
-        trackedPack = p;
-        loader.track([p]);
+      // Every pack the level still waits for is fetched at once; the bar follows them.
+      const names = waited.map((p) => p.name).join();
+      if (names !== trackedPacks) {
+        trackedPacks = names;
+        loader.track(waited);
       }
-      if (p && later.includes(p) && !inFlight.has(p.name) && !failures.has(p.name)) nextPack(true);
-      if (p && failures.has(p.name) && !inFlight.has(p.name) && !loader.failing()) {
-        loader.fail(failures.get(p.name).message, () => {
-          failures.delete(p.name);
+      const fetchWaited = () => {
+        for (const p of waited) if (later.includes(p) && !inFlight.has(p.name) && !failures.has(p.name)) nextPack(true, p);
+      };
+      fetchWaited();
+      const failed = waited.find((p) => failures.has(p.name) && !inFlight.has(p.name));
+      if (failed && !loader.failing()) {
+        loader.fail(failures.get(failed.name).message, () => {
+          for (const p of waited) failures.delete(p.name);
           loader.show('Loading the level…');
-          nextPack(true);
+          fetchWaited();
         });
       }
     }

@@ -162,15 +162,20 @@ function main() {
       reachedBy.get(f).add(i);
     }
   });
-  // A file is deferred to a level's pack when only that level reaches it, the level is past
-  // the boot levels, and it is no JSON file (the build list wants every scene file at start;
-  // the JSON of all levels, alike as they are, costs little once compressed together).
-  const owner = (f) => {
+  // A file is deferred when only one scene reaches it and the scene is past the boot levels:
+  // a picture or mesh to that level's pack; a JSON file (the scene's own, its tool tables,
+  // its recipe) to one pack of every later level's JSON, which, alike as they are, costs
+  // little compressed together and much more apart. The build list wants every scene file at
+  // start: the boot pack holds an empty scene in place of each, never opened, since its
+  // scene is held until its packs are in.
+  const lateOwner = (f) => {
     const by = reachedBy.get(f);
-    if (!by || by.size !== 1 || f.endsWith('.json')) return -1;
+    if (!by || by.size !== 1) return -1;
     const i = [...by][0];
     return i > o.bootLevels ? i : -1;
   };
+  const owner = (f) => (f.endsWith('.json') ? -1 : lateOwner(f));
+  const lateJson = all.filter((f) => f.endsWith('.json') && lateOwner(f) >= 0);
   // The shop's pictures a first game's first scene does not show come after the first frame,
   // in a pack of their own: the looks for sale (their materials' pictures) and the shelves'
   // pictures, but for the looks the boot scenes wear and each shelf's first look for sale
@@ -212,7 +217,7 @@ function main() {
       if (!groups.has(i)) groups.set(i, []);
       groups.get(i).push(f);
     } else if (f.startsWith('sounds/')) sounds.push(f);
-    else if (!looks.has(f)) boot.push(f);
+    else if (!looks.has(f) && !lateJson.includes(f)) boot.push(f);
   }
   // The fonts, cut to every letter the game can show: what the content and the game's own
   // code write (any character of their files), printable Latin-1, and the common punctuation,
@@ -254,18 +259,31 @@ function main() {
 
   const packs = [];
   const sceneName = (i) => path.basename(scenes[i], '.json');
-  const bootPack = put('boot', '.pack', makePack(contentDir, [...boot, ...lookFiles].sort(), replaced), 'pack');
+  const lateScenes = scenes.map((f, i) => i).filter((i) => lateJson.includes(scenes[i]));
+  for (const i of lateScenes) replaced.set(scenes[i], Buffer.from('{"format": 1, "objects": []}\n'));
+  const bootPack = put('boot', '.pack', makePack(contentDir, [...boot, ...lookFiles, ...lateScenes.map((i) => scenes[i])].sort(), replaced), 'pack');
   packs.push({ name: 'boot', ...bootPack, when: 'boot', scenes: [], indices: [] });
-  // The order the page fetches them in: the looks, the next level, the sounds, then the road
-  // onwards. Every later level wears the looks: its scene opens once both packs are in.
-  if (lookFiles.length)
+  // The order the page fetches them in: the looks, the later levels' JSON, the next level,
+  // the sounds, then the road onwards. Every later level wears the looks and reads its JSON:
+  // its scene opens once all three packs are in. A later scene with no pack of its own opens
+  // with the JSON's.
+  const needs = [];
+  if (lookFiles.length) {
     packs.push({ name: 'looks', ...put('looks', '.pack', makePack(contentDir, lookFiles), 'pack'), when: 'after', scenes: [], indices: [],
                  files: lookFiles });
+    needs.push('looks');
+  }
+  if (lateJson.length) {
+    const alone = lateScenes.filter((i) => !groups.has(i));
+    packs.push({ name: 'scenes', ...put('scenes', '.pack', makePack(contentDir, lateJson), 'pack'), when: 'after',
+                 scenes: alone.map(sceneName), indices: alone });
+    needs.push('scenes');
+  }
   const firstLevel = packs.length;
   for (const [i, files] of [...groups].sort((a, b) => a[0] - b[0])) {
     const name = sceneName(i).toLowerCase();
     packs.push({ name, ...put(name, '.pack', makePack(contentDir, files), 'pack'), when: 'after', scenes: [sceneName(i)], indices: [i],
-                 needs: lookFiles.length ? ['looks'] : [] });
+                 needs: lateScenes.includes(i) ? needs : needs.filter((n) => n !== 'scenes') });
   }
   if (sounds.length)
     packs.splice(Math.min(firstLevel + 1, packs.length), 0,
