@@ -178,9 +178,12 @@ function main() {
   const lateJson = all.filter((f) => f.endsWith('.json') && lateOwner(f) >= 0);
   // The shop's pictures a first game's first scene does not show come after the first frame,
   // in a pack of their own: the looks for sale (their materials' pictures) and the shelves'
-  // pictures, but for the looks the boot scenes wear and each shelf's first look for sale
-  // (product 1 of its folder, in the order the game loads them: by name). The boot pack holds
-  // a stand-in for each (stand_in.js), since the game reads every product as a scene opens.
+  // pictures, but for the looks the boot scenes wear and the shelves' pictures of the first
+  // two looks for sale on each (products 1 and 2 of its folder, in the order the game loads
+  // them: by name), which are all a first scene can show on its shelves (the interface keeps
+  // a picture it has drawn). The boot pack holds a stand-in for each (stand_in.js), since the
+  // game reads every product as a scene opens; a look bought before its pack came wears its
+  // stand-in until it does.
   const bootReached = new Set();
   scenes.forEach((s, i) => { if (i <= o.bootLevels) for (const f of reach(contentDir, s, known)) bootReached.add(f); });
   const looks = new Set();
@@ -203,7 +206,7 @@ function main() {
       }
       const image = doc && doc.fields && doc.fields.image;
       for (const f of reach(contentDir, product, known))
-        if (f.endsWith('.png') && owner(f) < 0 && !bootReached.has(f) && !(k === 1 && f === image)) looks.add(f);
+        if (f.endsWith('.png') && owner(f) < 0 && !bootReached.has(f) && !((k === 1 || k === 2) && f === image)) looks.add(f);
     });
   }
   // With them, the pictures a scene shows only well after it opens: the buyers' faces, on
