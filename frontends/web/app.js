@@ -286,11 +286,15 @@
       loader.fail('Sprayfair could not start: ' + (e && e.message ? e.message : e), () => location.reload());
     }
   }
+  // The module is made ready as soon as it has come, while the content may still be on its
+  // way; a Retry after the content failed keeps it.
+  let made = null;
   function start() {
     // The module's script did not load: the loader says so already, and its Retry reads the page again.
     if (typeof Sprayfair !== 'function') return;
-    loader.boot()
-      .then(([compiled, pack, early]) => new Promise((resolve, reject) => {
+    const files = loader.boot();
+    if (!made) {
+      made = files.module.then((compiled) => new Promise((resolve, reject) => {
         Sprayfair({
           // The loader compiled the module as it arrived; it is only instantiated here.
           instantiateWasm(imports, receive) {
@@ -299,8 +303,12 @@
           },
           print: (t) => console.log(t),
           printErr: (t) => console.warn(t),
-        }).then((Module) => { loader.mark('module ready'); resolve(play(Module, pack, early)); }, reject);
-      }))
+        }).then((Module) => { loader.mark('module ready'); resolve(Module); }, reject);
+      }));
+      made.catch(() => { made = null; });
+    }
+    Promise.all([made, files.content])
+      .then(([Module, [pack, early]]) => play(Module, pack, early))
       .catch(failed);
   }
 
