@@ -5,12 +5,13 @@
 // brotli and a gzip twin beside each file that compresses.
 //
 // The content goes in packs. The boot pack holds what the first frame and the first levels
-// need (the build list, every scene and asset file, fonts, interface pictures, meshes); each
-// later level's own pictures and meshes come in a pack of their own, fetched after the first
-// frame or as soon as the player opens that level; the sounds come in one pack fetched first
-// after the first frame. Which files a level owns is read off the files themselves: a file
-// that only one later level's scene reaches (through the paths its JSON names) is that
-// level's; everything else is shared and boots.
+// need (the build list, their scene and asset files and the shared ones, fonts, interface
+// pictures, meshes, the looks they wear); after the first frame come the looks for sale (the
+// boot pack holds stand-ins for them), every later level's JSON in one pack, each later
+// level's own pictures in a pack of their own (at once when the player opens that level),
+// and the sounds. Which files a level owns is read off the files themselves: a file that
+// only one later level's scene reaches (through the paths its JSON names) is that level's;
+// everything else is shared and boots.
 //
 //   node frontends/web/dist.js --build build/web --content content --out build/web/dist
 //                              [--wasm-opt PATH] [--boot-levels N] [--no-twins]
