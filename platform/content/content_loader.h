@@ -277,6 +277,7 @@ class ContentImpl final : public Content {
   // small ones while it runs): most (the shop's, the looks', the studio's) it names again, and
   // need not be decoded again.
   std::map<std::string, TextureEntry> leftOver_;
+  std::set<std::string> checkedMeshes_;  // the meshes named so far that proved readable
 };
 
 }  // namespace sf::loader

@@ -71,8 +71,11 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path, bool decoded) {
 }
 
 // A mesh is checked where it is named, as the renderer will read it; the renderer keeps its
-// own copy, so nothing is held here.
+// own copy, so nothing is held here but the names of the meshes that proved readable (a
+// level names each spray can's parts twice, and a mesh file is read whole to be checked).
 std::shared_ptr<const void> ContentImpl::ResolveMeshFrom(FileReader& r, const std::string& shape) {
+  static const auto kChecked = std::make_shared<const int>(0);
+  if (checkedMeshes_.count(shape) != 0) return kChecked;
   std::string error;
   std::shared_ptr<Mesh> mesh = LoadMesh(
       shape,
@@ -83,6 +86,7 @@ std::shared_ptr<const void> ContentImpl::ResolveMeshFrom(FileReader& r, const st
       &error);
   if (!mesh) r.FaultText("a mesh: a primitive (quad W H, box X Y Z, cylinder R H, sphere R) or a mesh file of the content",
                          Quote(shape) + " (" + error + ")");
+  else checkedMeshes_.insert(shape);
   return mesh;
 }
 
