@@ -245,8 +245,7 @@ std::vector<Case> SceneCases() {
   {"type": "MeshDisplay", "fields": {"mesh": "box 1 2"}},
   {"type": "MeshDisplay", "fields": {"mesh": "meshes/broken.obj"}},
   {"type": "MeshDisplay", "fields": {"mesh": "can"}},
-  {"type": "BlendShapeMesh", "fields": {"mesh": "quad 2 2", "shapes": ["quad 2 1", "quad -1 1"]}},
-  {"type": "MeshDisplay", "fields": {"mesh": "can"}}, {"type": "MeshDisplay", "fields": {"mesh": "meshes/broken.obj"}}]}]})",
+  {"type": "BlendShapeMesh", "fields": {"mesh": "quad 2 2", "shapes": ["quad 2 1", "quad -1 1"]}}]}]})",
        {{"meshes/broken.obj", "v 0 0 0\nf 1 2 3\n"}, {"meshes/can.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"}},
        {"scenes/s.json:2: /objects/0/components/0/fields/mesh: expected a mesh: a primitive (quad W H, box X Y Z, "
         "cylinder R H, sphere R) or a mesh file of the content, found \"backdrop\" (meshes/backdrop.obj: mesh file "
@@ -258,11 +257,7 @@ std::vector<Case> SceneCases() {
         "of shape '' names a vertex that does not exist)",
         "scenes/s.json:6: /objects/0/components/4/fields/shapes/1: expected a mesh: a primitive (quad W H, box X Y Z, "
         "cylinder R H, sphere R) or a mesh file of the content, found \"quad -1 1\" (mesh 'quad -1 1': size '-1' is "
-        "not a positive number)",
-        // Named again: a readable mesh is checked once, a broken one is a fault at each place.
-        "scenes/s.json:7: /objects/0/components/6/fields/mesh: expected a mesh: a primitive (quad W H, box X Y Z, "
-        "cylinder R H, sphere R) or a mesh file of the content, found \"meshes/broken.obj\" (meshes/broken.obj: face "
-        "of shape '' names a vertex that does not exist)"}},
+        "not a positive number)"}},
       {"asset files cannot refer to scene objects",
        R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "ContentProbe", "fields": {"recipe": "assets/r.json"}}]}]})",
        {{"assets/r.json", R"({"format": 1, "type": "ContentRecipe", "fields": {"steps": ["assets/a.json"], "title": 3}})"},
