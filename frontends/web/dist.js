@@ -252,12 +252,15 @@ function main() {
   }
 
   const { standIn } = require(path.join(here, 'stand_in.js'));
-  const lookFiles = [...looks].sort();
-  for (const f of lookFiles) {
+  // A picture the stand-in maker cannot read (a kind of PNG the content does not write today)
+  // stays whole in the boot pack; the game's own check judges the file itself.
+  const lookFiles = [];
+  for (const f of [...looks].sort()) {
     try {
       replaced.set(f, standIn(fs.readFileSync(path.join(contentDir, f)), path.join(contentDir, f)));
+      lookFiles.push(f);
     } catch (e) {
-      fail(e.message);
+      console.log(`dist: ${f} stays whole in the boot pack (${e.message})`);
     }
   }
 
@@ -265,7 +268,7 @@ function main() {
   const sceneName = (i) => path.basename(scenes[i], '.json');
   const lateScenes = scenes.map((f, i) => i).filter((i) => lateJson.includes(scenes[i]));
   for (const i of lateScenes) replaced.set(scenes[i], Buffer.from('{"format": 1, "objects": []}\n'));
-  const bootPack = put('boot', '.pack', makePack(contentDir, [...boot, ...lookFiles, ...lateScenes.map((i) => scenes[i])].sort(), replaced), 'pack');
+  const bootPack = put('boot', '.pack', makePack(contentDir, [...boot, ...looks, ...lateScenes.map((i) => scenes[i])].sort(), replaced), 'pack');
   packs.push({ name: 'boot', ...bootPack, when: 'boot', scenes: [], indices: [] });
   // The order the page fetches them in: the looks, the later levels' JSON, the next level,
   // the sounds, then the road onwards. Every later level wears the looks and reads its JSON:

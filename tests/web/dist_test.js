@@ -163,7 +163,8 @@ test('the looks a first level 1 cannot show come after the first frame, with sta
     for (let k = 0; k < 4; k++) {
       put(`resources/Shop/Wall/Wall${k}.json`, JSON.stringify({ type: 'ProductMaterial', fields: { product: `assets/materials/Wall${k}.json`, image: `textures/shop/Wall${k}.png` } }));
       put(`assets/materials/Wall${k}.json`, JSON.stringify({ type: 'Material', fields: { texture: `textures/looks/wall${k}.png` } }));
-      put(`textures/looks/wall${k}.png`, makeIcon(64));
+      // The last look's picture is one the stand-in maker cannot read: it stays whole.
+      put(`textures/looks/wall${k}.png`, k === 3 ? Buffer.from('not a picture the packer reads') : makeIcon(64));
       put(`textures/shop/Wall${k}.png`, makeIcon(32));
     }
     put('textures/ui/buyer0.png', makeIcon(48));
@@ -175,14 +176,14 @@ test('the looks a first level 1 cannot show come after the first frame, with sta
     const build = JSON.parse(page.match(/<script type="application\/json" id="sf-build">(.*?)<\/script>/)[1]);
     const packs = new Map(build.packs.map((p) => [p.name, p]));
     assert.deepStrictEqual([...packs.keys()].slice(0, 3), ['boot', 'looks', 'scenes']);
-    const later = ['textures/looks/wall1.png', 'textures/looks/wall2.png', 'textures/looks/wall3.png',
+    const later = ['textures/looks/wall1.png', 'textures/looks/wall2.png',
                    'textures/shop/Wall0.png', 'textures/shop/Wall3.png', 'textures/ui/buyer0.png'];
     assert.deepStrictEqual(packs.get('looks').files, later);
     const looks = readPack(fs.readFileSync(path.join(out, packs.get('looks').url)));
     const boot = readPack(fs.readFileSync(path.join(out, packs.get('boot').url)));
     assert.deepStrictEqual([...looks.keys()], later);
     // Worn by level 1, or on its shelf as the first two looks for sale: the pictures themselves.
-    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png', 'textures/shop/Wall2.png'])
+    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png', 'textures/shop/Wall2.png', 'textures/looks/wall3.png'])
       assert.ok(boot.get(f).equals(fs.readFileSync(path.join(top, 'content', f))), `${f} is not itself in the boot pack`);
     // The rest: a stand-in of at most 16 texels a side, in the picture's own colours.
     for (const f of later) {
