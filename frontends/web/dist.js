@@ -93,8 +93,18 @@ function reach(contentDir, start, known) {
 
 // One pack: "SFPK", a little-endian u32 header length, the header (JSON: the build's pack
 // format and each file's path, offset and length from the end of the header), the bytes.
+// The small pictures go in with their rows stored (storedPng): the pack's brotli then
+// compresses them some 20 % better; a level's large masks and previews stay deflated, or a
+// pack would hold megabytes more once decoded, in memory and in the offline cache.
+const kStoredPictureBytes = 64 * 1024;
 function makePack(contentDir, files, replaced = new Map()) {
-  const bodies = files.map((p) => replaced.get(p) || fs.readFileSync(path.join(contentDir, p)));
+  const { storedPng } = require(path.join(here, 'stand_in.js'));
+  const bodies = files.map((p) => {
+    const bytes = replaced.get(p) || fs.readFileSync(path.join(contentDir, p));
+    if (!p.endsWith('.png')) return bytes;
+    const stored = storedPng(bytes);
+    return stored && stored.length <= kStoredPictureBytes ? stored : bytes;
+  });
   let offset = 0;
   const entries = files.map((p, i) => {
     const e = [p, offset, bodies[i].length];

@@ -133,4 +133,32 @@ function standIn(bytes, name) {
                         chunk('IDAT', zlib.deflateSync(rows, { level: 9 })), chunk('IEND', Buffer.alloc(0))]);
 }
 
-module.exports = { standIn, decodePng };
+// The same PNG with its image data stored rather than deflated (the same filtered rows, so
+// the same pixels): a pack is compressed whole, and brotli makes far less of a picture's
+// deflated bytes than of its rows. Null for a file that is not a PNG this can read.
+function storedPng(bytes) {
+  const sig = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (bytes.length < 33 || sig.some((b, i) => bytes[i] !== b)) return null;
+  const out = [bytes.subarray(0, 8)];
+  const idat = [];
+  for (let at = 8; at + 12 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const kind = bytes.toString('latin1', at + 4, at + 8);
+    if (at + 12 + length > bytes.length) return null;
+    if (kind === 'IDAT') idat.push(bytes.subarray(at + 8, at + 8 + length));
+    else if (kind === 'IEND') {
+      let rows;
+      try {
+        rows = zlib.inflateSync(Buffer.concat(idat));
+      } catch (e) {
+        return null;
+      }
+      out.push(chunk('IDAT', zlib.deflateSync(rows, { level: 0 })), bytes.subarray(at, at + 12 + length));
+      return Buffer.concat(out);
+    } else out.push(bytes.subarray(at, at + 12 + length));
+    at += 12 + length;
+  }
+  return null;
+}
+
+module.exports = { standIn, decodePng, storedPng };
