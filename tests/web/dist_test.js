@@ -182,11 +182,19 @@ test('the looks a first level 1 cannot show come after the first frame, with sta
     const looks = readPack(fs.readFileSync(path.join(out, packs.get('looks').url)));
     const boot = readPack(fs.readFileSync(path.join(out, packs.get('boot').url)));
     assert.deepStrictEqual([...looks.keys()], later);
-    // Worn by level 1, or on its shelf as the first two looks for sale: the pictures themselves.
-    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png', 'textures/shop/Wall2.png', 'textures/looks/wall3.png'])
-      assert.ok(boot.get(f).equals(fs.readFileSync(path.join(top, 'content', f))), `${f} is not itself in the boot pack`);
+    // Worn by level 1, or on its shelf as the first two looks for sale: the pictures themselves,
+    // their rows stored for the pack's brotli (the same pixels); one the packer cannot read as
+    // it was.
+    const pixelsOf = (bytes, f) => { const d = decodePng(bytes, f); return [d.width, d.height, d.px.toString('hex')].join(); };
+    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png', 'textures/shop/Wall2.png']) {
+      const whole = fs.readFileSync(path.join(top, 'content', f));
+      assert.strictEqual(pixelsOf(boot.get(f), f), pixelsOf(whole, f), `${f} is not itself in the boot pack`);
+      assert.ok(boot.get(f).length > whole.length, `${f}: its rows are not stored`);
+    }
+    assert.ok(boot.get('textures/looks/wall3.png').equals(fs.readFileSync(path.join(top, 'content', 'textures/looks/wall3.png'))));
     // The rest: a stand-in of at most 16 texels a side, in the picture's own colours.
     for (const f of later) {
+      assert.strictEqual(pixelsOf(looks.get(f), f), pixelsOf(fs.readFileSync(path.join(top, 'content', f)), f), `${f} changed`);
       const whole = decodePng(looks.get(f), f), small = decodePng(boot.get(f), f);
       assert.ok(Math.max(small.width, small.height) <= 16 && small.width * whole.height === small.height * whole.width, `${f}: ${small.width}x${small.height}`);
       const mean = (img) => [0, 1, 2].map((c) => { let t = 0, a = 0; for (let i = 0; i < img.px.length; i += 4) { t += img.px[i + c] * img.px[i + 3]; a += img.px[i + 3]; } return t / a; });
