@@ -283,17 +283,18 @@ function main() {
   // The order the page fetches them in: the looks, the later levels' JSON, the next level,
   // the sounds, then the road onwards. Every later level wears the looks and reads its JSON:
   // its scene opens once all three packs are in. A later scene with no pack of its own opens
-  // with the JSON's.
+  // with the JSON's. A saved game (`withSave`) boots with the looks and the JSON: it may wear
+  // any look and resume at any level.
   const needs = [];
   if (lookFiles.length) {
     packs.push({ name: 'looks', ...put('looks', '.pack', makePack(contentDir, lookFiles), 'pack'), when: 'after', scenes: [], indices: [],
-                 files: lookFiles });
+                 files: lookFiles, withSave: true });
     needs.push('looks');
   }
   if (lateJson.length) {
     const alone = lateScenes.filter((i) => !groups.has(i));
     packs.push({ name: 'scenes', ...put('scenes', '.pack', makePack(contentDir, lateJson), 'pack'), when: 'after',
-                 scenes: alone.map(sceneName), indices: alone });
+                 scenes: alone.map(sceneName), indices: alone, withSave: true });
     needs.push('scenes');
   }
   const firstLevel = packs.length;
