@@ -375,6 +375,17 @@ EMSCRIPTEN_KEEPALIVE void sf_web_arrived(const char* scene) {
   waiting = -1;
   game->engine->Boot(index);  // between frames: the page calls this outside sf_web_frame
 }
+// The page wrote these pictures (a JSON list of content paths) over the stand-ins the game
+// started with: the game reads them again, and the looks on show take them at once.
+EMSCRIPTEN_KEEPALIVE void sf_web_refresh(const char* paths) {
+  if (!game || !game->content) return;
+  nlohmann::json list = nlohmann::json::parse(paths ? paths : "", nullptr, false);
+  if (!list.is_array()) return;
+  std::vector<std::string> pictures;
+  for (const nlohmann::json& p : list)
+    if (p.is_string()) pictures.push_back(p.get<std::string>());
+  game->content->Refresh(pictures);
+}
 // The build index of the scene the player is waiting for (its files are on their way), or -1.
 EMSCRIPTEN_KEEPALIVE int sf_web_waiting() { return sf::waiting; }
 

@@ -286,11 +286,15 @@
       loader.fail('Sprayfair could not start: ' + (e && e.message ? e.message : e), () => location.reload());
     }
   }
+  // The module is made ready as soon as it has come, while the content may still be on its
+  // way; a Retry after the content failed keeps it.
+  let made = null;
   function start() {
     // The module's script did not load: the loader says so already, and its Retry reads the page again.
     if (typeof Sprayfair !== 'function') return;
-    loader.boot()
-      .then(([compiled, pack]) => new Promise((resolve, reject) => {
+    const files = loader.boot();
+    if (!made) {
+      made = files.module.then((compiled) => new Promise((resolve, reject) => {
         Sprayfair({
           // The loader compiled the module as it arrived; it is only instantiated here.
           instantiateWasm(imports, receive) {
@@ -299,15 +303,21 @@
           },
           print: (t) => console.log(t),
           printErr: (t) => console.warn(t),
-        }).then((Module) => { loader.mark('module ready'); resolve(play(Module, pack)); }, reject);
-      }))
+        }).then((Module) => { loader.mark('module ready'); resolve(Module); }, reject);
+      }));
+      made.catch(() => { made = null; });
+    }
+    Promise.all([made, files.content])
+      .then(([Module, [pack, early]]) => play(Module, pack, early))
       .catch(failed);
   }
 
-  // The game in the page, once the module is there and the boot pack written.
-  function play(Module, bootPack) {
+  // The game in the page, once the module is there and the boot pack written (with the
+  // later packs a saved game boots with, `early`).
+  function play(Module, bootPack, early) {
     Module.FS.mkdir('/content');
     unpack(Module.FS, bootPack, 'the boot pack');
+    for (const e of early) unpack(Module.FS, e.bytes, e.pack.url);
     module = Module;
     Module.sfAudio = soundEvent;
     const api = {
@@ -323,37 +333,50 @@
       hold: Module.cwrap('sf_web_hold', null, ['string']),
       arrived: Module.cwrap('sf_web_arrived', null, ['string']),
       waiting: Module.cwrap('sf_web_waiting', 'number', []),
+      refresh: Module.cwrap('sf_web_refresh', null, ['string']),
     };
-    // The later packs: every level past the first few, and the sounds. Their scenes are held
-    // until their pack is written; they come one after another from the first frame on. The
-    // pack of a level the player opens before it came is fetched at once, beside the one on
-    // its way.
-    const later = loader.build.packs.filter((p) => p.when === 'after');
+    // The later packs: the looks, every level past the first few, and the sounds. A level's
+    // scene is held until its pack and the packs it needs (the looks) are written; they come
+    // one after another from the first frame on. The packs of a level the player opens before
+    // they came are fetched at once, beside the one on its way. A pack that brings the
+    // pictures the boot pack held stand-ins for has the game read them again.
+    const arrived = early.map((e) => e.pack.name);
+    const later = loader.build.packs.filter((p) => p.when === 'after' && !arrived.includes(p.name));
     soundsHere = !later.some((p) => p.name === 'sounds');
+    const released = new Set();  // packs whose scenes the game may open
+    const ready = (p) => arrived.includes(p.name) && (p.needs || []).every((n) => arrived.includes(n));
     for (const p of later) for (const scene of p.scenes) api.hold(scene);
-    const arrived = [];
     const inFlight = new Set();   // names of the packs on their way
     const failures = new Map();   // pack name -> the error of its last try
     let retryTimer = 0, retryDelay = 5000;
-    const waitedPack = (w) => loader.build.packs.find((p) => p.indices.includes(w));
-    function nextPack(urgent) {
+    // The packs the level at build index `w` still waits for: its own and those it needs.
+    const waitedPacks = (w) => {
+      const own = loader.build.packs.find((p) => p.indices.includes(w));
+      if (!own) return [];
+      return [own.name, ...(own.needs || [])].filter((n) => !arrived.includes(n))
+        .map((n) => loader.build.packs.find((p) => p.name === n));
+    };
+    // The next pack of the road when nothing is on its way; `urgent`: `wanted` at once.
+    function nextPack(urgent, wanted) {
       if (!later.length || (inFlight.size && !urgent)) return;
-      let i = later.findIndex((p) => p.indices.includes(api.waiting()));
-      if (i < 0) {
-        if (urgent) return;
-        i = 0;
-      }
+      const i = urgent ? later.indexOf(wanted) : 0;
+      if (i < 0) return;
       const p = later.splice(i, 1)[0];
       inFlight.add(p.name);
       loader.pack(p, true).then((bytes) => {
         unpack(Module.FS, bytes, p.url);
-        for (const scene of p.scenes) api.arrived(scene);
+        if (p.files) api.refresh(JSON.stringify(p.files));
+        arrived.push(p.name);
+        for (const q of loader.build.packs)
+          if (q.scenes.length && !released.has(q.name) && ready(q)) {
+            released.add(q.name);
+            for (const scene of q.scenes) api.arrived(scene);
+          }
         if (p.name === 'sounds') {
           soundsHere = true;
           decodeAllSounds();
           wakeVoices();
         }
-        arrived.push(p.name);
         inFlight.delete(p.name);
         failures.delete(p.name);
         retryDelay = 5000;
@@ -370,26 +393,36 @@
       });
     }
     // While the player waits for a level's pack the loading screen is up over the game.
-    let waitingFor = -1;
+    let waitingFor = -1, trackedPacks = '';
     function watchWaiting() {
       const w = api.waiting();
       if (w < 0) {
         if (waitingFor >= 0) loader.hide();
         waitingFor = -1;
+        trackedPacks = '';
         return;
       }
-      const p = waitedPack(w);
+      const waited = waitedPacks(w);
       if (waitingFor !== w) {
         waitingFor = w;
-        if (p) loader.track([p]);
         loader.show('Loading the level…');
-        if (p && !inFlight.has(p.name)) nextPack(true);
       }
-      if (p && failures.has(p.name) && !inFlight.has(p.name) && !loader.failing()) {
-        loader.fail(failures.get(p.name).message, () => {
-          failures.delete(p.name);
+      // Every pack the level still waits for is fetched at once; the bar follows them.
+      const names = waited.map((p) => p.name).join();
+      if (names !== trackedPacks) {
+        trackedPacks = names;
+        loader.track(waited);
+      }
+      const fetchWaited = () => {
+        for (const p of waited) if (later.includes(p) && !inFlight.has(p.name) && !failures.has(p.name)) nextPack(true, p);
+      };
+      fetchWaited();
+      const failed = waited.find((p) => failures.has(p.name) && !inFlight.has(p.name));
+      if (failed && !loader.failing()) {
+        loader.fail(failures.get(failed.name).message, () => {
+          for (const p of waited) failures.delete(p.name);
           loader.show('Loading the level…');
-          nextPack(true);
+          fetchWaited();
         });
       }
     }

@@ -5,12 +5,13 @@
 // brotli and a gzip twin beside each file that compresses.
 //
 // The content goes in packs. The boot pack holds what the first frame and the first levels
-// need (the build list, every scene and asset file, fonts, interface pictures, meshes); each
-// later level's own pictures and meshes come in a pack of their own, fetched after the first
-// frame or as soon as the player opens that level; the sounds come in one pack fetched first
-// after the first frame. Which files a level owns is read off the files themselves: a file
-// that only one later level's scene reaches (through the paths its JSON names) is that
-// level's; everything else is shared and boots.
+// need (the build list, their scene and asset files and the shared ones, fonts, interface
+// pictures, meshes, the looks they wear); after the first frame come the looks for sale (the
+// boot pack holds stand-ins for them), every later level's JSON in one pack, each later
+// level's own pictures in a pack of their own (at once when the player opens that level),
+// and the sounds. Which files a level owns is read off the files themselves: a file that
+// only one later level's scene reaches (through the paths its JSON names) is that level's;
+// everything else is shared and boots.
 //
 //   node frontends/web/dist.js --build build/web --content content --out build/web/dist
 //                              [--wasm-opt PATH] [--boot-levels N] [--no-twins]
@@ -92,8 +93,18 @@ function reach(contentDir, start, known) {
 
 // One pack: "SFPK", a little-endian u32 header length, the header (JSON: the build's pack
 // format and each file's path, offset and length from the end of the header), the bytes.
+// The small pictures go in with their rows stored (storedPng): the pack's brotli then
+// compresses them some 20 % better; a level's large masks and previews stay deflated, or a
+// pack would hold megabytes more once decoded, in memory and in the offline cache.
+const kStoredPictureBytes = 64 * 1024;
 function makePack(contentDir, files, replaced = new Map()) {
-  const bodies = files.map((p) => replaced.get(p) || fs.readFileSync(path.join(contentDir, p)));
+  const { storedPng } = require(path.join(here, 'stand_in.js'));
+  const bodies = files.map((p) => {
+    const bytes = replaced.get(p) || fs.readFileSync(path.join(contentDir, p));
+    if (!p.endsWith('.png')) return bytes;
+    const stored = storedPng(bytes);
+    return stored && stored.length <= kStoredPictureBytes ? stored : bytes;
+  });
   let offset = 0;
   const entries = files.map((p, i) => {
     const e = [p, offset, bodies[i].length];
@@ -162,15 +173,56 @@ function main() {
       reachedBy.get(f).add(i);
     }
   });
-  // A file is deferred to a level's pack when only that level reaches it, the level is past
-  // the boot levels, and it is no JSON file (the build list wants every scene file at start;
-  // the JSON of all levels, alike as they are, costs little once compressed together).
-  const owner = (f) => {
+  // A file is deferred when only one scene reaches it and the scene is past the boot levels:
+  // a picture or mesh to that level's pack; a JSON file (the scene's own, its tool tables,
+  // its recipe) to one pack of every later level's JSON, which, alike as they are, costs
+  // little compressed together and much more apart. The build list wants every scene file at
+  // start: the boot pack holds an empty scene in place of each, never opened, since its
+  // scene is held until its packs are in.
+  const lateOwner = (f) => {
     const by = reachedBy.get(f);
-    if (!by || by.size !== 1 || f.endsWith('.json')) return -1;
+    if (!by || by.size !== 1) return -1;
     const i = [...by][0];
     return i > o.bootLevels ? i : -1;
   };
+  const owner = (f) => (f.endsWith('.json') ? -1 : lateOwner(f));
+  const lateJson = all.filter((f) => f.endsWith('.json') && lateOwner(f) >= 0);
+  // The shop's pictures a first game's first scene does not show come after the first frame,
+  // in a pack of their own: the looks for sale (their materials' pictures) and the shelves'
+  // pictures, but for the looks the boot scenes wear and the shelves' pictures of the first
+  // two looks for sale on each (products 1 and 2 of its folder, in the order the game loads
+  // them: by name), which are all a first scene can show on its shelves (the interface keeps
+  // a picture it has drawn). The boot pack holds a stand-in for each (stand_in.js), since the
+  // game reads every product as a scene opens; a look bought before its pack came wears its
+  // stand-in until it does.
+  const bootReached = new Set();
+  scenes.forEach((s, i) => { if (i <= o.bootLevels) for (const f of reach(contentDir, s, known)) bootReached.add(f); });
+  const looks = new Set();
+  const shopDir = 'resources/Shop/';
+  const shelves = new Map();
+  for (const f of all)
+    if (f.startsWith(shopDir) && f.endsWith('.json')) {
+      const shelf = path.posix.dirname(f);
+      if (!shelves.has(shelf)) shelves.set(shelf, []);
+      shelves.get(shelf).push(f);
+    }
+  for (const products of shelves.values()) {
+    products.sort();
+    products.forEach((product, k) => {
+      let doc;
+      try {
+        doc = JSON.parse(fs.readFileSync(path.join(contentDir, product), 'utf8'));
+      } catch (e) {
+        fail(`${path.join(contentDir, product)}: not JSON (${e.message.split('\n')[0]})`);
+      }
+      const image = doc && doc.fields && doc.fields.image;
+      for (const f of reach(contentDir, product, known))
+        if (f.endsWith('.png') && owner(f) < 0 && !bootReached.has(f) && !((k === 1 || k === 2) && f === image)) looks.add(f);
+    });
+  }
+  // With them, the pictures a scene shows only well after it opens: the buyers' faces, on
+  // the bidding screen once the picture is done.
+  for (const f of all) if (/^textures\/ui\/buyer\d+\.png$/.test(f) && owner(f) < 0) looks.add(f);
   const groups = new Map();  // scene index -> files
   const boot = [], sounds = [];
   for (const f of all) {
@@ -179,7 +231,7 @@ function main() {
       if (!groups.has(i)) groups.set(i, []);
       groups.get(i).push(f);
     } else if (f.startsWith('sounds/')) sounds.push(f);
-    else boot.push(f);
+    else if (!looks.has(f) && !lateJson.includes(f)) boot.push(f);
   }
   // The fonts, cut to every letter the game can show: what the content and the game's own
   // code write (any character of their files), printable Latin-1, and the common punctuation,
@@ -209,17 +261,50 @@ function main() {
     console.log(`dist: ${f}: ${cut.glyphs} of ${cut.of} glyphs kept, ${whole.length} to ${cut.font.length} bytes`);
   }
 
+  const { standIn } = require(path.join(here, 'stand_in.js'));
+  // A picture the stand-in maker cannot read (a kind of PNG the content does not write today)
+  // stays whole in the boot pack; the game's own check judges the file itself.
+  const lookFiles = [];
+  for (const f of [...looks].sort()) {
+    try {
+      replaced.set(f, standIn(fs.readFileSync(path.join(contentDir, f)), path.join(contentDir, f)));
+      lookFiles.push(f);
+    } catch (e) {
+      console.log(`dist: ${f} stays whole in the boot pack (${e.message})`);
+    }
+  }
+
   const packs = [];
   const sceneName = (i) => path.basename(scenes[i], '.json');
-  const bootPack = put('boot', '.pack', makePack(contentDir, boot, replaced), 'pack');
+  const lateScenes = scenes.map((f, i) => i).filter((i) => lateJson.includes(scenes[i]));
+  for (const i of lateScenes) replaced.set(scenes[i], Buffer.from('{"format": 1, "objects": []}\n'));
+  const bootPack = put('boot', '.pack', makePack(contentDir, [...boot, ...looks, ...lateScenes.map((i) => scenes[i])].sort(), replaced), 'pack');
   packs.push({ name: 'boot', ...bootPack, when: 'boot', scenes: [], indices: [] });
-  // The order the page fetches them in: the next level, the sounds, then the road onwards.
+  // The order the page fetches them in: the looks, the later levels' JSON, the next level,
+  // the sounds, then the road onwards. Every later level wears the looks and reads its JSON:
+  // its scene opens once all three packs are in. A later scene with no pack of its own opens
+  // with the JSON's. A saved game (`withSave`) boots with the looks and the JSON: it may wear
+  // any look and resume at any level.
+  const needs = [];
+  if (lookFiles.length) {
+    packs.push({ name: 'looks', ...put('looks', '.pack', makePack(contentDir, lookFiles), 'pack'), when: 'after', scenes: [], indices: [],
+                 files: lookFiles, withSave: true });
+    needs.push('looks');
+  }
+  if (lateJson.length) {
+    const alone = lateScenes.filter((i) => !groups.has(i));
+    packs.push({ name: 'scenes', ...put('scenes', '.pack', makePack(contentDir, lateJson), 'pack'), when: 'after',
+                 scenes: alone.map(sceneName), indices: alone, withSave: true });
+    needs.push('scenes');
+  }
+  const firstLevel = packs.length;
   for (const [i, files] of [...groups].sort((a, b) => a[0] - b[0])) {
     const name = sceneName(i).toLowerCase();
-    packs.push({ name, ...put(name, '.pack', makePack(contentDir, files), 'pack'), when: 'after', scenes: [sceneName(i)], indices: [i] });
+    packs.push({ name, ...put(name, '.pack', makePack(contentDir, files), 'pack'), when: 'after', scenes: [sceneName(i)], indices: [i],
+                 needs: lateScenes.includes(i) ? needs : needs.filter((n) => n !== 'scenes') });
   }
   if (sounds.length)
-    packs.splice(Math.min(2, packs.length), 0,
+    packs.splice(Math.min(firstLevel + 1, packs.length), 0,
                  { name: 'sounds', ...put('sounds', '.pack', makePack(contentDir, sounds), 'pack'), when: 'after', scenes: [], indices: [] });
 
   // ---- icons and the manifest -------------------------------------------------------------
@@ -302,7 +387,7 @@ function main() {
   const first = sizes.filter((s) => s.kind !== 'pack' || s.name === bootPack.url).filter((s) => s.kind !== 'icon');
   const sum = (list, k) => list.reduce((a, s) => a + s[k], 0);
   console.log(`dist: ${sizes.length} files in ${out}; brotli: first frame ${kb(sum(first, 'br'))}, all ${kb(sum(sizes, 'br'))}` +
-              ` (${packs.length} packs; sizes in ${path.join(build, 'dist-sizes.json')})`);
+              ` (${packs.length} packs; sizes in ${sizesFile})`);
 }
 
 main();

@@ -114,6 +114,10 @@
         if (!started) {
           if (replayError) { banner(replayError); return -1; }
           if (replayText === null) return -1;
+          // The replay reads the whole game's files as it goes: it starts once every pack is in.
+          const build = window.sfLoader && window.sfLoader.build;
+          const later = build ? build.packs.filter((p) => p.when === 'after').length : 0;
+          if (later && !(window.sprayfair && window.sprayfair.packs().length >= later)) return -1;
           const size = /^(\d+)x(\d+)$/.exec(params.get('size') || '') || [0, 540, 960];
           const speed = Number(params.get('replay-speed')) || 1;
           if (replayStart(Number(size[1]), Number(size[2]), replayText, speed) !== 0) {

@@ -127,6 +127,12 @@ class Content {
   // asset (except under schema/) and every .png file. Faults are grouped by file.
   virtual std::vector<ContentFault> CheckAll() = 0;
 
+  // The files at these pictures' paths were written anew (a browser's page writes a picture
+  // that came after the game started over the stand-in it began with): each is read again
+  // when next asked for, and the materials already read that show one take its new pixels
+  // now. A picture that cannot be read anew keeps what it had.
+  virtual void Refresh(const std::vector<std::string>& pictures) = 0;
+
   // The pictures the content holds at once share this many bytes, each counted at its decoded
   // size (RGBA8, 4 a pixel) also while kept as its file's bytes: a picture that would take
   // them past it is refused as a fault. What an ended scene alone used leaves the count, so

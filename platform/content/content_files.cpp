@@ -11,6 +11,23 @@ using loader::StartsWith;
 
 bool DiskFiles::LeadsOutside(const std::string& path) const {
   std::error_code ec;
+  // Only a symbolic link or a ".." can lead out: a path with neither stays in the folder,
+  // and is told so without resolving it (every read asks, and resolving a path costs a
+  // browser's file system dearly).
+  const fs::path relative(path);
+  bool plain = !relative.is_absolute() && !relative.has_root_name();
+  fs::path at = root_;
+  for (auto it = relative.begin(); plain && it != relative.end(); ++it) {
+    if (*it == "..") {
+      plain = false;
+      break;
+    }
+    at /= *it;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (st.type() == fs::file_type::not_found) break;  // nothing there, so no link further on
+    if (ec || fs::is_symlink(st)) plain = false;
+  }
+  if (plain) return false;
   const fs::path base = fs::canonical(root_, ec);
   if (ec) return false;  // no folder: nothing can be read from it anyway
   const fs::path real = fs::weakly_canonical(root_ / fs::path(path), ec);

@@ -229,6 +229,7 @@ class ContentImpl final : public Content {
   std::vector<std::shared_ptr<Asset>> LoadFolder(const std::string& folder, const TypeInfo& type,
                                                  std::vector<ContentFault>& faults) override;
   std::vector<ContentFault> CheckAll() override;
+  void Refresh(const std::vector<std::string>& pictures) override;
 
   // From inside a file being read: the fault, if any, goes to the place of the reference.
   std::shared_ptr<Asset> ResolveAssetFrom(FileReader& r, const std::string& raw, const TypeInfo& type);
@@ -276,6 +277,7 @@ class ContentImpl final : public Content {
   // small ones while it runs): most (the shop's, the looks', the studio's) it names again, and
   // need not be decoded again.
   std::map<std::string, TextureEntry> leftOver_;
+  std::set<std::string> checkedMeshes_;  // the meshes named so far that proved readable
 };
 
 }  // namespace sf::loader

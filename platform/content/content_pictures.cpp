@@ -1,7 +1,10 @@
 #include "platform/content/content_loader.h"
 
+#include <set>
+
 #include "platform/paint/texture.h"
 #include "platform/render/mesh.h"
+#include "platform/ui/display.h"
 
 namespace sf::loader {
 
@@ -68,8 +71,11 @@ TextureEntry& ContentImpl::TextureAt(const std::string& path, bool decoded) {
 }
 
 // A mesh is checked where it is named, as the renderer will read it; the renderer keeps its
-// own copy, so nothing is held here.
+// own copy, so nothing is held here but the names of the meshes that proved readable (a
+// level names each spray can's parts twice, and a mesh file is read whole to be checked).
 std::shared_ptr<const void> ContentImpl::ResolveMeshFrom(FileReader& r, const std::string& shape) {
+  static const auto kChecked = std::make_shared<const int>(0);
+  if (checkedMeshes_.count(shape) != 0) return kChecked;
   std::string error;
   std::shared_ptr<Mesh> mesh = LoadMesh(
       shape,
@@ -80,6 +86,7 @@ std::shared_ptr<const void> ContentImpl::ResolveMeshFrom(FileReader& r, const st
       &error);
   if (!mesh) r.FaultText("a mesh: a primitive (quad W H, box X Y Z, cylinder R H, sphere R) or a mesh file of the content",
                          Quote(shape) + " (" + error + ")");
+  else checkedMeshes_.insert(shape);
   return mesh;
 }
 
@@ -119,6 +126,25 @@ std::shared_ptr<const Texture> ContentImpl::LoadTexture(const std::string& path,
   TextureEntry& e = TextureAt(path, true);
   if (!e.texture) faults.push_back({path, 0, "", "a readable PNG texture", e.error});
   return e.texture;
+}
+
+void ContentImpl::Refresh(const std::vector<std::string>& pictures) {
+  const std::set<std::string> fresh(pictures.begin(), pictures.end());
+  for (const std::string& path : fresh) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) {
+      // Whoever holds the old pixels keeps them; they leave the budget with the entry.
+      textureBytes_ -= std::min(textureBytes_, it->second.bytes);
+      textures_.erase(it);
+    }
+    leftOver_.erase(path);
+  }
+  for (auto& [file, e] : assets_) {
+    auto* material = dynamic_cast<Material*>(e.asset.get());
+    if (!material || fresh.count(material->texture.path) == 0) continue;
+    TextureEntry& picture = TextureAt(material->texture.path, true);
+    if (picture.texture) material->texture.texture = picture.texture;
+  }
 }
 
 }  // namespace sf::loader

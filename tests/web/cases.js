@@ -340,6 +340,8 @@ module.exports = [
         // The tab is closed right after the win (no tap on next): a new page resumes there.
         await page.reload();
         await page.waitForFunction(() => window.sprayfair && window.sprayfair.ready);
+        // The level's own pack may still be on its way from the cache (the loading screen is up).
+        await page.waitForFunction(() => window.sprayfair.waiting() < 0, null, { timeout: 20000 });
         await step(page, 3);
         const back = await dumpOf(page, ['Canvas/Wallet/Total']);
         if (back.scene.index !== end.store.LevelId) throw new Error(`the reload opened ${back.scene.name}, not level index ${end.store.LevelId}`);

@@ -45,9 +45,10 @@ function content(top) {
   return c;
 }
 
-function makeDist(extraArgs = []) {
+function makeDist(extraArgs = [], more = () => {}) {
   const top = fs.mkdtempSync(path.join(os.tmpdir(), 'sf-dist-'));
   const c = content(top);
+  more(c);
   const build = path.join(top, 'build');
   fs.mkdirSync(build);
   fs.writeFileSync(path.join(build, 'sprayfair.js'), 'var Sprayfair = function () {};\n'.repeat(50));
@@ -109,7 +110,7 @@ test('the boot pack holds what the first levels and every scene need; later leve
     const page = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
     const build = JSON.parse(page.match(/<script type="application\/json" id="sf-build">(.*?)<\/script>/)[1]);
     const packs = new Map(build.packs.map((p) => [p.name, p]));
-    assert.deepStrictEqual([...packs.keys()], ['boot', 'level3', 'sounds', 'level4']);
+    assert.deepStrictEqual([...packs.keys()], ['boot', 'scenes', 'level3', 'sounds', 'level4']);
     const files = (name) => {
       const p = packs.get(name);
       const bytes = fs.readFileSync(path.join(out, p.url));
@@ -118,11 +119,18 @@ test('the boot pack holds what the first levels and every scene need; later leve
       return [...readPack(bytes).keys()];
     };
     const boot = files('boot');
-    for (const f of ['build.json', 'scenes/Level3.json', 'scenes/Level4.json', 'assets/recipes/Level4.json', 'textures/levels/Level1/mask.png',
-                     'meshes/level2.obj', 'textures/levels/shared.png', 'fonts/Font.ttf', 'resources/Shop/item.json'])
+    for (const f of ['build.json', 'scenes/Level2.json', 'assets/recipes/Level2.json', 'scenes/Level3.json', 'scenes/Level4.json',
+                     'textures/levels/Level1/mask.png', 'meshes/level2.obj', 'textures/levels/shared.png', 'fonts/Font.ttf', 'resources/Shop/item.json'])
       assert.ok(boot.includes(f), `boot lacks ${f}`);
-    for (const f of ['README.md', 'schema/scene.schema.json', 'sounds/music.wav', 'textures/levels/Level3/mask.png'])
+    for (const f of ['README.md', 'schema/scene.schema.json', 'sounds/music.wav', 'textures/levels/Level3/mask.png', 'assets/recipes/Level4.json'])
       assert.ok(!boot.includes(f), `boot holds ${f}`);
+    // The later levels' JSON in one pack; the build list's later scenes boot empty, never
+    // opened before their pack and the JSON's are in.
+    assert.deepStrictEqual(files('scenes'), ['assets/recipes/Level3.json', 'assets/recipes/Level4.json', 'scenes/Level3.json', 'scenes/Level4.json']);
+    const bootBytes = readPack(fs.readFileSync(path.join(out, packs.get('boot').url)));
+    assert.deepStrictEqual(JSON.parse(bootBytes.get('scenes/Level3.json')), { format: 1, objects: [] });
+    assert.deepStrictEqual(packs.get('level4').needs, ['scenes']);
+    assert.deepStrictEqual(packs.get('scenes').scenes, []);
     assert.deepStrictEqual(files('level3'), ['meshes/level3.obj', 'textures/levels/Level3/mask.png']);
     assert.deepStrictEqual(packs.get('level3').scenes, ['Level3']);
     assert.deepStrictEqual(packs.get('level4').indices, [4]);
@@ -138,6 +146,61 @@ test('the boot pack holds what the first levels and every scene need; later leve
     assert.ok(precache.includes('index.html') && precache.includes(packs.get('boot').url) && precache.includes(build.wasm.url));
     assert.ok(!precache.includes(packs.get('level3').url));
     assert.ok(all.includes(packs.get('level3').url));
+  } finally {
+    fs.rmSync(top, { recursive: true, force: true });
+  }
+});
+
+test('the looks a first level 1 cannot show come after the first frame, with stand-ins in the boot pack', () => {
+  const { makeIcon } = require('../../apps/tools/make_icons.js');
+  const { decodePng } = require('../../frontends/web/stand_in.js');
+  // One shelf of four looks; level 1 wears the first. The buyer's face shows only at the end.
+  const extra = (c) => {
+    const put = (p, bytes) => {
+      fs.mkdirSync(path.dirname(path.join(c, p)), { recursive: true });
+      fs.writeFileSync(path.join(c, p), bytes);
+    };
+    for (let k = 0; k < 4; k++) {
+      put(`resources/Shop/Wall/Wall${k}.json`, JSON.stringify({ type: 'ProductMaterial', fields: { product: `assets/materials/Wall${k}.json`, image: `textures/shop/Wall${k}.png` } }));
+      put(`assets/materials/Wall${k}.json`, JSON.stringify({ type: 'Material', fields: { texture: `textures/looks/wall${k}.png` } }));
+      // The last look's picture is one the stand-in maker cannot read: it stays whole.
+      put(`textures/looks/wall${k}.png`, k === 3 ? Buffer.from('not a picture the packer reads') : makeIcon(64));
+      put(`textures/shop/Wall${k}.png`, makeIcon(32));
+    }
+    put('textures/ui/buyer0.png', makeIcon(48));
+    put('scenes/Level1.json', JSON.stringify({ wall: 'assets/materials/Wall0.json', buyer: 'textures/ui/buyer0.png', recipe: 'assets/recipes/Level1.json' }));
+  };
+  const { top, out } = makeDist(['--no-twins'], extra);
+  try {
+    const page = fs.readFileSync(path.join(out, 'index.html'), 'utf8');
+    const build = JSON.parse(page.match(/<script type="application\/json" id="sf-build">(.*?)<\/script>/)[1]);
+    const packs = new Map(build.packs.map((p) => [p.name, p]));
+    assert.deepStrictEqual([...packs.keys()].slice(0, 3), ['boot', 'looks', 'scenes']);
+    const later = ['textures/looks/wall1.png', 'textures/looks/wall2.png',
+                   'textures/shop/Wall0.png', 'textures/shop/Wall3.png', 'textures/ui/buyer0.png'];
+    assert.deepStrictEqual(packs.get('looks').files, later);
+    const looks = readPack(fs.readFileSync(path.join(out, packs.get('looks').url)));
+    const boot = readPack(fs.readFileSync(path.join(out, packs.get('boot').url)));
+    assert.deepStrictEqual([...looks.keys()], later);
+    // Worn by level 1, or on its shelf as the first two looks for sale: the pictures themselves,
+    // their rows stored for the pack's brotli (the same pixels); one the packer cannot read as
+    // it was.
+    const pixelsOf = (bytes, f) => { const d = decodePng(bytes, f); return [d.width, d.height, d.px.toString('hex')].join(); };
+    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png', 'textures/shop/Wall2.png']) {
+      const whole = fs.readFileSync(path.join(top, 'content', f));
+      assert.strictEqual(pixelsOf(boot.get(f), f), pixelsOf(whole, f), `${f} is not itself in the boot pack`);
+      assert.ok(boot.get(f).length > whole.length, `${f}: its rows are not stored`);
+    }
+    assert.ok(boot.get('textures/looks/wall3.png').equals(fs.readFileSync(path.join(top, 'content', 'textures/looks/wall3.png'))));
+    // The rest: a stand-in of at most 16 texels a side, in the picture's own colours.
+    for (const f of later) {
+      assert.strictEqual(pixelsOf(looks.get(f), f), pixelsOf(fs.readFileSync(path.join(top, 'content', f)), f), `${f} changed`);
+      const whole = decodePng(looks.get(f), f), small = decodePng(boot.get(f), f);
+      assert.ok(Math.max(small.width, small.height) <= 16 && small.width * whole.height === small.height * whole.width, `${f}: ${small.width}x${small.height}`);
+      const mean = (img) => [0, 1, 2].map((c) => { let t = 0, a = 0; for (let i = 0; i < img.px.length; i += 4) { t += img.px[i + c] * img.px[i + 3]; a += img.px[i + 3]; } return t / a; });
+      mean(small).forEach((v, c) => assert.ok(Math.abs(v - mean(whole)[c]) < 3, `${f}: channel ${c} is ${v}, the picture's ${mean(whole)[c]}`));
+    }
+    for (const p of build.packs.filter((q) => q.name.startsWith('level'))) assert.deepStrictEqual(p.needs, ['looks', 'scenes'], p.name);
   } finally {
     fs.rmSync(top, { recursive: true, force: true });
   }

@@ -285,6 +285,76 @@ module.exports = [
     },
   },
   {
+    name: 'a look bought before its pack came shows its stand-in, then itself; a saved game boots wearing it, online and offline',
+    async run(ctx) {
+      // A copy of the folder without the looks' pack (the worker fetches the later packs, out
+      // of the page's reach, so the server itself must miss it); it is put back once the
+      // table is bought.
+      const copy = path.join(ctx.tmp, 'dist-looks');
+      fs.cpSync(ctx.buildDir, copy, { recursive: true });
+      const aside = path.join(ctx.tmp, 'dist-looks-aside');
+      fs.mkdirSync(aside);
+      const missing = fs.readdirSync(copy).filter((n) => n.startsWith('looks.'));
+      if (!missing.length) throw new Error('the folder has no looks pack');
+      for (const n of missing) fs.renameSync(path.join(copy, n), path.join(aside, n));
+      const errors = [];
+      const site = await serveFolder(ctx, copy);
+      const { context, page } = await newPage(ctx, errors);
+      // The frame's pixels, and how many differ between two of them.
+      const pixels = () => page.evaluate(() => {
+        const c = document.getElementById('screen');
+        return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+      });
+      const differ = (a, b) => a.reduce((n, v, i) => n + (v !== b[i] ? 1 : 0), 0);
+      const table = () => page.evaluate(() => window.sprayfair.query({ what: 'dump', paths: ['Canvas/Shop/Table'] }));
+      const product = (d) => {
+        const o = d.objects['Canvas/Shop/Table'];
+        return o && o.components.UpgradeTable ? o.components.UpgradeTable.activeProduct : undefined;
+      };
+      try {
+        await page.goto(`${site.base}/index.html?${kQuery}`);
+        await ready(page);
+        await page.evaluate(() => window.sprayfair.step(60));
+        // The free table: a rewarded advert, granted after 5 s of game time.
+        await tap(page, 'Canvas/Shop/Table/Buy');
+        await page.evaluate(() => window.sprayfair.step(420));
+        const bought = product(await table(page));
+        if (bought !== 'Table1Walnut') throw new Error(`the advert did not sell the walnut table: ${JSON.stringify(bought)}`);
+        if ((await page.evaluate(() => window.sprayfair.packs())).includes('looks')) throw new Error('the looks came though the server had none');
+        const standIn = await pixels();
+
+        // The pack comes (the page tries again after 5 s): the table takes its own picture.
+        for (const n of missing) fs.renameSync(path.join(aside, n), path.join(copy, n));
+        if (!(await stepUntil(page, () => window.sprayfair.packs().includes('looks'), 30))) throw new Error('the looks never came');
+        await page.evaluate(() => window.sprayfair.step(2));
+        const real = await pixels();
+        if (differ(standIn, real) === 0) throw new Error('the table looked the same before its picture came');
+        if (await page.evaluate(() => window.sprayfair.shownDiffers())) throw new Error('the canvas differs from the module\'s frame');
+
+        // The saved game boots with the looks before its first frame: the same frame at once,
+        // from the network and then with no network at all (every pack kept).
+        await settled(page);
+        for (const how of ['online', 'offline']) {
+          if (how === 'offline') await site.close();
+          await page.reload();
+          await ready(page);
+          const marks = await page.evaluate(() => window.sfLoader.marks);
+          if (!(marks['looks checked'] <= marks['first frame'])) throw new Error(`${how}: the looks came after the first frame: ${JSON.stringify(marks)}`);
+          await page.evaluate(() => window.sprayfair.step(60));
+          if (product(await table(page)) !== 'Table1Walnut') throw new Error(`${how}: the saved table was lost`);
+          const n = differ(real, await pixels());
+          if (n) throw new Error(`${how}: the saved game's frame differs from the one with the looks in, ${n} bytes`);
+        }
+        const others = errors.filter((e) => !/Failed to load resource|net::ERR_|404/.test(e));
+        if (others.length) throw new Error('console: ' + others[0]);
+        return `stand-in then walnut (${differ(standIn, real)} bytes changed), the same frame after a reload and offline`;
+      } finally {
+        await context.close();
+        await site.close().catch(() => {});
+      }
+    },
+  },
+  {
     name: 'a new build replaces the old one on the next visit; the save survives',
     async run(ctx) {
       // The same module with the levels packed otherwise: another build, another version.
