@@ -83,8 +83,9 @@ void BM_IdleFrame(benchmark::State& state) {
 }
 // The sheet's kernel on its own: rows of a picture drawn 664 pixels wide (the sheet at
 // 1080 x 1920), opaque and in front (the sheet), or shapes on a see-through ground with a
-// half-strength tint over it (the step's preview); 256 texels a side (drawn larger than it
-// is) or 1,024 (the shipped sheet, drawn smaller). Items are pixels.
+// half-strength tint over it (the step's preview); 128 texels a side (drawn five times as
+// large, as the studio's wall, floor and light are), 256 (drawn larger than it is) or 1,024
+// (the shipped sheet, drawn smaller). Items are pixels.
 void BM_PictureRow(benchmark::State& state) {
   const bool preview = state.range(0) != 0;
   const int kSide = static_cast<int>(state.range(1));
@@ -114,7 +115,7 @@ void BM_PictureRow(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
-BENCHMARK(BM_PictureRow)->ArgNames({"preview", "side"})->ArgsProduct({{0, 1}, {256, 1024}});
+BENCHMARK(BM_PictureRow)->ArgNames({"preview", "side"})->ArgsProduct({{0, 1}, {128, 256, 1024}});
 
 BENCHMARK(BM_BusyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);

@@ -458,14 +458,16 @@ void PictureStepsSse2(uint8_t* out, float* depth, int k, int n, float z, float d
 }
 
 #if defined(SF_SIMD_AVX2)
-SF_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f) {
-  const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, k), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)), 8);
+// (a * (256 - f) + b * f + 128) >> 8 in each 16-bit lane, given f << 7 (f below 256): that is
+// a + ((b - a) * f + 128) >> 8, and the rounded high half of (b - a) * (f << 7) is exactly
+// the second term, one multiply.
+SF_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f7) {
+  return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), f7));
 }
 
+// x / 255 rounded down, exact for every 16-bit x: x * 0x8081 >> 23.
 SF_TARGET_AVX2 inline __m256i Div255x8(__m256i x) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<int16_t>(0x8081))), 7);
 }
 
 // (s * a + d * (255 - a) + 127) / 255 per channel, a being s's alpha (16-bit lanes).
@@ -552,7 +554,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     const int count = ((a < b ? b : a) - first + 8 + 7) & ~7;
     if (count > kMixedTexels) return from;
     if (kernel.rowBottom != kernel.rowTop) {
-      const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
+      const __m256i ay = _mm256_slli_epi16(_mm256_broadcastsi128_si256(kernel.rowWeight), 7);
       const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
       const uint8_t* bottom = kernel.rowBottom + static_cast<size_t>(first) * 4;
       // A picture's rows lie a page or more apart, where the hardware's prefetcher starts
@@ -588,12 +590,12 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
                                           0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
   const __m256i place = _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,  //
                                          0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
-  // A pixel's weight across (below 256) in the four 16-bit channels of pixels 0, 1 (and 2, 3)
-  // of each half.
-  const __m256i weightLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
-                                            0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-  const __m256i weightHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
-                                            8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  // A pixel's weight across (below 256, shifted up by 7 for Lerp8) in the four 16-bit channels
+  // of pixels 0, 1 (and 2, 3) of each half.
+  const __m256i weightLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                            0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i weightHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                            8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
   const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), six = _mm256_set1_epi32(6);
   const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
   // Pixel numbers as floats (exact: far below 2^24).
@@ -638,7 +640,8 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
       _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
       TexelPairs8(row, X, left, right);
     }
-    const __m256i axLo = _mm256_shuffle_epi8(ax, weightLo), axHi = _mm256_shuffle_epi8(ax, weightHi);
+    const __m256i ax7 = _mm256_slli_epi32(ax, 7);
+    const __m256i axLo = _mm256_shuffle_epi8(ax7, weightLo), axHi = _mm256_shuffle_epi8(ax7, weightHi);
     __m256i lo = Lerp8(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), axLo);
     __m256i hi = Lerp8(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero), axHi);
     if (!plain) {
