@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/paint/paint_raster.h"
 
@@ -330,6 +331,7 @@ struct PictureKernel {
   int w, h;
   __m128i tint16;
   bool plain, writeDepth;
+  bool knownOpaque = false;  // every texel and the tint opaque: the texels' alpha need not be looked at
   // Set by OneRow: every point lies on the same texel row.
   bool oneRow = false;
   int row0 = 0;
@@ -488,18 +490,18 @@ SF_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t X[8], _
   right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// A run on one texel row (the sheet, the step's preview), eight pixels a step, each as
-// PicturePixel draws it; returns how many pixels it drew (the rest, fewer than eight, are
-// left to the four-pixel path). The bilinear's first step (down) is the same for every
+// A run on one texel row (the sheet, the step's preview), eight pixels a step (the last
+// step masked), each as PicturePixel draws it; returns where it stopped: n, or `from` for a
+// run it leaves to the four-pixel path. The bilinear's first step (down) is the same for every
 // pixel over a texel, so the two texel rows are mixed once per texel into a row of their
 // own; then each pixel takes one step across. Each four-pixel half of a step that reaches at
 // most three texels past its first (a picture drawn at least about as large as it is) takes
 // its texels from one 16-byte load, picked out by a byte shuffle.
 SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u,
                                          float du, const PictureKernel& kernel) {
-  const int steps8 = from + ((n - from) & ~7);
   // Finite points run one way along the row, so the ends give the texels it reaches.
-  if (steps8 == from || !(u - u == 0) || !(du - du == 0)) return from;
+  if (from >= n || !(u - u == 0) || !(du - du == 0)) return from;
+  const __m256 lastAt = _mm256_set1_ps(static_cast<float>(n - 1));
   const __m256i zero = _mm256_setzero_si256();
   const __m256 vu = _mm256_set1_ps(u), vdu = _mm256_set1_ps(du);
   const __m256 lim = _mm256_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
@@ -541,7 +543,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   int first = 0;
   {
     __m256i x, ax;
-    const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0);
+    const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(n - 1), 0, 0, 0, 0, 0, 0);
     texel(ends, x, ax);
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
     {
@@ -597,48 +599,65 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   const __m256i weightHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
                                             8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
   const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), six = _mm256_set1_epi32(6);
-  const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
-  // Pixel numbers as floats (exact: far below 2^24).
-  __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
-  int k = from;
-  for (; k < steps8; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8))) {
+  const bool plain = kernel.plain, writeDepth = kernel.writeDepth, known = kernel.knownOpaque;
+  // Points under a quarter texel apart (a picture drawn four times as large or more: the
+  // studio's wall, floor, table top and light): the eight pixels of a step reach at most
+  // two texels past the nearest (7 du under two texels, roundings far below that), so one
+  // 16-byte load holds every texel and neighbour the step takes. The nearest is the first
+  // pixel's, or the last's when the points run backwards.
+  const bool narrow = std::fabs(du) <= 0.25f;
+  const __m256i nearestLane = _mm256_set1_epi32(du < 0 ? 7 : 0);
+  // Eight pixels from k; the last step of a run may have fewer (`partial`, lanes [0, left)):
+  // its other lanes take the last pixel's point, and neither read nor write the frame.
+  auto step = [&](int k, __m256 at, auto partial, __m256i lanes) SF_TARGET_AVX2 {
+    constexpr bool kPartial = decltype(partial)::value;
     uint8_t* p = out + static_cast<size_t>(k) * 4;
     const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, at));
-    const __m256 dv = _mm256_loadu_ps(depth + k);
-    const __m256 nearerPs = _mm256_cmp_ps(zv, dv, _CMP_GT_OQ);
-    if (_mm256_movemask_ps(nearerPs) == 0) continue;
+    const __m256 dv = kPartial ? _mm256_maskload_ps(depth + k, lanes) : _mm256_loadu_ps(depth + k);
+    __m256 nearerPs = _mm256_cmp_ps(zv, dv, _CMP_GT_OQ);
+    if (kPartial) nearerPs = _mm256_and_ps(nearerPs, _mm256_castsi256_ps(lanes));
+    if (_mm256_movemask_ps(nearerPs) == 0) return;
     const __m256i nearer = _mm256_castps_si256(nearerPs);
     __m256i x, ax;
-    texel(at, x, ax);
+    texel(kPartial ? _mm256_min_ps(at, lastAt) : at, x, ax);
     x = _mm256_sub_epi32(x, origin);
-    // The points run one way or the other: a half's nearest texel is at one of its ends.
-    const __m256i base = _mm256_min_epi32(_mm256_shuffle_epi32(x, 0x00), _mm256_shuffle_epi32(x, 0xFF));
-    const __m256i offset = _mm256_sub_epi32(x, base);
     __m256i left, right;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
+    if (narrow) {
+      const __m256i base = _mm256_permutevar8x32_epi32(x, nearestLane);
       const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
-      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
-      const __m256i texels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1),
-                                                 reinterpret_cast<const __m128i*>(row + b0));
-      const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
+      const __m256i texels = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b0)));
+      const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(_mm256_sub_epi32(x, base), 2), spread), place);
       left = _mm256_shuffle_epi8(texels, pick);
       right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
-    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six)) == -1) {
-      // A half reaching at most six texels past its first (a picture drawn down to about half
-      // its size: the sheet on a large screen): its eight texels from one 32-byte load, each
-      // pixel's pair picked out by a lane permute.
-      const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
-      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
-      const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
-      const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
-      const __m256i next = _mm256_add_epi32(offset, one);
-      left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset), _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
-      right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next), 0xF0);
     } else {
-      // Texels farther apart (a picture drawn smaller than that).
-      alignas(32) int32_t X[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
-      TexelPairs8(row, X, left, right);
+      // The points run one way or the other: a half's nearest texel is at one of its ends.
+      const __m256i base = _mm256_min_epi32(_mm256_shuffle_epi32(x, 0x00), _mm256_shuffle_epi32(x, 0xFF));
+      const __m256i offset = _mm256_sub_epi32(x, base);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
+        const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+        const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+        const __m256i texels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1),
+                                                   reinterpret_cast<const __m128i*>(row + b0));
+        const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
+        left = _mm256_shuffle_epi8(texels, pick);
+        right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
+      } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six)) == -1) {
+        // A half reaching at most six texels past its first (a picture drawn down to about
+        // half its size: the sheet on a large screen): its eight texels from one 32-byte
+        // load, each pixel's pair picked out by a lane permute.
+        const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+        const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+        const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
+        const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
+        const __m256i next = _mm256_add_epi32(offset, one);
+        left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset), _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
+        right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next), 0xF0);
+      } else {
+        // Texels farther apart (a picture drawn smaller than that).
+        alignas(32) int32_t X[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
+        TexelPairs8(row, X, left, right);
+      }
     }
     const __m256i ax7 = _mm256_slli_epi32(ax, 7);
     const __m256i axLo = _mm256_shuffle_epi8(ax7, weightLo), axHi = _mm256_shuffle_epi8(ax7, weightHi);
@@ -649,23 +668,51 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
       hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(hi, tint), _mm256_set1_epi16(127)));
     }
     const __m256i src = _mm256_packus_epi16(lo, hi);
+    if (known && !kPartial) {
+      // Every texel and the tint opaque: every pixel in front shows its texel as it is.
+      if (_mm256_movemask_ps(nearerPs) == 0xFF) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), src);
+        if (writeDepth) _mm256_storeu_ps(depth + k, zv);
+        return;
+      }
+      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, src, nearer));
+      if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, nearerPs));
+      return;
+    }
     const __m256i alpha = _mm256_srli_epi32(src, 24);
     const __m256i take = _mm256_and_si256(nearer, _mm256_cmpeq_epi32(alpha, full));
-    if (_mm256_movemask_epi8(take) == -1) {
+    if (!kPartial && _mm256_movemask_epi8(take) == -1) {
       // Eight opaque pixels in front (most of the sheet): stored as they are.
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), src);
       if (writeDepth) _mm256_storeu_ps(depth + k, zv);
-      continue;
+      return;
     }
     const __m256i write = _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, zero), nearer);
-    if (_mm256_movemask_epi8(write) == 0) continue;  // see-through (most of the preview)
-    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (_mm256_movemask_epi8(write) == 0) return;  // see-through (most of the preview)
+    // Over what is there; an opaque pixel comes out as itself.
+    const __m256i dst = kPartial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes)
+                                 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i blended = _mm256_or_si256(
         _mm256_packus_epi16(Over8(lo, _mm256_unpacklo_epi8(dst, zero)), Over8(hi, _mm256_unpackhi_epi8(dst, zero))), opaque);
+    if (kPartial) {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(p), write, blended);
+      if (writeDepth) _mm256_maskstore_ps(depth + k, take, zv);
+      return;
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, write));
     if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
+  };
+  // Pixel numbers as floats (exact: far below 2^24).
+  __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+  int k = from;
+  for (; k + 8 <= n; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8)))
+    step(k, at, std::false_type{}, _mm256_set1_epi32(-1));
+  if (k < n) {
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    step(k, at, std::true_type{}, lanes);
   }
-  return k;
+  return n;
 }
 #endif
 #endif
@@ -837,7 +884,7 @@ void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, 
 }
 
 void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
-                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth) {
+                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth, bool opaque) {
   from = std::max(from, 0);
   if (from >= n) return;
   const SimdPath path = ActiveSimdPath();
@@ -848,6 +895,7 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
   }
   if (picture.empty()) return;
   PictureKernel kernel(picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
+  kernel.knownOpaque = opaque && tint.a == 255;
   // v + 0 k is v (or +0 for -0, which samples the same): the whole run on one texel row.
   if (dv == 0) kernel.OneRow(v);
   int k = from;
