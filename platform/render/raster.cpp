@@ -1,6 +1,7 @@
 #include "platform/render/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -324,12 +325,34 @@ inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
   frac = _mm_andnot_si128(last, frac);
 }
 
+// For a tint t, the factor K with (v * K + 2^14) >> 15 == (v * t + 127) / 255 for every v
+// of 0..255: a tint in one rounded high multiply. Each bound of v's answer narrows where K
+// may lie; some K fits every t (worked out once, and checked by the tests through the
+// bytes the kernels draw).
+int16_t TintFactor(uint8_t t) {
+  static const std::array<int16_t, 256> factors = [] {
+    std::array<int16_t, 256> f{};
+    for (int tint = 0; tint < 256; ++tint) {
+      int lo = 0, hi = 32767;
+      for (int v = 1; v < 256; ++v) {
+        const int want = (v * tint + 127) / 255;
+        lo = std::max(lo, (want * 32768 - 16384 + v - 1) / v);
+        hi = std::min(hi, ((want + 1) * 32768 - 16384 - 1) / v);
+      }
+      f[static_cast<size_t>(tint)] = static_cast<int16_t>(lo <= hi ? lo : 0);
+    }
+    return f;
+  }();
+  return factors[t];
+}
+
 // Four pixels of a picture at a time, as PicturePixel draws each.
 struct PictureKernel {
   const uint8_t* base;
   size_t stride;
   int w, h;
   __m128i tint16;
+  __m128i tintFactor;  // TintFactor of each channel, for a rounded high multiply
   bool plain, writeDepth;
   bool knownOpaque = false;  // every texel and the tint opaque: the texels' alpha need not be looked at
   // Set by OneRow: every point lies on the same texel row.
@@ -345,6 +368,8 @@ struct PictureKernel {
         w(picture.width()),
         h(picture.height()),
         tint16(_mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a)),
+        tintFactor(_mm_setr_epi16(TintFactor(tint.r), TintFactor(tint.g), TintFactor(tint.b), TintFactor(tint.a),
+                                  TintFactor(tint.r), TintFactor(tint.g), TintFactor(tint.b), TintFactor(tint.a))),
         plain(plainTint),
         writeDepth(depthToo) {}
 
@@ -516,9 +541,9 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   // lane needs the clamps (the points are monotonic in the pixel number, each rounding
   // being so, and the run's two ends are inside).
   bool inside = false;
-  auto texel = [&](__m256 at, __m256i& x, __m256i& ax) SF_TARGET_AVX2 {
+  auto texel = [&](__m256 at, __m256i& x, __m256i& ax, auto insideT) SF_TARGET_AVX2 {
     __m256 f = point(at);
-    if (inside) {
+    if (decltype(insideT)::value) {
       const __m256i i = _mm256_cvttps_epi32(f);
       x = _mm256_srli_epi32(i, 8);
       ax = _mm256_and_si256(i, full);
@@ -544,7 +569,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   {
     __m256i x, ax;
     const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(n - 1), 0, 0, 0, 0, 0, 0);
-    texel(ends, x, ax);
+    texel(ends, x, ax, std::false_type{});
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
     {
       const __m256 f = point(ends);
@@ -585,7 +610,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   }
   const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz);
   const __m256i origin = _mm256_set1_epi32(first);
-  const __m256i tint = _mm256_broadcastsi128_si256(kernel.tint16);
+  const __m256i tint = _mm256_broadcastsi128_si256(kernel.tintFactor);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   // A pixel's texel offset (in bytes) copied to its four bytes, plus each byte's place.
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
@@ -599,18 +624,22 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   const __m256i weightHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
                                             8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
   const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), six = _mm256_set1_epi32(6);
-  const bool plain = kernel.plain, writeDepth = kernel.writeDepth, known = kernel.knownOpaque;
+  const bool writeDepth = kernel.writeDepth;
   // Points under a quarter texel apart (a picture drawn four times as large or more: the
   // studio's wall, floor, table top and light): the eight pixels of a step reach at most
   // two texels past the nearest (7 du under two texels, roundings far below that), so one
   // 16-byte load holds every texel and neighbour the step takes. The nearest is the first
   // pixel's, or the last's when the points run backwards.
-  const bool narrow = std::fabs(du) <= 0.25f;
+  const bool narrowRun = std::fabs(du) <= 0.25f;
   const __m256i nearestLane = _mm256_set1_epi32(du < 0 ? 7 : 0);
   // Eight pixels from k; the last step of a run may have fewer (`partial`, lanes [0, left)):
   // its other lanes take the last pixel's point, and neither read nor write the frame.
-  auto step = [&](int k, __m256 at, auto partial, __m256i lanes) SF_TARGET_AVX2 {
-    constexpr bool kPartial = decltype(partial)::value;
+  // Each kind of run (the flags known at compile time) gets a loop of its own, with no tests
+  // of them inside and only the constants it uses.
+  auto step = [&](int k, __m256 at, auto partial, __m256i lanes, auto narrowT, auto plainT, auto knownT,
+                  auto insideT) SF_TARGET_AVX2 {
+    constexpr bool kPartial = decltype(partial)::value, narrow = decltype(narrowT)::value;
+    constexpr bool plain = decltype(plainT)::value, known = decltype(knownT)::value;
     uint8_t* p = out + static_cast<size_t>(k) * 4;
     const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, at));
     const __m256 dv = kPartial ? _mm256_maskload_ps(depth + k, lanes) : _mm256_loadu_ps(depth + k);
@@ -619,10 +648,10 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     if (_mm256_movemask_ps(nearerPs) == 0) return;
     const __m256i nearer = _mm256_castps_si256(nearerPs);
     __m256i x, ax;
-    texel(kPartial ? _mm256_min_ps(at, lastAt) : at, x, ax);
+    texel(kPartial ? _mm256_min_ps(at, lastAt) : at, x, ax, insideT);
     x = _mm256_sub_epi32(x, origin);
     __m256i left, right;
-    if (narrow) {
+    if constexpr (narrow) {
       const __m256i base = _mm256_permutevar8x32_epi32(x, nearestLane);
       const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
       const __m256i texels = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b0)));
@@ -663,12 +692,12 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     const __m256i axLo = _mm256_shuffle_epi8(ax7, weightLo), axHi = _mm256_shuffle_epi8(ax7, weightHi);
     __m256i lo = Lerp8(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), axLo);
     __m256i hi = Lerp8(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero), axHi);
-    if (!plain) {
-      lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(lo, tint), _mm256_set1_epi16(127)));
-      hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(hi, tint), _mm256_set1_epi16(127)));
+    if constexpr (!plain) {
+      lo = _mm256_mulhrs_epi16(lo, tint);
+      hi = _mm256_mulhrs_epi16(hi, tint);
     }
     const __m256i src = _mm256_packus_epi16(lo, hi);
-    if (known && !kPartial) {
+    if constexpr (known && !kPartial) {
       // Every texel and the tint opaque: every pixel in front shows its texel as it is.
       if (_mm256_movemask_ps(nearerPs) == 0xFF) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), src);
@@ -703,15 +732,31 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, write));
     if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
   };
-  // Pixel numbers as floats (exact: far below 2^24).
-  __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
-  int k = from;
-  for (; k + 8 <= n; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8)))
-    step(k, at, std::false_type{}, _mm256_set1_epi32(-1));
-  if (k < n) {
-    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    step(k, at, std::true_type{}, lanes);
-  }
+  auto run = [&](auto... flags) SF_TARGET_AVX2 {
+    // Pixel numbers as floats (exact: far below 2^24).
+    __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+    int k = from;
+    for (; k + 8 <= n; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8)))
+      step(k, at, std::false_type{}, _mm256_set1_epi32(-1), flags...);
+    if (k < n) {
+      const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+      step(k, at, std::true_type{}, lanes, flags...);
+    }
+  };
+  // The flags one after another, each as a type for `run`.
+  auto pick = [](bool flag, auto then) SF_TARGET_AVX2 {
+    if (flag)
+      then(std::true_type{});
+    else
+      then(std::false_type{});
+  };
+  pick(narrowRun, [&](auto narrowT) SF_TARGET_AVX2 {
+    pick(kernel.plain, [&](auto plainT) SF_TARGET_AVX2 {
+      pick(kernel.knownOpaque, [&](auto knownT) SF_TARGET_AVX2 {
+        pick(inside, [&](auto insideT) SF_TARGET_AVX2 { run(narrowT, plainT, knownT, insideT); });
+      });
+    });
+  });
   return n;
 }
 #endif
