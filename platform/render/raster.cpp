@@ -533,7 +533,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   const __m256i beforeLast = _mm256_set1_epi32(kernel.w - 2), lastTexel = _mm256_set1_epi32(kernel.w - 1);
   const __m256i full = _mm256_set1_epi32(255);
   // Texel and weight across for eight pixels numbered `at`, as Texel works them out.
-  auto point = [&](__m256 at) SF_TARGET_AVX2 {
+  auto point = [=](__m256 at) SF_TARGET_AVX2 {
     return _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
                          _mm256_set1_ps(128.0f));
   };
@@ -541,7 +541,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   // lane needs the clamps (the points are monotonic in the pixel number, each rounding
   // being so, and the run's two ends are inside).
   bool inside = false;
-  auto texel = [&](__m256 at, __m256i& x, __m256i& ax, auto insideT) SF_TARGET_AVX2 {
+  auto texel = [=](__m256 at, __m256i& x, __m256i& ax, auto insideT) SF_TARGET_AVX2 {
     __m256 f = point(at);
     if (decltype(insideT)::value) {
       const __m256i i = _mm256_cvttps_epi32(f);
@@ -635,8 +635,9 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   // Eight pixels from k; the last step of a run may have fewer (`partial`, lanes [0, left)):
   // its other lanes take the last pixel's point, and neither read nor write the frame.
   // Each kind of run (the flags known at compile time) gets a loop of its own, with no tests
-  // of them inside and only the constants it uses.
-  auto step = [&](int k, __m256 at, auto partial, __m256i lanes, auto narrowT, auto plainT, auto knownT,
+  // of them inside and only the constants it uses. The lambdas hold copies, not references:
+  // a store to the frame may alias any referenced local, which would be read again after it.
+  auto step = [=](int k, __m256 at, auto partial, __m256i lanes, auto narrowT, auto plainT, auto knownT,
                   auto insideT) SF_TARGET_AVX2 {
     constexpr bool kPartial = decltype(partial)::value, narrow = decltype(narrowT)::value;
     constexpr bool plain = decltype(plainT)::value, known = decltype(knownT)::value;
@@ -732,7 +733,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, write));
     if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
   };
-  auto run = [&](auto... flags) SF_TARGET_AVX2 {
+  auto run = [=](auto... flags) SF_TARGET_AVX2 {
     // Pixel numbers as floats (exact: far below 2^24).
     __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
     int k = from;
