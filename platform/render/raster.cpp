@@ -329,21 +329,25 @@ inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
 // of 0..255: a tint in one rounded high multiply. Each bound of v's answer narrows where K
 // may lie; some K fits every t (worked out once, and checked by the tests through the
 // bytes the kernels draw).
-int16_t TintFactor(uint8_t t) {
-  static const std::array<int16_t, 256> factors = [] {
-    std::array<int16_t, 256> f{};
-    for (int tint = 0; tint < 256; ++tint) {
-      int lo = 0, hi = 32767;
-      for (int v = 1; v < 256; ++v) {
-        const int want = (v * tint + 127) / 255;
-        lo = std::max(lo, (want * 32768 - 16384 + v - 1) / v);
-        hi = std::min(hi, ((want + 1) * 32768 - 16384 - 1) / v);
-      }
-      f[static_cast<size_t>(tint)] = static_cast<int16_t>(lo <= hi ? lo : 0);
+std::array<int16_t, 256> TintFactors() {
+  std::array<int16_t, 256> f{};
+  for (int tint = 0; tint < 256; ++tint) {
+    int lo = 0, hi = 32767;
+    for (int v = 1; v < 256; ++v) {
+      const int want = (v * tint + 127) / 255;
+      lo = std::max(lo, (want * 32768 - 16384 + v - 1) / v);
+      hi = std::min(hi, ((want + 1) * 32768 - 16384 - 1) / v);
     }
-    return f;
-  }();
-  return factors[t];
+    f[static_cast<size_t>(tint)] = static_cast<int16_t>(lo <= hi ? lo : 0);
+  }
+  return f;
+}
+const std::array<int16_t, 256> kTintFactors = TintFactors();  // made at start-up, not looked after per run
+
+// A tint's four factors, for each of two pixels.
+__m128i TintFactor(Rgba8 t) {
+  const int16_t r = kTintFactors[t.r], g = kTintFactors[t.g], b = kTintFactors[t.b], a = kTintFactors[t.a];
+  return _mm_setr_epi16(r, g, b, a, r, g, b, a);
 }
 
 // Four pixels of a picture at a time, as PicturePixel draws each.
@@ -368,8 +372,7 @@ struct PictureKernel {
         w(picture.width()),
         h(picture.height()),
         tint16(_mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a)),
-        tintFactor(_mm_setr_epi16(TintFactor(tint.r), TintFactor(tint.g), TintFactor(tint.b), TintFactor(tint.a),
-                                  TintFactor(tint.r), TintFactor(tint.g), TintFactor(tint.b), TintFactor(tint.a))),
+        tintFactor(TintFactor(tint)),
         plain(plainTint),
         writeDepth(depthToo) {}
 
