@@ -53,7 +53,8 @@ void Noise(Image& image, int w, int h, uint32_t alpha) {
   for (uint32_t& p : image.pixels) {
     seed = seed * 1664525u + 1013904223u;
     const uint32_t rgb = seed >> 8;
-    const uint32_t r = (rgb & 255) * alpha / 255, g = (rgb >> 8 & 255) * alpha / 255, b = (rgb >> 16 & 255) * alpha / 255;
+    const uint32_t r = (rgb & 255) * alpha / 255, g = (rgb >> 8 & 255) * alpha / 255,
+                   b = (rgb >> 16 & 255) * alpha / 255;
     p = alpha << 24 | b << 16 | g << 8 | r;
   }
 }
@@ -104,7 +105,8 @@ void BM_PixmanStudioFrame(benchmark::State& state) {
   Noise(shadow, 64, 64, 102);
   for (int y = 0; y < texels; ++y)
     for (int x = 0; x < texels; ++x)
-      preview.pixels[static_cast<size_t>(y) * texels + static_cast<size_t>(x)] = ((x / 32 + y / 32) % 2 == 0) ? 0x80404040u : 0u;
+      preview.pixels[static_cast<size_t>(y) * texels + static_cast<size_t>(x)] =
+          ((x / 32 + y / 32) % 2 == 0) ? 0x80404040u : 0u;
   // Places given in pixels of the 1080 x 1920 frame.
   auto ax = [&](int v) { return v * w / 1080; };
   auto ay = [&](int v) { return v * h / 1920; };
@@ -119,7 +121,8 @@ void BM_PixmanStudioFrame(benchmark::State& state) {
     Stretch(frame.image, shadow.image, 64, 64, ax(190), ay(616), ax(747), ay(819), PIXMAN_OP_OVER, pad);
     Stretch(frame.image, sheet.image, texels, texels, (w - side) / 2, h * 30 / 100, side, side, PIXMAN_OP_SRC, pad);
     if (++frames % 2 == 0)
-      Stretch(frame.image, preview.image, texels, texels, (w - side) / 2, h * 30 / 100, side, side, PIXMAN_OP_OVER, pad);
+      Stretch(frame.image, preview.image, texels, texels, (w - side) / 2, h * 30 / 100, side, side, PIXMAN_OP_OVER,
+              pad);
     for (int k = 0; k < 6; ++k)  // the interface's panels
       Fill(frame.image, PIXMAN_OP_OVER, w / 10 + k * w / 8, h / 20, w / 10, h / 25, 0x8000, 0x4500, 0x1900, 0x8000);
     benchmark::DoNotOptimize(frame.pixels.data());

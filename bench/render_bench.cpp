@@ -114,7 +114,8 @@ void BM_PictureRow(benchmark::State& state) {
       const float v = (static_cast<float>(y) * 4.0f + 0.5f) * static_cast<float>(kSide) / (kRows * 4.0f);
       for (int x0 = 0; x0 < kWidth; x0 += seg)
         PictureSteps(out.data() + static_cast<size_t>(y) * kWidth * 4, depth.data() + static_cast<size_t>(y) * kWidth,
-                     x0, std::min(kWidth, x0 + seg), z, 0.0f, du * 0.5f, du, v, 0.0f, picture, tint, !preview, !preview);
+                     x0, std::min(kWidth, x0 + seg), z, 0.0f, du * 0.5f, du, v, 0.0f, picture, tint, !preview,
+                     !preview);
     }
     benchmark::DoNotOptimize(out.data());
   }

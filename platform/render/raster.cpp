@@ -525,8 +525,8 @@ SF_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t X[8], _
 // own; then each pixel takes one step across. Each four-pixel half of a step that reaches at
 // most three texels past its first (a picture drawn at least about as large as it is) takes
 // its texels from one 16-byte load, picked out by a byte shuffle.
-SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u,
-                                         float du, const PictureKernel& kernel) {
+SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du,
+                                  const PictureKernel& kernel) {
   // Finite points run one way along the row, so the ends give the texels it reaches.
   if (from >= n || !(u - u == 0) || !(du - du == 0)) return from;
   const __m256 lastAt = _mm256_set1_ps(static_cast<float>(n - 1));
@@ -659,7 +659,8 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
       const __m256i base = _mm256_permutevar8x32_epi32(x, nearestLane);
       const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
       const __m256i texels = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b0)));
-      const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(_mm256_sub_epi32(x, base), 2), spread), place);
+      const __m256i pick =
+          _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(_mm256_sub_epi32(x, base), 2), spread), place);
       left = _mm256_shuffle_epi8(texels, pick);
       right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
     } else {
@@ -669,8 +670,8 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
         const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
         const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
-        const __m256i texels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1),
-                                                   reinterpret_cast<const __m128i*>(row + b0));
+        const __m256i texels =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1), reinterpret_cast<const __m128i*>(row + b0));
         const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
         left = _mm256_shuffle_epi8(texels, pick);
         right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
@@ -683,8 +684,10 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
         const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
         const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
         const __m256i next = _mm256_add_epi32(offset, one);
-        left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset), _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
-        right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next), 0xF0);
+        left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset),
+                                  _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
+        right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next),
+                                   0xF0);
       } else {
         // Texels farther apart (a picture drawn smaller than that).
         alignas(32) int32_t X[8];
@@ -748,12 +751,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     }
   };
   // The flags one after another, each as a type for `run`.
-  auto pick = [](bool flag, auto then) SF_TARGET_AVX2 {
-    if (flag)
-      then(std::true_type{});
-    else
-      then(std::false_type{});
-  };
+  auto pick = [](bool flag, auto then) SF_TARGET_AVX2 { flag ? then(std::true_type{}) : then(std::false_type{}); };
   pick(narrowRun, [&](auto narrowT) SF_TARGET_AVX2 {
     pick(kernel.plain, [&](auto plainT) SF_TARGET_AVX2 {
       pick(kernel.knownOpaque, [&](auto knownT) SF_TARGET_AVX2 {
@@ -932,8 +930,8 @@ void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, 
   }
 }
 
-void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
-                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth, bool opaque) {
+void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v, float dv,
+                  const Texture& picture, Rgba8 tint, bool writeDepth, bool opaque) {
   from = std::max(from, 0);
   if (from >= n) return;
   const SimdPath path = ActiveSimdPath();
@@ -957,6 +955,5 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
   PictureStepsPortable(out, depth, from, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
 #endif
 }
-
 
 }  // namespace sf
