@@ -695,6 +695,11 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
         TexelPairs8(row, X, left, right);
       }
     }
+    // Both texels of every pixel see-through (most of a shine or a light's edges): the
+    // pixels come out see-through whatever the weights and the tint, and draw nothing.
+    if constexpr (!known) {
+      if (_mm256_testz_si256(_mm256_or_si256(left, right), opaque)) return;
+    }
     const __m256i ax7 = _mm256_slli_epi32(ax, 7);
     const __m256i axLo = _mm256_shuffle_epi8(ax7, weightLo), axHi = _mm256_shuffle_epi8(ax7, weightHi);
     __m256i lo = Lerp8(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), axLo);
