@@ -365,6 +365,9 @@ struct PictureKernel {
   const uint8_t* rowTop = nullptr;
   const uint8_t* rowBottom = nullptr;
   __m128i rowWeight = _mm_setzero_si128();
+  // Set by Premix: the two rows mixed down once per texel, from texel `premixedFirst`.
+  const uint8_t* premixed = nullptr;
+  int premixedFirst = 0;
 
   PictureKernel(const Texture& picture, Rgba8 tint, bool plainTint, bool depthToo)
       : base(picture.data()),
@@ -391,8 +394,6 @@ struct PictureKernel {
 
   inline void Four(uint8_t* p, float* depth, __m128 zv, __m128 uv, __m128 vv) const {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i full = _mm_set1_epi32(255);
     const __m128 dv = _mm_loadu_ps(depth);
     const __m128i nearer = _mm_castps_si128(_mm_cmpgt_ps(zv, dv));
     if (_mm_movemask_ps(_mm_castsi128_ps(nearer)) == 0) return;
@@ -404,6 +405,19 @@ struct PictureKernel {
     // neighbour is the next row's first (or the texture's tail padding) and weighs 0, which
     // is what the edge clamp gives; the row below is read only when it weighs something.
     __m128i top[4], bottom[4];
+    if (premixed) {
+      // The first step (down) already taken for each texel: one load and one step across.
+      _mm_store_si128(reinterpret_cast<__m128i*>(X), _mm_sub_epi32(xi, _mm_set1_epi32(premixedFirst)));
+      for (int i = 0; i < 4; ++i)
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(premixed + static_cast<size_t>(X[i]) * 4));
+      __m128i tl, tr, axLo, axHi;
+      Split(top, tl, tr);
+      Spread(ax, axLo, axHi);
+      __m128i lo = Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero), axLo);
+      __m128i hi = Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), axHi);
+      Finish(p, depth, zv, dv, nearer, lo, hi);
+      return;
+    }
     if (oneRow) {
       for (int i = 0; i < 4; ++i) {
         const size_t at = static_cast<size_t>(X[i]) * 4;
@@ -424,20 +438,30 @@ struct PictureKernel {
       }
       Spread(ay, ayLo, ayHi);
     }
-    auto split = [](const __m128i q[4], __m128i& left, __m128i& right) {
-      const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(q[0], q[1]));
-      const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(q[2], q[3]));
-      left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-      right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    };
     __m128i tl, tr, bl, br, axLo, axHi;
-    split(top, tl, tr);
-    split(bottom, bl, br);
+    Split(top, tl, tr);
+    Split(bottom, bl, br);
     Spread(ax, axLo, axHi);
     __m128i lo = Lerp(Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(bl, zero), ayLo),
                       Lerp(_mm_unpacklo_epi8(tr, zero), _mm_unpacklo_epi8(br, zero), ayLo), axLo);
     __m128i hi = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(bl, zero), ayHi),
                       Lerp(_mm_unpackhi_epi8(tr, zero), _mm_unpackhi_epi8(br, zero), ayHi), axHi);
+    Finish(p, depth, zv, dv, nearer, lo, hi);
+  }
+
+  // Each pixel's texel and its right neighbour, from four 8-byte loads.
+  static void Split(const __m128i q[4], __m128i& left, __m128i& right) {
+    const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(q[0], q[1]));
+    const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(q[2], q[3]));
+    left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+
+  // Four sampled pixels (16-bit channels, pixels 0, 1 in lo) tinted, tested and stored.
+  inline void Finish(uint8_t* p, float* depth, __m128 zv, __m128 dv, __m128i nearer, __m128i lo, __m128i hi) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i full = _mm_set1_epi32(255);
     if (!plain) {
       lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, tint16), _mm_set1_epi16(127)));
       hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, tint16), _mm_set1_epi16(127)));
@@ -466,6 +490,34 @@ struct PictureKernel {
       const __m128 take = _mm_castsi128_ps(_mm_and_si128(nearer, _mm_cmpeq_epi32(alpha, full)));
       _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(take, zv), _mm_andnot_ps(take, dv)));
     }
+  }
+
+  // Mixes the two rows once per texel for pixels [k, n) of a run along the row (u + du k),
+  // into `out` (kPremixTexels texels), when the run reaches few enough texels; a picture
+  // drawn larger than it is then takes one step a pixel instead of three.
+  static constexpr int kPremixTexels = 1024;
+  void Premix(float u, float du, int k, int n, uint8_t* out) {
+    if (!oneRow || rowBottom == rowTop || !(u - u == 0) || !(du - du == 0) || n - k < 8) return;
+    __m128i xi, ax;
+    Texel(_mm_add_ps(_mm_set1_ps(u),
+                     _mm_mul_ps(_mm_set1_ps(du), _mm_setr_ps(static_cast<float>(k), static_cast<float>(n - 1), 0, 0))),
+          w, xi, ax);
+    const int a = _mm_cvtsi128_si32(xi), b = _mm_cvtsi128_si32(_mm_srli_si128(xi, 4));
+    const int first = std::min(a, b), count = (std::max(a, b) - first + 2 + 3) & ~3;  // each texel's neighbour too
+    if (count > kPremixTexels) return;
+    const __m128i zero = _mm_setzero_si128();
+    const uint8_t* t = rowTop + static_cast<size_t>(first) * 4;
+    const uint8_t* d = rowBottom + static_cast<size_t>(first) * 4;
+    for (int i = 0; i < count; i += 4) {
+      const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i * 4));
+      const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+      _mm_store_si128(
+          reinterpret_cast<__m128i*>(out + i * 4),
+          _mm_packus_epi16(Lerp(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero), rowWeight),
+                           Lerp(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero), rowWeight)));
+    }
+    premixed = out;
+    premixedFirst = first;
   }
 };
 
@@ -954,6 +1006,10 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
 #if defined(SF_SIMD_AVX2)
   if (kernel.oneRow && UsesAvx2(path)) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
 #endif
+  // A picture drawn larger than it is (under half a texel a pixel) mixes its two rows once
+  // per texel, where each pixel would mix them again.
+  alignas(16) uint8_t mixed[PictureKernel::kPremixTexels * 4];
+  if (k < n && std::fabs(du) <= 0.5f) kernel.Premix(u, du, k, n, mixed);
   PictureStepsSse2(out, depth, k, n, z, dz, u, du, v, dv, kernel, picture, tint);
 #else
   (void)path;
