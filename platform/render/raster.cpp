@@ -149,6 +149,57 @@ void BlendSpan(uint8_t* p, int n, Rgba8 c) {
   for (; k < n; ++k, p += 4) BlendOver(p, c, 255);
 }
 
+#if defined(SF_SIMD_AVX2)
+// A rounded panel's pixels [x, end) of a row eight at a time, each worked out as the
+// four-pixel step below works it out (the same float operations, in the same order, with
+// the same operands for max and min); returns where it stopped (fewer than eight left).
+SF_TARGET_AVX2 int RoundEdgeAvx2(uint8_t* p, int x, int end, float cx, float hx, float radius, float dy, float oy,
+                                 Rgba8 c) {
+  const __m256 vcx = _mm256_set1_ps(cx), vhx = _mm256_set1_ps(hx), vradius = _mm256_set1_ps(radius);
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 vdy = _mm256_set1_ps(dy), oyy = _mm256_set1_ps(oy * oy);
+  const __m256i zeroi = _mm256_setzero_si256();
+  const __m256i color = _mm256_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0, c.r, c.g, c.b, 0, c.r, c.g, c.b, 0);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i alpha = _mm256_set1_epi16(c.a), round = _mm256_set1_epi16(127), all = _mm256_set1_epi16(255);
+  // [&]: a lambda without captures would also get a plain function, made without AVX2.
+  auto div255 = [&](__m256i v) SF_TARGET_AVX2 {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+  };
+  for (; x + 8 <= end; x += 8, p += 32) {
+    const __m256 xf = _mm256_add_ps(
+        _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
+    const __m256 dx = _mm256_sub_ps(_mm256_and_ps(_mm256_sub_ps(xf, vcx), absMask), vhx);
+    const __m256 ox = _mm256_max_ps(zero, dx);
+    const __m256 outside = _mm256_sub_ps(_mm256_add_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ox, ox), oyy)),
+                                                       _mm256_min_ps(zero, _mm256_max_ps(vdy, dx))),
+                                         vradius);
+    const __m256 cover = _mm256_sub_ps(half, outside);
+    const __m256i shows = _mm256_castps_si256(_mm256_cmp_ps(cover, zero, _CMP_GT_OS));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(shows)) == 0) continue;
+    const __m256i whole = _mm256_castps_si256(_mm256_cmp_ps(cover, one, _CMP_GE_OS));
+    __m256i k = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(cover, _mm256_set1_ps(255.0f)), half));
+    k = _mm256_blendv_epi8(k, _mm256_set1_epi32(255), whole);
+    k = _mm256_and_si256(k, shows);
+    // BlendOver's alpha, (src alpha * coverage + 127) / 255, spread over each pixel's channels.
+    const __m256i a16 = div255(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_packs_epi32(k, k), alpha), round));
+    const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+    const __m256i aLo = _mm256_unpacklo_epi32(pairs, pairs), aHi = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    auto over = [&](__m256i d, __m256i a) SF_TARGET_AVX2 {
+      return div255(_mm256_add_epi16(
+          _mm256_add_epi16(_mm256_mullo_epi16(color, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(all, a))), round));
+    };
+    const __m256i blended = _mm256_or_si256(
+        _mm256_packus_epi16(over(_mm256_unpacklo_epi8(dst, zeroi), aLo), over(_mm256_unpackhi_epi8(dst, zeroi), aHi)),
+        opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, shows));
+  }
+  return x;
+}
+#endif
+
 void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip, bool vector) {
   float w = r.width(), h = r.height();
   if (!(w > 0) || !(h > 0) || c.a == 0) return;
@@ -202,6 +253,12 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
       // Four pixels a step, each worked out exactly as below (the same float operations in the
       // same order; SSE's max and min are given their operands so NaN goes the same way).
       if (vector) {
+#if defined(SF_SIMD_AVX2)
+        if (end - x >= 8 && UsesAvx2(ActiveSimdPath())) {
+          const int stop = RoundEdgeAvx2(p, x, end, cx, hx, radius, dy, oy, c);
+          p += static_cast<size_t>(stop - x) * 4, x = stop;
+        }
+#endif
         const __m128 vdy = _mm_set1_ps(dy), oyy = _mm_set1_ps(oy * oy);
         for (; x + 4 <= end; x += 4, p += 16) {
           const __m128 xf = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
