@@ -399,7 +399,7 @@ std::array<int16_t, 256> TintFactors() {
   }
   return f;
 }
-const std::array<int16_t, 256> kTintFactors = TintFactors();  // made at start-up, not looked after per run
+const std::array<int16_t, 256> kTintFactors = TintFactors();  // made at start-up: no check a run
 
 // A tint's four factors, for each of two pixels.
 __m128i TintFactor(Rgba8 t) {
@@ -744,8 +744,8 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   // pixel's, or the last's when the points run backwards.
   const bool narrowRun = std::fabs(du) <= 0.25f;
   const __m256i nearestLane = _mm256_set1_epi32(du < 0 ? 7 : 0);
-  // Eight pixels from k; the last step of a run may have fewer (`partial`, lanes [0, left)):
-  // its other lanes take the last pixel's point, and neither read nor write the frame.
+  // Eight pixels from k; the last step of a run may have fewer (`partial`, the lanes set in
+  // `lanes`): its other lanes take the last pixel's point, and neither read nor write.
   // Each kind of run (the flags known at compile time) gets a loop of its own, with no tests
   // of them inside and only the constants it uses. The lambdas hold copies, not references:
   // a store to the frame may alias any referenced local, which would be read again after it.
