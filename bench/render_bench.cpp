@@ -8,6 +8,7 @@
 // the game draws, and whole (every pixel, every frame) beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -82,9 +83,12 @@ void BM_IdleFrame(benchmark::State& state) {
   state.counters["drawn"] = static_cast<double>(drawn);
 }
 // The sheet's kernel on its own: rows of a picture drawn 664 pixels wide (the sheet at
-// 1080 x 1920), opaque and in front (the sheet), or shapes on a see-through ground with a
-// half-strength tint over it (the step's preview); 256 texels a side (drawn larger than it
-// is) or 1,024 (the shipped sheet, drawn smaller). Items are pixels.
+// 1080 x 1920), opaque and in front (the sheet, told opaque as the game tells it), or shapes
+// on a see-through ground with a half-strength tint over it (the step's preview); 128 texels
+// a side (drawn five times as large, as the studio's wall, floor and light are), 256 (drawn
+// larger than it is) or 1,024 (the shipped sheet, drawn smaller); each row drawn as one run
+// or in runs of 83 pixels (the studio's rows come in pieces about that long, between
+// triangles and hidden parts, and each run has its own set-up). Items are pixels.
 void BM_PictureRow(benchmark::State& state) {
   const bool preview = state.range(0) != 0;
   const int kSide = static_cast<int>(state.range(1));
@@ -103,18 +107,21 @@ void BM_PictureRow(benchmark::State& state) {
   const Rgba8 tint = preview ? Rgba8{255, 255, 255, 128} : Rgba8{255, 255, 255, 255};
   const float du = static_cast<float>(kSide) / kWidth;
   float z = 0;
+  const int seg = static_cast<int>(state.range(2));  // pixels a run
   for (auto _ : state) {
     z += 1;  // in front of what the last pass left (the sheet keeps its depths)
     for (int y = 0; y < kRows; ++y) {
       const float v = (static_cast<float>(y) * 4.0f + 0.5f) * static_cast<float>(kSide) / (kRows * 4.0f);
-      PictureSteps(out.data() + static_cast<size_t>(y) * kWidth * 4, depth.data() + static_cast<size_t>(y) * kWidth,
-                   kWidth, z, 0.0f, du * 0.5f, du, v, 0.0f, picture, tint, !preview);
+      for (int x0 = 0; x0 < kWidth; x0 += seg)
+        PictureSteps(out.data() + static_cast<size_t>(y) * kWidth * 4, depth.data() + static_cast<size_t>(y) * kWidth,
+                     x0, std::min(kWidth, x0 + seg), z, 0.0f, du * 0.5f, du, v, 0.0f, picture, tint, !preview,
+                     !preview);
     }
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
-BENCHMARK(BM_PictureRow)->ArgNames({"preview", "side"})->ArgsProduct({{0, 1}, {256, 1024}});
+BENCHMARK(BM_PictureRow)->ArgNames({"preview", "side", "run"})->ArgsProduct({{0, 1}, {128, 256, 1024}, {664, 83}});
 
 BENCHMARK(BM_BusyFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BusyFrameWhole)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 #include "platform/render/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/paint/paint_raster.h"
 
@@ -147,6 +149,57 @@ void BlendSpan(uint8_t* p, int n, Rgba8 c) {
   for (; k < n; ++k, p += 4) BlendOver(p, c, 255);
 }
 
+#if defined(SF_SIMD_AVX2)
+// A rounded panel's pixels [x, end) of a row eight at a time, each worked out as the
+// four-pixel step below works it out (the same float operations, in the same order, with
+// the same operands for max and min); returns where it stopped (fewer than eight left).
+SF_TARGET_AVX2 int RoundEdgeAvx2(uint8_t* p, int x, int end, float cx, float hx, float radius, float dy, float oy,
+                                 Rgba8 c) {
+  const __m256 vcx = _mm256_set1_ps(cx), vhx = _mm256_set1_ps(hx), vradius = _mm256_set1_ps(radius);
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 vdy = _mm256_set1_ps(dy), oyy = _mm256_set1_ps(oy * oy);
+  const __m256i zeroi = _mm256_setzero_si256();
+  const __m256i color = _mm256_setr_epi16(c.r, c.g, c.b, 0, c.r, c.g, c.b, 0, c.r, c.g, c.b, 0, c.r, c.g, c.b, 0);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i alpha = _mm256_set1_epi16(c.a), round = _mm256_set1_epi16(127), all = _mm256_set1_epi16(255);
+  // [&]: a lambda without captures would also get a plain function, made without AVX2.
+  auto div255 = [&](__m256i v) SF_TARGET_AVX2 {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+  };
+  for (; x + 8 <= end; x += 8, p += 32) {
+    const __m256 xf = _mm256_add_ps(
+        _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))), half);
+    const __m256 dx = _mm256_sub_ps(_mm256_and_ps(_mm256_sub_ps(xf, vcx), absMask), vhx);
+    const __m256 ox = _mm256_max_ps(zero, dx);
+    const __m256 outside = _mm256_sub_ps(_mm256_add_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ox, ox), oyy)),
+                                                       _mm256_min_ps(zero, _mm256_max_ps(vdy, dx))),
+                                         vradius);
+    const __m256 cover = _mm256_sub_ps(half, outside);
+    const __m256i shows = _mm256_castps_si256(_mm256_cmp_ps(cover, zero, _CMP_GT_OS));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(shows)) == 0) continue;
+    const __m256i whole = _mm256_castps_si256(_mm256_cmp_ps(cover, one, _CMP_GE_OS));
+    __m256i k = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(cover, _mm256_set1_ps(255.0f)), half));
+    k = _mm256_blendv_epi8(k, _mm256_set1_epi32(255), whole);
+    k = _mm256_and_si256(k, shows);
+    // BlendOver's alpha, (src alpha * coverage + 127) / 255, spread over each pixel's channels.
+    const __m256i a16 = div255(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_packs_epi32(k, k), alpha), round));
+    const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+    const __m256i aLo = _mm256_unpacklo_epi32(pairs, pairs), aHi = _mm256_unpackhi_epi32(pairs, pairs);
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    auto over = [&](__m256i d, __m256i a) SF_TARGET_AVX2 {
+      return div255(_mm256_add_epi16(
+          _mm256_add_epi16(_mm256_mullo_epi16(color, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(all, a))), round));
+    };
+    const __m256i blended = _mm256_or_si256(
+        _mm256_packus_epi16(over(_mm256_unpacklo_epi8(dst, zeroi), aLo), over(_mm256_unpackhi_epi8(dst, zeroi), aHi)),
+        opaque);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, shows));
+  }
+  return x;
+}
+#endif
+
 void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& clip, bool vector) {
   float w = r.width(), h = r.height();
   if (!(w > 0) || !(h > 0) || c.a == 0) return;
@@ -200,6 +253,12 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
       // Four pixels a step, each worked out exactly as below (the same float operations in the
       // same order; SSE's max and min are given their operands so NaN goes the same way).
       if (vector) {
+#if defined(SF_SIMD_AVX2)
+        if (end - x >= 8 && UsesAvx2(ActiveSimdPath())) {
+          const int stop = RoundEdgeAvx2(p, x, end, cx, hx, radius, dy, oy, c);
+          p += static_cast<size_t>(stop - x) * 4, x = stop;
+        }
+#endif
         const __m128 vdy = _mm_set1_ps(dy), oyy = _mm_set1_ps(oy * oy);
         for (; x + 4 <= end; x += 4, p += 16) {
           const __m128 xf = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half);
@@ -323,19 +382,49 @@ inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
   frac = _mm_andnot_si128(last, frac);
 }
 
+// For a tint t, the factor K with (v * K + 2^14) >> 15 == (v * t + 127) / 255 for every v
+// of 0..255: a tint in one rounded high multiply. Each bound of v's answer narrows where K
+// may lie; some K fits every t (worked out once, and checked by the tests through the
+// bytes the kernels draw).
+std::array<int16_t, 256> TintFactors() {
+  std::array<int16_t, 256> f{};
+  for (int tint = 0; tint < 256; ++tint) {
+    int lo = 0, hi = 32767;
+    for (int v = 1; v < 256; ++v) {
+      const int want = (v * tint + 127) / 255;
+      lo = std::max(lo, (want * 32768 - 16384 + v - 1) / v);
+      hi = std::min(hi, ((want + 1) * 32768 - 16384 - 1) / v);
+    }
+    f[static_cast<size_t>(tint)] = static_cast<int16_t>(lo <= hi ? lo : 0);
+  }
+  return f;
+}
+const std::array<int16_t, 256> kTintFactors = TintFactors();  // made at start-up: no check a run
+
+// A tint's four factors, for each of two pixels.
+__m128i TintFactor(Rgba8 t) {
+  const int16_t r = kTintFactors[t.r], g = kTintFactors[t.g], b = kTintFactors[t.b], a = kTintFactors[t.a];
+  return _mm_setr_epi16(r, g, b, a, r, g, b, a);
+}
+
 // Four pixels of a picture at a time, as PicturePixel draws each.
 struct PictureKernel {
   const uint8_t* base;
   size_t stride;
   int w, h;
   __m128i tint16;
+  __m128i tintFactor;  // TintFactor of each channel, for a rounded high multiply
   bool plain, writeDepth;
+  bool knownOpaque = false;  // every texel and the tint opaque: the texels' alpha need not be looked at
   // Set by OneRow: every point lies on the same texel row.
   bool oneRow = false;
   int row0 = 0;
   const uint8_t* rowTop = nullptr;
   const uint8_t* rowBottom = nullptr;
   __m128i rowWeight = _mm_setzero_si128();
+  // Set by Premix: the two rows mixed down once per texel, from texel `premixedFirst`.
+  const uint8_t* premixed = nullptr;
+  int premixedFirst = 0;
 
   PictureKernel(const Texture& picture, Rgba8 tint, bool plainTint, bool depthToo)
       : base(picture.data()),
@@ -343,6 +432,7 @@ struct PictureKernel {
         w(picture.width()),
         h(picture.height()),
         tint16(_mm_setr_epi16(tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b, tint.a)),
+        tintFactor(TintFactor(tint)),
         plain(plainTint),
         writeDepth(depthToo) {}
 
@@ -361,8 +451,6 @@ struct PictureKernel {
 
   inline void Four(uint8_t* p, float* depth, __m128 zv, __m128 uv, __m128 vv) const {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i full = _mm_set1_epi32(255);
     const __m128 dv = _mm_loadu_ps(depth);
     const __m128i nearer = _mm_castps_si128(_mm_cmpgt_ps(zv, dv));
     if (_mm_movemask_ps(_mm_castsi128_ps(nearer)) == 0) return;
@@ -374,6 +462,19 @@ struct PictureKernel {
     // neighbour is the next row's first (or the texture's tail padding) and weighs 0, which
     // is what the edge clamp gives; the row below is read only when it weighs something.
     __m128i top[4], bottom[4];
+    if (premixed) {
+      // The first step (down) already taken for each texel: one load and one step across.
+      _mm_store_si128(reinterpret_cast<__m128i*>(X), _mm_sub_epi32(xi, _mm_set1_epi32(premixedFirst)));
+      for (int i = 0; i < 4; ++i)
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(premixed + static_cast<size_t>(X[i]) * 4));
+      __m128i tl, tr, axLo, axHi;
+      Split(top, tl, tr);
+      Spread(ax, axLo, axHi);
+      __m128i lo = Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero), axLo);
+      __m128i hi = Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), axHi);
+      Finish(p, depth, zv, dv, nearer, lo, hi);
+      return;
+    }
     if (oneRow) {
       for (int i = 0; i < 4; ++i) {
         const size_t at = static_cast<size_t>(X[i]) * 4;
@@ -394,20 +495,30 @@ struct PictureKernel {
       }
       Spread(ay, ayLo, ayHi);
     }
-    auto split = [](const __m128i q[4], __m128i& left, __m128i& right) {
-      const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(q[0], q[1]));
-      const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(q[2], q[3]));
-      left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-      right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    };
     __m128i tl, tr, bl, br, axLo, axHi;
-    split(top, tl, tr);
-    split(bottom, bl, br);
+    Split(top, tl, tr);
+    Split(bottom, bl, br);
     Spread(ax, axLo, axHi);
     __m128i lo = Lerp(Lerp(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(bl, zero), ayLo),
                       Lerp(_mm_unpacklo_epi8(tr, zero), _mm_unpacklo_epi8(br, zero), ayLo), axLo);
     __m128i hi = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(bl, zero), ayHi),
                       Lerp(_mm_unpackhi_epi8(tr, zero), _mm_unpackhi_epi8(br, zero), ayHi), axHi);
+    Finish(p, depth, zv, dv, nearer, lo, hi);
+  }
+
+  // Each pixel's texel and its right neighbour, from four 8-byte loads.
+  static void Split(const __m128i q[4], __m128i& left, __m128i& right) {
+    const __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(q[0], q[1]));
+    const __m128 b = _mm_castsi128_ps(_mm_unpacklo_epi64(q[2], q[3]));
+    left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+
+  // Four sampled pixels (16-bit channels, pixels 0, 1 in lo) tinted, tested and stored.
+  inline void Finish(uint8_t* p, float* depth, __m128 zv, __m128 dv, __m128i nearer, __m128i lo, __m128i hi) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i full = _mm_set1_epi32(255);
     if (!plain) {
       lo = Div255(_mm_add_epi16(_mm_mullo_epi16(lo, tint16), _mm_set1_epi16(127)));
       hi = Div255(_mm_add_epi16(_mm_mullo_epi16(hi, tint16), _mm_set1_epi16(127)));
@@ -437,6 +548,34 @@ struct PictureKernel {
       _mm_storeu_ps(depth, _mm_or_ps(_mm_and_ps(take, zv), _mm_andnot_ps(take, dv)));
     }
   }
+
+  // Mixes the two rows once per texel for pixels [k, n) of a run along the row (u + du k),
+  // into `out` (kPremixTexels texels), when the run reaches few enough texels; a picture
+  // drawn larger than it is then takes one step a pixel instead of three.
+  static constexpr int kPremixTexels = 1024;
+  void Premix(float u, float du, int k, int n, uint8_t* out) {
+    if (!oneRow || rowBottom == rowTop || !(u - u == 0) || !(du - du == 0) || n - k < 8) return;
+    __m128i xi, ax;
+    Texel(_mm_add_ps(_mm_set1_ps(u),
+                     _mm_mul_ps(_mm_set1_ps(du), _mm_setr_ps(static_cast<float>(k), static_cast<float>(n - 1), 0, 0))),
+          w, xi, ax);
+    const int a = _mm_cvtsi128_si32(xi), b = _mm_cvtsi128_si32(_mm_srli_si128(xi, 4));
+    const int first = std::min(a, b), count = (std::max(a, b) - first + 2 + 3) & ~3;  // each texel's neighbour too
+    if (count > kPremixTexels) return;
+    const __m128i zero = _mm_setzero_si128();
+    const uint8_t* t = rowTop + static_cast<size_t>(first) * 4;
+    const uint8_t* d = rowBottom + static_cast<size_t>(first) * 4;
+    for (int i = 0; i < count; i += 4) {
+      const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i * 4));
+      const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+      _mm_store_si128(
+          reinterpret_cast<__m128i*>(out + i * 4),
+          _mm_packus_epi16(Lerp(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero), rowWeight),
+                           Lerp(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero), rowWeight)));
+    }
+    premixed = out;
+    premixedFirst = first;
+  }
 };
 
 // Pixels [k, n) of a stepped run; pixel k's point is (z, u, v) + k (dz, du, dv), each
@@ -458,14 +597,16 @@ void PictureStepsSse2(uint8_t* out, float* depth, int k, int n, float z, float d
 }
 
 #if defined(SF_SIMD_AVX2)
-SF_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f) {
-  const __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, k), _mm256_mullo_epi16(b, f)), _mm256_set1_epi16(128)), 8);
+// (a * (256 - f) + b * f + 128) >> 8 in each 16-bit lane, given f << 7 (f below 256): that is
+// a + ((b - a) * f + 128) >> 8, and the rounded high half of (b - a) * (f << 7) is exactly
+// the second term, one multiply.
+SF_TARGET_AVX2 inline __m256i Lerp8(__m256i a, __m256i b, __m256i f7) {
+  return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), f7));
 }
 
+// x / 255 rounded down, exact for every 16-bit x: x * 0x8081 >> 23.
 SF_TARGET_AVX2 inline __m256i Div255x8(__m256i x) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<int16_t>(0x8081))), 7);
 }
 
 // (s * a + d * (255 - a) + 127) / 255 per channel, a being s's alpha (16-bit lanes).
@@ -486,25 +627,25 @@ SF_TARGET_AVX2 inline void TexelPairs8(const uint8_t* row, const int32_t X[8], _
   right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// A run on one texel row (the sheet, the step's preview), eight pixels a step, each as
-// PicturePixel draws it; returns how many pixels it drew (the rest, fewer than eight, are
-// left to the four-pixel path). The bilinear's first step (down) is the same for every
+// A run on one texel row (the sheet, the step's preview), eight pixels a step (the last
+// step masked), each as PicturePixel draws it; returns where it stopped: n, or `from` for a
+// run it leaves to the four-pixel path. The bilinear's first step (down) is the same for every
 // pixel over a texel, so the two texel rows are mixed once per texel into a row of their
 // own; then each pixel takes one step across. Each four-pixel half of a step that reaches at
 // most three texels past its first (a picture drawn at least about as large as it is) takes
 // its texels from one 16-byte load, picked out by a byte shuffle.
-SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u,
-                                         float du, const PictureKernel& kernel) {
-  const int steps8 = from + ((n - from) & ~7);
+SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du,
+                                  const PictureKernel& kernel) {
   // Finite points run one way along the row, so the ends give the texels it reaches.
-  if (steps8 == from || !(u - u == 0) || !(du - du == 0)) return from;
+  if (from >= n || !(u - u == 0) || !(du - du == 0)) return from;
+  const __m256 lastAt = _mm256_set1_ps(static_cast<float>(n - 1));
   const __m256i zero = _mm256_setzero_si256();
   const __m256 vu = _mm256_set1_ps(u), vdu = _mm256_set1_ps(du);
   const __m256 lim = _mm256_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
   const __m256i beforeLast = _mm256_set1_epi32(kernel.w - 2), lastTexel = _mm256_set1_epi32(kernel.w - 1);
   const __m256i full = _mm256_set1_epi32(255);
   // Texel and weight across for eight pixels numbered `at`, as Texel works them out.
-  auto point = [&](__m256 at) SF_TARGET_AVX2 {
+  auto point = [=](__m256 at) SF_TARGET_AVX2 {
     return _mm256_sub_ps(_mm256_mul_ps(_mm256_add_ps(vu, _mm256_mul_ps(vdu, at)), _mm256_set1_ps(256.0f)),
                          _mm256_set1_ps(128.0f));
   };
@@ -512,9 +653,9 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   // lane needs the clamps (the points are monotonic in the pixel number, each rounding
   // being so, and the run's two ends are inside).
   bool inside = false;
-  auto texel = [&](__m256 at, __m256i& x, __m256i& ax) SF_TARGET_AVX2 {
+  auto texel = [=](__m256 at, __m256i& x, __m256i& ax, auto insideT) SF_TARGET_AVX2 {
     __m256 f = point(at);
-    if (inside) {
+    if (decltype(insideT)::value) {
       const __m256i i = _mm256_cvttps_epi32(f);
       x = _mm256_srli_epi32(i, 8);
       ax = _mm256_and_si256(i, full);
@@ -539,8 +680,8 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   int first = 0;
   {
     __m256i x, ax;
-    const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(steps8 - 1), 0, 0, 0, 0, 0, 0);
-    texel(ends, x, ax);
+    const __m256 ends = _mm256_setr_ps(static_cast<float>(from), static_cast<float>(n - 1), 0, 0, 0, 0, 0, 0);
+    texel(ends, x, ax, std::false_type{});
     const int a = _mm256_cvtsi256_si32(x), b = _mm256_extract_epi32(x, 1);
     {
       const __m256 f = point(ends);
@@ -552,7 +693,7 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
     const int count = ((a < b ? b : a) - first + 8 + 7) & ~7;
     if (count > kMixedTexels) return from;
     if (kernel.rowBottom != kernel.rowTop) {
-      const __m256i ay = _mm256_broadcastsi128_si256(kernel.rowWeight);
+      const __m256i ay = _mm256_slli_epi16(_mm256_broadcastsi128_si256(kernel.rowWeight), 7);
       const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
       const uint8_t* bottom = kernel.rowBottom + static_cast<size_t>(first) * 4;
       // A picture's rows lie a page or more apart, where the hardware's prefetcher starts
@@ -581,88 +722,158 @@ SF_TARGET_AVX2 int PictureRowAvx2(uint8_t* out, float* depth, int from, int n, f
   }
   const __m256 vz = _mm256_set1_ps(z), vdz = _mm256_set1_ps(dz);
   const __m256i origin = _mm256_set1_epi32(first);
-  const __m256i tint = _mm256_broadcastsi128_si256(kernel.tint16);
+  const __m256i tint = _mm256_broadcastsi128_si256(kernel.tintFactor);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   // A pixel's texel offset (in bytes) copied to its four bytes, plus each byte's place.
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,  //
                                           0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
   const __m256i place = _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,  //
                                          0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
-  // A pixel's weight across (below 256) in the four 16-bit channels of pixels 0, 1 (and 2, 3)
-  // of each half.
-  const __m256i weightLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1,  //
-                                            0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-  const __m256i weightHi = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1,  //
-                                            8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+  // A pixel's weight across (below 256, shifted up by 7 for Lerp8) in the four 16-bit channels
+  // of pixels 0, 1 (and 2, 3) of each half.
+  const __m256i weightLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  //
+                                            0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i weightHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  //
+                                            8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
   const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2), six = _mm256_set1_epi32(6);
-  const bool plain = kernel.plain, writeDepth = kernel.writeDepth;
-  // Pixel numbers as floats (exact: far below 2^24).
-  __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
-  int k = from;
-  for (; k < steps8; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8))) {
+  const bool writeDepth = kernel.writeDepth;
+  // Points under a quarter texel apart (a picture drawn four times as large or more: the
+  // studio's wall, floor, table top and light): the eight pixels of a step reach at most
+  // two texels past the nearest (7 du under two texels, roundings far below that), so one
+  // 16-byte load holds every texel and neighbour the step takes. The nearest is the first
+  // pixel's, or the last's when the points run backwards.
+  const bool narrowRun = std::fabs(du) <= 0.25f;
+  const __m256i nearestLane = _mm256_set1_epi32(du < 0 ? 7 : 0);
+  // Eight pixels from k; the last step of a run may have fewer (`partial`, the lanes set in
+  // `lanes`): its other lanes take the last pixel's point, and neither read nor write.
+  // Each kind of run (the flags known at compile time) gets a loop of its own, with no tests
+  // of them inside and only the constants it uses. The lambdas hold copies, not references:
+  // a store to the frame may alias any referenced local, which would be read again after it.
+  auto step = [=](int k, __m256 at, auto partial, __m256i lanes, auto narrowT, auto plainT, auto knownT,
+                  auto insideT) SF_TARGET_AVX2 {
+    constexpr bool kPartial = decltype(partial)::value, narrow = decltype(narrowT)::value;
+    constexpr bool plain = decltype(plainT)::value, known = decltype(knownT)::value;
     uint8_t* p = out + static_cast<size_t>(k) * 4;
     const __m256 zv = _mm256_add_ps(vz, _mm256_mul_ps(vdz, at));
-    const __m256 dv = _mm256_loadu_ps(depth + k);
-    const __m256 nearerPs = _mm256_cmp_ps(zv, dv, _CMP_GT_OQ);
-    if (_mm256_movemask_ps(nearerPs) == 0) continue;
+    const __m256 dv = kPartial ? _mm256_maskload_ps(depth + k, lanes) : _mm256_loadu_ps(depth + k);
+    __m256 nearerPs = _mm256_cmp_ps(zv, dv, _CMP_GT_OQ);
+    if (kPartial) nearerPs = _mm256_and_ps(nearerPs, _mm256_castsi256_ps(lanes));
+    if (_mm256_movemask_ps(nearerPs) == 0) return;
     const __m256i nearer = _mm256_castps_si256(nearerPs);
     __m256i x, ax;
-    texel(at, x, ax);
+    texel(kPartial ? _mm256_min_ps(at, lastAt) : at, x, ax, insideT);
     x = _mm256_sub_epi32(x, origin);
-    // The points run one way or the other: a half's nearest texel is at one of its ends.
-    const __m256i base = _mm256_min_epi32(_mm256_shuffle_epi32(x, 0x00), _mm256_shuffle_epi32(x, 0xFF));
-    const __m256i offset = _mm256_sub_epi32(x, base);
     __m256i left, right;
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
+    if constexpr (narrow) {
+      const __m256i base = _mm256_permutevar8x32_epi32(x, nearestLane);
       const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
-      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
-      const __m256i texels = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1),
-                                                 reinterpret_cast<const __m128i*>(row + b0));
-      const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
+      const __m256i texels = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + b0)));
+      const __m256i pick =
+          _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(_mm256_sub_epi32(x, base), 2), spread), place);
       left = _mm256_shuffle_epi8(texels, pick);
       right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
-    } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six)) == -1) {
-      // A half reaching at most six texels past its first (a picture drawn down to about half
-      // its size: the sheet on a large screen): its eight texels from one 32-byte load, each
-      // pixel's pair picked out by a lane permute.
-      const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
-      const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
-      const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
-      const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
-      const __m256i next = _mm256_add_epi32(offset, one);
-      left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset), _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
-      right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next), 0xF0);
     } else {
-      // Texels farther apart (a picture drawn smaller than that).
-      alignas(32) int32_t X[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
-      TexelPairs8(row, X, left, right);
+      // The points run one way or the other: a half's nearest texel is at one of its ends.
+      const __m256i base = _mm256_min_epi32(_mm256_shuffle_epi32(x, 0x00), _mm256_shuffle_epi32(x, 0xFF));
+      const __m256i offset = _mm256_sub_epi32(x, base);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, two), two)) == -1) {
+        const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+        const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+        const __m256i texels =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + b1), reinterpret_cast<const __m128i*>(row + b0));
+        const __m256i pick = _mm256_add_epi8(_mm256_shuffle_epi8(_mm256_slli_epi32(offset, 2), spread), place);
+        left = _mm256_shuffle_epi8(texels, pick);
+        right = _mm256_shuffle_epi8(texels, _mm256_add_epi8(pick, _mm256_set1_epi8(4)));
+      } else if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(offset, six), six)) == -1) {
+        // A half reaching at most six texels past its first (a picture drawn down to about
+        // half its size: the sheet on a large screen): its eight texels from one 32-byte
+        // load, each pixel's pair picked out by a lane permute.
+        const size_t b0 = static_cast<size_t>(_mm256_cvtsi256_si32(base)) * 4;
+        const size_t b1 = static_cast<size_t>(_mm256_extract_epi32(base, 4)) * 4;
+        const __m256i first4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b0));
+        const __m256i last4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + b1));
+        const __m256i next = _mm256_add_epi32(offset, one);
+        left = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, offset),
+                                  _mm256_permutevar8x32_epi32(last4, offset), 0xF0);
+        right = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(first4, next), _mm256_permutevar8x32_epi32(last4, next),
+                                   0xF0);
+      } else {
+        // Texels farther apart (a picture drawn smaller than that).
+        alignas(32) int32_t X[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(X), x);
+        TexelPairs8(row, X, left, right);
+      }
     }
-    const __m256i axLo = _mm256_shuffle_epi8(ax, weightLo), axHi = _mm256_shuffle_epi8(ax, weightHi);
+    // Both texels of every pixel see-through (most of a shine or a light's edges): the
+    // pixels come out see-through whatever the weights and the tint, and draw nothing.
+    if constexpr (!known) {
+      if (_mm256_testz_si256(_mm256_or_si256(left, right), opaque)) return;
+    }
+    const __m256i ax7 = _mm256_slli_epi32(ax, 7);
+    const __m256i axLo = _mm256_shuffle_epi8(ax7, weightLo), axHi = _mm256_shuffle_epi8(ax7, weightHi);
     __m256i lo = Lerp8(_mm256_unpacklo_epi8(left, zero), _mm256_unpacklo_epi8(right, zero), axLo);
     __m256i hi = Lerp8(_mm256_unpackhi_epi8(left, zero), _mm256_unpackhi_epi8(right, zero), axHi);
-    if (!plain) {
-      lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(lo, tint), _mm256_set1_epi16(127)));
-      hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(hi, tint), _mm256_set1_epi16(127)));
+    if constexpr (!plain) {
+      lo = _mm256_mulhrs_epi16(lo, tint);
+      hi = _mm256_mulhrs_epi16(hi, tint);
     }
     const __m256i src = _mm256_packus_epi16(lo, hi);
+    if constexpr (known && !kPartial) {
+      // Every texel and the tint opaque: every pixel in front shows its texel as it is.
+      if (_mm256_movemask_ps(nearerPs) == 0xFF) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), src);
+        if (writeDepth) _mm256_storeu_ps(depth + k, zv);
+        return;
+      }
+      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, src, nearer));
+      if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, nearerPs));
+      return;
+    }
     const __m256i alpha = _mm256_srli_epi32(src, 24);
     const __m256i take = _mm256_and_si256(nearer, _mm256_cmpeq_epi32(alpha, full));
-    if (_mm256_movemask_epi8(take) == -1) {
+    if (!kPartial && _mm256_movemask_epi8(take) == -1) {
       // Eight opaque pixels in front (most of the sheet): stored as they are.
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), src);
       if (writeDepth) _mm256_storeu_ps(depth + k, zv);
-      continue;
+      return;
     }
     const __m256i write = _mm256_andnot_si256(_mm256_cmpeq_epi32(alpha, zero), nearer);
-    if (_mm256_movemask_epi8(write) == 0) continue;  // see-through (most of the preview)
-    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (_mm256_movemask_epi8(write) == 0) return;  // see-through (most of the preview)
+    // Over what is there; an opaque pixel comes out as itself.
+    const __m256i dst = kPartial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(p), lanes)
+                                 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i blended = _mm256_or_si256(
         _mm256_packus_epi16(Over8(lo, _mm256_unpacklo_epi8(dst, zero)), Over8(hi, _mm256_unpackhi_epi8(dst, zero))), opaque);
+    if (kPartial) {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(p), write, blended);
+      if (writeDepth) _mm256_maskstore_ps(depth + k, take, zv);
+      return;
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blendv_epi8(dst, blended, write));
     if (writeDepth) _mm256_storeu_ps(depth + k, _mm256_blendv_ps(dv, zv, _mm256_castsi256_ps(take)));
-  }
-  return k;
+  };
+  auto run = [=](auto... flags) SF_TARGET_AVX2 {
+    // Pixel numbers as floats (exact: far below 2^24).
+    __m256 at = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(from)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+    int k = from;
+    for (; k + 8 <= n; k += 8, at = _mm256_add_ps(at, _mm256_set1_ps(8)))
+      step(k, at, std::false_type{}, _mm256_set1_epi32(-1), flags...);
+    if (k < n) {
+      const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+      step(k, at, std::true_type{}, lanes, flags...);
+    }
+  };
+  // The flags one after another, each as a type for `run`.
+  auto pick = [](bool flag, auto then) SF_TARGET_AVX2 { flag ? then(std::true_type{}) : then(std::false_type{}); };
+  pick(narrowRun, [&](auto narrowT) SF_TARGET_AVX2 {
+    pick(kernel.plain, [&](auto plainT) SF_TARGET_AVX2 {
+      pick(kernel.knownOpaque, [&](auto knownT) SF_TARGET_AVX2 {
+        pick(inside, [&](auto insideT) SF_TARGET_AVX2 { run(narrowT, plainT, knownT, insideT); });
+      });
+    });
+  });
+  return n;
 }
 #endif
 #endif
@@ -833,8 +1044,8 @@ void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, 
   }
 }
 
-void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
-                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth) {
+void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v, float dv,
+                  const Texture& picture, Rgba8 tint, bool writeDepth, bool opaque) {
   from = std::max(from, 0);
   if (from >= n) return;
   const SimdPath path = ActiveSimdPath();
@@ -845,18 +1056,22 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
   }
   if (picture.empty()) return;
   PictureKernel kernel(picture, tint, tint == Rgba8{255, 255, 255, 255}, writeDepth);
+  kernel.knownOpaque = opaque && tint.a == 255;
   // v + 0 k is v (or +0 for -0, which samples the same): the whole run on one texel row.
   if (dv == 0) kernel.OneRow(v);
   int k = from;
 #if defined(SF_SIMD_AVX2)
   if (kernel.oneRow && UsesAvx2(path)) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
 #endif
+  // A picture drawn larger than it is (under half a texel a pixel) mixes its two rows once
+  // per texel, where each pixel would mix them again.
+  alignas(16) uint8_t mixed[PictureKernel::kPremixTexels * 4];
+  if (k < n && std::fabs(du) <= 0.5f) kernel.Premix(u, du, k, n, mixed);
   PictureStepsSse2(out, depth, k, n, z, dz, u, du, v, dv, kernel, picture, tint);
 #else
   (void)path;
   PictureStepsPortable(out, depth, from, n, z, dz, u, du, v, dv, picture, tint, writeDepth);
 #endif
 }
-
 
 }  // namespace sf

@@ -101,9 +101,10 @@ inline Rgba8 SampleBilinear(const Texture& t, float x, float y) {
 // with SSE2 (the web build through WebAssembly SIMD); the portable path gives the same bytes
 // and is what the vector paths are tested against.
 // Pixels [from, n) of the run only, each exactly as the whole run draws it (a frame redrawn
-// by regions draws the part of a run inside its region).
-void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
-                  float dv, const Texture& picture, Rgba8 tint, bool writeDepth);
+// by regions draws the part of a run inside its region). `opaque` tells that every texel of
+// the picture is opaque (the tint's alpha is looked at here): the same bytes, sooner.
+void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v, float dv,
+                  const Texture& picture, Rgba8 tint, bool writeDepth, bool opaque = false);
 void PictureStepsPortable(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du, float v,
                           float dv, const Texture& picture, Rgba8 tint, bool writeDepth);
 inline void PictureSteps(uint8_t* out, float* depth, int n, float z, float dz, float u, float du, float v, float dv,

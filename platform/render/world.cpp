@@ -370,10 +370,11 @@ void DrawTriangleRows(FrameView& frame, float* depth, RowCover* cover, const Ras
       const RunDepths d = RunDepths::Of(z, dz, xe - xs);
       int hiddenFrom, hiddenTo;
       if (Hidden(known, xs, xe - xs, from, to, d, hiddenFrom, hiddenTo)) {
-        PictureSteps(p, zrow + xs, from, hiddenFrom, z, dz, u0, us, v0, vs, *pic, tint, writeDepth);
-        PictureSteps(p, zrow + xs, hiddenTo, to, z, dz, u0, us, v0, vs, *pic, tint, writeDepth);
+        PictureSteps(p, zrow + xs, from, hiddenFrom, z, dz, u0, us, v0, vs, *pic, tint, writeDepth,
+                     surface.opaquePicture);
+        PictureSteps(p, zrow + xs, hiddenTo, to, z, dz, u0, us, v0, vs, *pic, tint, writeDepth, surface.opaquePicture);
       } else {
-        PictureSteps(p, zrow + xs, from, to, z, dz, u0, us, v0, vs, *pic, tint, writeDepth);
+        PictureSteps(p, zrow + xs, from, to, z, dz, u0, us, v0, vs, *pic, tint, writeDepth, surface.opaquePicture);
       }
       if (writeDepth && surface.opaquePicture && d.known()) Widen(known, xs + from, xs + to, d.farthest);
       continue;

@@ -145,6 +145,38 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
         ASSERT_EQ(a, b) << "row from " << run[0] << " by " << run[1] << (avx2 ? "" : " without AVX2");
       }
   }
+  {
+    // Runs of every length up to three steps of eight, begun past their first pixel, on
+    // pictures drawn larger than they are both ways (the last step is partly outside the
+    // run); opaque pictures told so. The pixels around the run stay as they were.
+    sf::Texture opaquePic(64, 33), seeThroughPic(64, 33);
+    noise(opaquePic, false);
+    noise(seeThroughPic, true);
+    for (int round = 0; round < 240; ++round) {
+      const int n = round % 24 + 1, from = (round / 24) % 4;
+      const bool opaque = round % 3 != 2;
+      const sf::Texture& pic = opaque ? opaquePic : seeThroughPic;
+      const float du = (round % 2 == 0 ? 1.0f : -1.0f) * (0.05f + 0.2f * unit()) * (round % 5 == 0 ? 6.0f : 1.0f);
+      const float u0 = unit() * 60.0f, v0 = unit() * 30.0f, z = unit();
+      const sf::Rgba8 tint = tints[round % 2 == 0 ? 0 : 1];
+      sf::Texture before(n + 16, 1);
+      noise(before, false);
+      float depth[40];
+      for (float& d : depth) d = unit() * 0.9f;
+      for (const bool avx2 : {true, false}) {
+        PinVector(avx2);
+        sf::Texture a = before, b = before;
+        float da[40], db[40];
+        std::copy(depth, depth + 40, da);
+        std::copy(depth, depth + 40, db);
+        sf::PictureSteps(a.data() + 32, da + 8, from, n, z, 0.001f, u0, du, v0, 0, pic, tint, true, opaque);
+        sf::PictureStepsPortable(b.data() + 32, db + 8, from, n, z, 0.001f, u0, du, v0, 0, pic, tint, true);
+        Unpin();
+        ASSERT_EQ(a, b) << "run of " << n << " from " << from << ", round " << round << (avx2 ? "" : " without AVX2");
+        ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "run's depths, round " << round;
+      }
+    }
+  }
   for (int round = 0; round < 300; ++round) {
     // Small panels on a small frame, and wide ones (whose whole-covered middle of a row is
     // blended as one run) on a wide frame.
