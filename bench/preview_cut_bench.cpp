@@ -162,12 +162,14 @@ void BM_PhoneSweepFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_PhoneSweepFrames)->DenseRange(1, 24)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The frame in which the cut hides (a finger touches the sheet) or shows again, on Level13,
-// whose part is the whole sheet: after one pass of the sweep the cut covers most of it.
+// The frame in which the cut hides (a finger touches the sheet) or shows again, after one
+// pass of the sweep, on the levels whose cut covers most of the sheet then (Level13's part is
+// the whole sheet) and on Level23's, whose few spots left lie far apart. `blocks_seen`: the
+// share of the cut's 16-texel blocks that show anything.
 void BM_PreviewFlipFrame(benchmark::State& state) {
   const std::filesystem::path content = std::filesystem::path(SF_SOURCE_DIR) / "content";
   const std::vector<sfroad::LevelPlan> plans = sfroad::Plans(content);
-  const sfroad::LevelPlan& plan = plans.at(12);
+  const sfroad::LevelPlan& plan = plans.at(static_cast<size_t>(state.range(0)) - 1);
   std::string script = "frames 2\ncall SceneControl SceneControl.OpenLevel " + plan.name + "\nframes 2\nseconds 0.4\n";
   size_t k = 0;
   for (; k < plan.kinds.size() && plan.kinds[k] != "share" && plan.kinds[k] != "grid"; ++k)
@@ -232,7 +234,7 @@ void BM_PreviewFlipFrame(benchmark::State& state) {
   state.counters["Mpx"] =
       static_cast<double>(pixels) / 1e6 / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
-BENCHMARK(BM_PreviewFlipFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFlipFrame)->Arg(9)->Arg(13)->Arg(20)->Arg(23)->Unit(benchmark::kMillisecond);
 
 // The coverage test's own work on a 1,024 sheet whose part is all of it, every other band of
 // 16 rows painted: the part's share, and the cut of a preview of 512 or 1,024 texels a side.
