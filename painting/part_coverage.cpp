@@ -70,8 +70,8 @@ Texture PartCoverage::Remaining(const Texture& picture, const Texture& sheet, Rg
       const int b = a + static_cast<int>(runs_[k].length);
       for (int x = firstAt[static_cast<size_t>(a)]; x < firstAt[static_cast<size_t>(b)]; ++x) {
         const uint8_t* t = texels + static_cast<size_t>(columns[static_cast<size_t>(x)]) * 4;
-        const bool shows = t[0] >= lo[0] && t[0] <= hi[0] && t[1] >= lo[1] && t[1] <= hi[1] && t[2] >= lo[2] &&
-                           t[2] <= hi[2];
+        const bool shows =
+            t[0] >= lo[0] && t[0] <= hi[0] && t[1] >= lo[1] && t[1] <= hi[1] && t[2] >= lo[2] && t[2] <= hi[2];
         if (!shows) std::memcpy(to + at + static_cast<size_t>(x) * 4, from + at + static_cast<size_t>(x) * 4, 4);
       }
     }

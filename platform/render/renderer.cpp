@@ -433,8 +433,8 @@ const Renderer::PictureFacts& Renderer::FactsOf(const std::shared_ptr<const Text
         }
         const int from = bx;
         while (bx < bw && shown[static_cast<size_t>(by) * static_cast<size_t>(bw) + static_cast<size_t>(bx)]) ++bx;
-        f.parts.push_back({from * kPartSide, by * kPartSide, std::min(bx * kPartSide, w),
-                           std::min((by + 1) * kPartSide, h)});
+        f.parts.push_back(
+            {from * kPartSide, by * kPartSide, std::min(bx * kPartSide, w), std::min((by + 1) * kPartSide, h)});
       }
     if (f.parts.size() > kMostParts) f.parts.clear();
   }
