@@ -26,6 +26,8 @@ class PartCoverage {
   float Share(const Texture& sheet, Rgba8 color, int tolerance) const;
   // `picture` (the step's preview, any size, laid over the whole sheet) kept only where the
   // sheet pixel under it belongs to the part and does not show `colour` yet; clear elsewhere.
+  // Each picture pixel looks at the sheet texel nearest its centre, and only those texels
+  // are read.
   Texture Remaining(const Texture& picture, const Texture& sheet, Rgba8 color, int tolerance) const;
 
  private:
@@ -34,6 +36,7 @@ class PartCoverage {
     uint32_t length;
   };
   std::vector<Run> runs_;
+  std::vector<uint32_t> rowRuns_;  // height + 1 entries: row y's runs are [rowRuns_[y], rowRuns_[y + 1])
   int width_ = 0, height_ = 0;
   int64_t texels_ = 0;
 };

@@ -441,6 +441,11 @@ void PaintSurface::RemoveCountedColor(int id) {
                  counted_.end());
 }
 
+int64_t CountShowing(const uint8_t* pixels, size_t count, Rgba8 color, int tolerance, SimdPath path) {
+  if (!pixels || count == 0) return 0;
+  return RunCount(path, pixels, count, MakeTarget(color, std::clamp(tolerance, 0, 255)));
+}
+
 float PaintSurface::Ratio(int id) const {
   const Counted* c = FindCounted(id);
   if (!c || texture_.empty()) return 0.0f;

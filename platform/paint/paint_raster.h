@@ -63,6 +63,11 @@ inline constexpr float kMaxStrokeCoordinate = 1.0e7f;  // farther stroke points 
 inline constexpr int kMaxSpeckleDots = 24;
 inline constexpr float kMaxSpeckleSize = 0.5f;
 
+// How many of `count` RGBA8 pixels show `color` as a counted colour does (r, g and b each
+// within `tolerance`, clamped to [0, 255]; alpha not compared), by the count kernels of
+// `path`: for readers that count a part of a sheet (a step's part, run by run).
+int64_t CountShowing(const uint8_t* pixels, size_t count, Rgba8 color, int tolerance, SimdPath path = ActiveSimdPath());
+
 // A paintable sheet: its texture, the paint mask in force and the counted colours.
 //
 // Counted colours: a pixel shows a counted colour when each of r, g and b lies within the

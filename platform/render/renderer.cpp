@@ -216,6 +216,7 @@ const FrameDamage& Renderer::Render(Engine& engine, Texture& frame) {
   const bool world = scene && GatherWorld(engine, view);
   if (!world) {
     triangles_->list.clear(), triangles_->order.clear(), triangles_->dots.clear();
+    triangles_->parts.clear();
   }
   opCount_ = 0;
   if (scene) GatherInterface(engine, view);
@@ -248,7 +249,17 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
   things.clear();
   for (uint32_t i : w.order) {
     const Raster& t = w.list[i];
-    things.push_back({t.shows, HashOf(t)});
+    const std::vector<PixelRect>* parts = i < w.parts.size() ? w.parts[i] : nullptr;
+    if (!parts || !t.affine) {
+      things.push_back({t.shows, HashOf(t)});
+      continue;
+    }
+    // A picture see-through in most places: only the pixels its shown texels reach.
+    const uint64_t hash = HashOf(t);
+    for (const PixelRect& part : *parts) {
+      const ClipRect r = PixelsShowing(t, part).Intersect(t.shows);
+      if (!r.empty()) things.push_back({r, hash});
+    }
   }
   for (const ParticleDot& d : w.dots) things.push_back({BoundsOf(d), HashOf(d)});
   for (size_t i = 0; i < opCount_; ++i) things.push_back({ops_[i].bounds, ops_[i].hash});
@@ -398,6 +409,35 @@ const Renderer::PictureFacts& Renderer::FactsOf(const std::shared_ptr<const Text
     for (int x = first; x < last && f.opaque; ++x) f.opaque = row[x * 4 + 3] == 255;
     f.seen.Include({first, y, last, y + 1});
   }
+  if (!f.opaque && !f.seen.empty()) {
+    // Blocks of kPartSide texels a side holding a texel that is not see-through, then runs
+    // of them along each row of blocks.
+    constexpr int kPartSide = 16;
+    constexpr size_t kMostParts = 256;
+    const int bw = (w + kPartSide - 1) / kPartSide, bh = (h + kPartSide - 1) / kPartSide;
+    std::vector<uint8_t> shown(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    for (int y = f.seen.y0; y < f.seen.y1; ++y) {
+      const uint8_t* row = picture->data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+      uint8_t* blocks = shown.data() + static_cast<size_t>(y / kPartSide) * static_cast<size_t>(bw);
+      for (int x = f.seen.x0; x < f.seen.x1; ++x)
+        if (row[x * 4 + 3] != 0) {
+          blocks[x / kPartSide] = 1;
+          x = (x / kPartSide + 1) * kPartSide - 1;  // the rest of this block is known
+        }
+    }
+    for (int by = 0; by < bh && f.parts.size() <= kMostParts; ++by)
+      for (int bx = 0; bx < bw;) {
+        if (!shown[static_cast<size_t>(by) * static_cast<size_t>(bw) + static_cast<size_t>(bx)]) {
+          ++bx;
+          continue;
+        }
+        const int from = bx;
+        while (bx < bw && shown[static_cast<size_t>(by) * static_cast<size_t>(bw) + static_cast<size_t>(bx)]) ++bx;
+        f.parts.push_back(
+            {from * kPartSide, by * kPartSide, std::min(bx * kPartSide, w), std::min((by + 1) * kPartSide, h)});
+      }
+    if (f.parts.size() > kMostParts) f.parts.clear();
+  }
   return facts_[picture.get()] = f;
 }
 
@@ -452,6 +492,7 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
   if (!camera || !MakeView(*camera, frame.width, frame.height, view)) return false;
   std::vector<Raster>& triangles = triangles_->list;
   triangles.clear();
+  triangles_->parts.clear();
 
   Triangles& w = *triangles_;
   // Opaque first: meshes and the painted sheets, each hiding what lies behind it.
@@ -524,7 +565,12 @@ bool Renderer::GatherWorld(Engine& engine, const FrameView& frame) {
     s.writeDepth = false;
     const size_t first = triangles.size();
     DrawMesh(frame, triangles, w.cam, view, Pose::Of(d->gameObject()), *unit, quadOf(d->size), s);
-    ShowOnly(triangles, first, d->sprite.get(), FactsOf(d->sprite.texture).seen);
+    const PictureFacts& facts = FactsOf(d->sprite.texture);
+    ShowOnly(triangles, first, d->sprite.get(), facts.seen);
+    if (!facts.parts.empty()) {
+      w.parts.resize(triangles.size(), nullptr);
+      for (size_t i = first; i < triangles.size(); ++i) w.parts[i] = &facts.parts;
+    }
   }
   std::vector<ParticleDot>& dots = w.dots;
   dots.clear();

@@ -100,6 +100,10 @@ class Renderer {
     std::weak_ptr<const Texture> held;
     bool opaque = false;
     PixelRect seen;
+    // Within `seen`, the blocks of texels that are not all see-through, as runs along rows of
+    // blocks; empty when the picture is opaque or too scattered to be worth it. A picture
+    // showing or hiding changes the frame only there.
+    std::vector<PixelRect> parts;
   };
   const PictureFacts& FactsOf(const std::shared_ptr<const Texture>& picture);
   // Whether every texel of a painted sheet is opaque, kept up to date from its changes.

@@ -56,6 +56,9 @@ struct Renderer::Triangles {
   std::vector<std::vector<uint32_t>> bands;
   std::vector<render_detail::RowCover> cover;
   std::vector<render_detail::ParticleDot> dots;
+  // Per triangle of `list`: the picture's parts that can show (PictureFacts::parts), for
+  // the damage; null where the triangle's `shows` is all there is.
+  std::vector<const std::vector<PixelRect>*> parts;
   // Scratch of the gathering, kept so a frame allocates nothing.
   std::vector<render_detail::CamVertex> cam;
   std::vector<Vec3> positions;

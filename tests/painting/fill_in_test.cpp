@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "painting/part_coverage.h"
+#include "platform/core/simd.h"
 #include "platform/paint/fill_in.h"
 
 namespace sf {
@@ -58,6 +61,49 @@ TEST(PartCoverage, TheRemainingPreviewKeepsOnlyThePartStillToPaint) {
   for (int x = 0; x < 16; ++x) {
     const bool kept = x / 2 == 3 || x / 2 >= 5;
     EXPECT_EQ(left.At(x, 5), kept ? pale : Rgba8{}) << x;
+  }
+}
+
+// A part of several runs a row on an odd-sized sheet, half its texels painted near the colour,
+// against the plain reckoning texel by texel: the share on every vector path (runs shorter
+// and longer than a vector step, so the kernels' tails count too) and the cut for pictures
+// smaller, larger and of other proportions than the sheet.
+TEST(PartCoverage, ShareAndCutAgreeWithATexelByTexelCountAtAnySize) {
+  constexpr int kW = 37, kH = 11;
+  std::mt19937 rng(7);
+  std::vector<uint8_t> allowance(kW * kH);
+  for (uint8_t& a : allowance) a = rng() % 3 ? 255 : 0;
+  Texture sheet(kW, kH, kPaper);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (rng() % 2) sheet.Set(x, y, Rgba8{static_cast<uint8_t>(205 + rng() % 14), 47, 50, 255});
+  const PartCoverage part(allowance, kW, kH);
+  const auto left = [&](int x, int y) {
+    const size_t i = static_cast<size_t>(y) * kW + static_cast<size_t>(x);
+    return allowance[i] >= kPartAllowance && !ShowsColor(sheet.data() + i * 4, kRed, 8);
+  };
+  int64_t shown = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      shown += allowance[static_cast<size_t>(y) * kW + static_cast<size_t>(x)] >= kPartAllowance && !left(x, y);
+  const SimdPath before = ActiveSimdPath();
+  for (SimdPath path : {SimdPath::kReference, SimdPath::kPortable, SimdPath::kSse2, SimdPath::kAvx2}) {
+    if (!SetActiveSimdPath(path)) continue;
+    EXPECT_FLOAT_EQ(part.Share(sheet, kRed, 8), static_cast<float>(shown) / static_cast<float>(part.texels()))
+        << "path " << static_cast<int>(path);
+  }
+  SetActiveSimdPath(before);
+  for (const auto& [w, h] :
+       {std::pair{37, 11}, std::pair{16, 5}, std::pair{100, 30}, std::pair{5, 40}, std::pair{1, 1}}) {
+    Texture picture(w, h);
+    for (size_t i = 0; i < picture.sizeBytes(); ++i) picture.data()[i] = static_cast<uint8_t>(rng() >> 24);
+    const Texture cut = part.Remaining(picture, sheet, kRed, 8);
+    ASSERT_EQ(cut.width(), w);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int sx = (2 * x + 1) * kW / (2 * w), sy = (2 * y + 1) * kH / (2 * h);
+        ASSERT_EQ(cut.At(x, y), left(sx, sy) ? picture.At(x, y) : Rgba8{}) << w << "x" << h << " at " << x << "," << y;
+      }
   }
 }
 

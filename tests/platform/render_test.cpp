@@ -553,6 +553,44 @@ TEST_F(FrameTest, OpaquePicturesHideWhatIsBehindAndSeeThroughTexelsShowIt) {
   EXPECT_EQ(cut, 0) << "of " << sprite << " pixels it reaches, however little of the sprite shows";
 }
 
+// A see-through picture whose shown texels lie in two far corners (a cut of the preview with
+// two spots left to paint) redraws, as it shows or hides, only the blocks around those spots,
+// not the whole rectangle between them; each frame equals the frame drawn whole.
+TEST_F(FrameTest, ASparsePictureShowingOrHidingRedrawsOnlyNearItsShownTexels) {
+  auto spots = std::make_shared<sf::Texture>(128, 128);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      spots->Set(2 + x, 3 + y, {0, 200, 0, 255});
+      spots->Set(118 + x, 119 + y, {0, 0, 200, 160});
+    }
+  sf::SpriteDisplay* sprite = nullptr;
+  BootWith([&](sf::Scene& s) {
+    sf::Camera* cam = s.CreateObject("Camera")->AddComponent<sf::Camera>();
+    cam->gameObject().SetLocalPosition({0, 0, -10});
+    sf::MeshDisplay* wall = s.CreateObject("Wall")->AddComponent<sf::MeshDisplay>();
+    wall->mesh = "quad 40 60";
+    wall->gameObject().SetLocalPosition({0, 0, 6});
+    sprite = s.CreateObject("Cut")->AddComponent<sf::SpriteDisplay>();
+    sprite->size = {8, 8};
+    sprite->gameObject().SetLocalPosition({0, 0, 1});
+    sprite->sprite = sf::TextureRef{"", spots};
+  });
+  sf::Renderer regions(assets), whole(assets);
+  whole.SetAlwaysFull(true);
+  sf::Texture byRegions, wholeFrame;
+  regions.Render(engine, byRegions);
+  for (bool shown : {false, true, false}) {
+    sprite->gameObject().SetActive(shown);
+    const int64_t drawn = regions.Render(engine, byRegions).pixels;
+    whole.Render(engine, wholeFrame);
+    EXPECT_TRUE(byRegions == wholeFrame) << (shown ? "showing" : "hiding");
+    // The picture spans about 600 x 600 pixels (the rectangle of its shown texels, more than
+    // half the frame's tiles, redrew the whole frame); its two spots' tiles about 16,000.
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, 40000) << (shown ? "showing" : "hiding") << ": " << drawn << " pixels";
+  }
+}
+
 TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton) {
   sf::Button *under = nullptr, *top = nullptr;
   sf::GameObject* caption = nullptr;
