@@ -237,11 +237,11 @@ function main() {
   // The shop's pictures a first game's first scene does not show come after the first frame,
   // in a pack of their own: the looks for sale (their materials' pictures) and the shelves'
   // pictures, but for the looks the boot scenes wear and the shelves' pictures of the first
-  // two looks for sale on each (products 1 and 2 of its folder, in the order the game loads
-  // them: by name), which are all a first scene can show on its shelves (the interface keeps
-  // a picture it has drawn). The boot pack holds a stand-in for each (stand_in.js), since the
-  // game reads every product as a scene opens; a look bought before its pack came wears its
-  // stand-in until it does.
+  // look for sale on each (product 1 of its folder, in the order the game loads them: by
+  // name), which a first scene shows as it opens. The boot pack holds a stand-in for each
+  // (stand_in.js), since the game reads every product as a scene opens; a look bought before
+  // its pack came wears its stand-in, and a shelf shows the next one's, until it does (the
+  // page then has the game read them again, and a renderer that drew one is made anew).
   const bootReached = new Set();
   scenes.forEach((s, i) => { if (i <= o.bootLevels) for (const f of reach(contentDir, s, known)) bootReached.add(f); });
   const looks = new Set();
