@@ -311,7 +311,7 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed, int re
       [](const std::string& line) { sf_js_notice(line.c_str()); });
   if (!g.store->HasKey(keys::reducedMotion)) g.store->SetInt(keys::reducedMotion, reducedMotion != 0 ? 1 : 0);
   std::vector<ContentFault> faults;
-  g.content = Content::Open("/content", faults);
+  g.content = Content::Open(std::make_shared<DiskFiles>("/content", true), faults);
   for (const ContentFault& f : faults) Say(f.ToString());
   if (!g.content) {
     g.error = "the game's content could not be read";
@@ -348,7 +348,7 @@ EMSCRIPTEN_KEEPALIVE int sf_web_replay_start(int width, int height, const char* 
   game = new Game();
   Game& g = *game;
   std::vector<ContentFault> faults;
-  g.content = Content::Open("/content", faults);
+  g.content = Content::Open(std::make_shared<DiskFiles>("/content", true), faults);
   if (!g.content) {
     g.error = "the game's content could not be read";
     return 1;

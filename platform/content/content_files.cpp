@@ -15,6 +15,11 @@ bool DiskFiles::LeadsOutside(const std::string& path) const {
   // and is told so without resolving it (every read asks, and resolving a path costs a
   // browser's file system dearly).
   const fs::path relative(path);
+  if (linkFree_) {
+    if (relative.is_absolute() || relative.has_root_name()) return true;
+    const fs::path inner = (root_ / relative).lexically_normal().lexically_relative(root_.lexically_normal());
+    return inner.empty() || *inner.begin() == "..";
+  }
   bool plain = !relative.is_absolute() && !relative.has_root_name();
   fs::path at = root_;
   for (auto it = relative.begin(); plain && it != relative.end(); ++it) {
