@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,15 @@ TEST(DiskFiles, ALinkFreeFolderTellsInsideFromOutsideAsTheLinkCheckingOneDoes) {
     EXPECT_EQ(checking.LeadsOutside(c.path), c.outside) << c.path;
     EXPECT_EQ(linkFree.LeadsOutside(c.path), c.outside) << c.path;
   }
-  EXPECT_EQ(linkFree.Read("textures/t.png").value_or(""), "png");
-  EXPECT_FALSE(linkFree.Read("../outside.txt").has_value());
+  // A read answers a file's bytes, and nothing (without waiting) for what is no file.
+  ASSERT_EQ(::mkfifo((dir / "content/pipe.json").c_str(), 0600), 0);
+  for (const DiskFiles* files : {&checking, &linkFree}) {
+    EXPECT_EQ(files->Read("textures/t.png").value_or(""), "png");
+    EXPECT_FALSE(files->Read("../outside.txt").has_value());
+    EXPECT_FALSE(files->Read("pipe.json").has_value());
+    EXPECT_FALSE(files->Read("textures").has_value());
+    EXPECT_FALSE(files->Read("missing.json").has_value());
+  }
   fs::remove_all(dir);
 }
 
