@@ -110,6 +110,9 @@ struct Game {
   std::vector<int32_t> damage;   // the last frame's redrawn rectangles, x0 y0 x1 y1 each
   std::vector<Touch> touches;
   std::unique_ptr<Taps> taps;  // finger 0 on the interface and the advert's close button
+  // Every file the renderer has read (pictures, meshes, the font): it keeps what it read for
+  // good, so a stand-in it drew is replaced by a renderer made anew (Refresh).
+  std::shared_ptr<std::set<std::string>> rendered = std::make_shared<std::set<std::string>>();
   bool focused = true;
   std::string error;
   std::string answer;  // the last query's JSON, kept alive for the page to read
@@ -127,6 +130,23 @@ struct Game {
 };
 
 Game* game = nullptr;
+
+// The renderer (and the taps that ask it where the interface is), reading through the
+// content and noting what it read.
+void MakeRenderer(Game& g) {
+  RenderAssets assets = ContentRenderAssets(*g.content);
+  g.rendered->clear();
+  assets.texture = [read = assets.texture, seen = g.rendered](const std::string& path, std::string* error) {
+    seen->insert(path);
+    return read(path, error);
+  };
+  assets.file = [read = assets.file, seen = g.rendered](const std::string& path) {
+    seen->insert(path);
+    return read(path);
+  };
+  g.renderer = std::make_unique<Renderer>(std::move(assets));
+  g.taps = std::make_unique<sf::Taps>(g.renderer.get());
+}
 // Whether the page keeps a record of the play (its ?record): a frame's hash each second
 // costs a phone a few milliseconds, which no player should pay for a tool of ours.
 bool keepPlay = false;
@@ -291,14 +311,13 @@ EMSCRIPTEN_KEEPALIVE int sf_web_start(int width, int height, double seed, int re
       [](const std::string& line) { sf_js_notice(line.c_str()); });
   if (!g.store->HasKey(keys::reducedMotion)) g.store->SetInt(keys::reducedMotion, reducedMotion != 0 ? 1 : 0);
   std::vector<ContentFault> faults;
-  g.content = Content::Open("/content", faults);
+  g.content = Content::Open(std::make_shared<DiskFiles>("/content", true), faults);
   for (const ContentFault& f : faults) Say(f.ToString());
   if (!g.content) {
     g.error = "the game's content could not be read";
     return 1;
   }
-  g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
-  g.taps = std::make_unique<sf::Taps>(g.renderer.get());
+  MakeRenderer(g);
   return Boot(g, width, height, static_cast<uint64_t>(seed));
 }
 
@@ -329,12 +348,12 @@ EMSCRIPTEN_KEEPALIVE int sf_web_replay_start(int width, int height, const char* 
   game = new Game();
   Game& g = *game;
   std::vector<ContentFault> faults;
-  g.content = Content::Open("/content", faults);
+  g.content = Content::Open(std::make_shared<DiskFiles>("/content", true), faults);
   if (!g.content) {
     g.error = "the game's content could not be read";
     return 1;
   }
-  g.renderer = std::make_unique<Renderer>(ContentRenderAssets(*g.content));
+  MakeRenderer(g);
   g.replaySpeed = speed > 0 ? speed : 1;
   g.replayScript = std::make_unique<std::istringstream>(text ? text : "");
   RunnerOptions ro;
@@ -385,6 +404,12 @@ EMSCRIPTEN_KEEPALIVE void sf_web_refresh(const char* paths) {
   for (const nlohmann::json& p : list)
     if (p.is_string()) pictures.push_back(p.get<std::string>());
   game->content->Refresh(pictures);
+  // The renderer drew a stand-in (a look bought early, a tool's mesh, a face): a new one
+  // reads the files themselves and draws its first frame whole. A finger on a button then
+  // loses its press; nothing else is kept there.
+  const bool drawn = std::any_of(pictures.begin(), pictures.end(),
+                                 [](const std::string& p) { return game->rendered->count(p) != 0; });
+  if (drawn) MakeRenderer(*game);
 }
 // The build index of the scene the player is waiting for (its files are on their way), or -1.
 EMSCRIPTEN_KEEPALIVE int sf_web_waiting() { return sf::waiting; }

@@ -258,7 +258,10 @@
   // little-endian u32 header length, a JSON header listing [path, offset, length] for each
   // file, then the files' bytes (frontends/web/dist.js makes them).
   const loader = window.sfLoader;
+  const madeFolders = new WeakMap();  // FS -> the folders made in it
   function unpack(FS, bytes, name) {
+    if (!madeFolders.has(FS)) madeFolders.set(FS, new Set());
+    const made = madeFolders.get(FS);
     const ok = bytes.length >= 8 && String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) === 'SFPK';
     const length = ok ? new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getUint32(4, true) : 0;
     if (!ok || 8 + length > bytes.length) throw new Error(`${name}: not a content pack`);
@@ -272,9 +275,13 @@
       const parts = file.split('/');
       for (const part of parts.slice(0, -1)) {
         dir += '/' + part;
+        // Each folder is made once (a failed mkdir throws, which costs a slow phone dearly).
+        if (made.has(dir)) continue;
         try { FS.mkdir(dir); } catch (e) { /* already there */ }
+        made.add(dir);
       }
-      FS.writeFile('/content/' + file, bytes.subarray(base + offset, base + offset + size));
+      // The file keeps its part of the pack rather than a copy (the pack is read once only).
+      FS.writeFile('/content/' + file, bytes.subarray(base + offset, base + offset + size), { canOwn: true });
     }
   }
 

@@ -91,6 +91,53 @@ function reach(contentDir, start, known) {
   return seen;
 }
 
+// The mesh files (meshes/NAME.obj, named "NAME" by a MeshDisplay) that none of `bootScenes`
+// draws in its first step: those named only under the tools of kinds its first step does
+// not take (a step's tool table `XTable` takes the tools of kind `x`; a scene's
+// ToolController lists its tools by kind and object path). A mesh a boot file names by its
+// path, or any other boot file names, is drawn.
+function idleMeshes(contentDir, all, bootScenes, bootReached) {
+  const read = (f) => JSON.parse(fs.readFileSync(path.join(contentDir, f), 'utf8'));
+  const kinds = new Set();
+  const named = new Set();
+  const names = (v) => {
+    if (Array.isArray(v)) v.forEach(names);
+    else if (v && typeof v === 'object')
+      for (const [k, x] of Object.entries(v)) {
+        if (k === 'mesh' && typeof x === 'string') named.add(x);
+        else names(x);
+      }
+  };
+  for (const f of bootReached) {
+    if (!f.endsWith('.json') || bootScenes.includes(f)) continue;
+    const doc = read(f);
+    const first = doc.type === 'PaperTable' && doc.fields && Array.isArray(doc.fields.toolTables) ? doc.fields.toolTables[0] : null;
+    const type = typeof first === 'string' && bootReached.has(first) ? read(first).type : '';
+    if (typeof type === 'string' && /^[A-Z]\w*Table$/.test(type)) kinds.add(type[0].toLowerCase() + type.slice(1, -5));
+    names(doc);
+  }
+  for (const s of bootScenes) {
+    const doc = read(s);
+    const idle = new Set();
+    const findTools = (o) => {
+      for (const c of (o && o.components) || [])
+        if (c.type === 'ToolController')
+          for (const list of (c.fields && c.fields.toolLists) || [])
+            if (!kinds.has(list.typeOfTool)) for (const t of list.tool || []) idle.add(t);
+      for (const ch of (o && o.children) || []) findTools(ch);
+    };
+    (doc.objects || []).forEach(findTools);
+    const drawn = (o, at) => {
+      const here = at ? at + '/' + o.name : String(o.name);
+      if (idle.has(here)) return;
+      for (const c of o.components || []) if (c.fields && typeof c.fields.mesh === 'string') named.add(c.fields.mesh);
+      for (const ch of o.children || []) drawn(ch, here);
+    };
+    (doc.objects || []).forEach((o) => drawn(o, ''));
+  }
+  return all.filter((f) => /^meshes\/[^/]+\.obj$/.test(f) && !bootReached.has(f) && !named.has(path.posix.basename(f, '.obj')));
+}
+
 // One pack: "SFPK", a little-endian u32 header length, the header (JSON: the build's pack
 // format and each file's path, offset and length from the end of the header), the bytes.
 // The small pictures go in with their rows stored (storedPng): the pack's brotli then
@@ -190,11 +237,11 @@ function main() {
   // The shop's pictures a first game's first scene does not show come after the first frame,
   // in a pack of their own: the looks for sale (their materials' pictures) and the shelves'
   // pictures, but for the looks the boot scenes wear and the shelves' pictures of the first
-  // two looks for sale on each (products 1 and 2 of its folder, in the order the game loads
-  // them: by name), which are all a first scene can show on its shelves (the interface keeps
-  // a picture it has drawn). The boot pack holds a stand-in for each (stand_in.js), since the
-  // game reads every product as a scene opens; a look bought before its pack came wears its
-  // stand-in until it does.
+  // look for sale on each (product 1 of its folder, in the order the game loads them: by
+  // name), which a first scene shows as it opens. The boot pack holds a stand-in for each
+  // (stand_in.js), since the game reads every product as a scene opens; a look bought before
+  // its pack came wears its stand-in, and a shelf shows the next one's, until it does (the
+  // page then has the game read them again, and a renderer that drew one is made anew).
   const bootReached = new Set();
   scenes.forEach((s, i) => { if (i <= o.bootLevels) for (const f of reach(contentDir, s, known)) bootReached.add(f); });
   const looks = new Set();
@@ -217,12 +264,20 @@ function main() {
       }
       const image = doc && doc.fields && doc.fields.image;
       for (const f of reach(contentDir, product, known))
-        if (f.endsWith('.png') && owner(f) < 0 && !bootReached.has(f) && !((k === 1 || k === 2) && f === image)) looks.add(f);
+        if (f.endsWith('.png') && owner(f) < 0 && !bootReached.has(f) && !(k === 1 && f === image)) looks.add(f);
     });
   }
-  // With them, the pictures a scene shows only well after it opens: the buyers' faces, on
-  // the bidding screen once the picture is done.
-  for (const f of all) if (/^textures\/ui\/buyer\d+\.png$/.test(f) && owner(f) < 0) looks.add(f);
+  // With them, the interface's pictures a scene shows only well after it opens: the buyers'
+  // faces (the bidding screen, once the picture is done), the finger of the first step's hint
+  // (after the first tap), the finished picture's shine, the win panel's coins and the level
+  // menu's locks (after a tap on it).
+  for (const f of all) if (/^textures\/ui\/(buyer\d+|finger|shine|coin|lock)\.png$/.test(f) && owner(f) < 0) looks.add(f);
+  // And the meshes of the tools no boot level takes up at its first step (the hand and the
+  // scraper of level 1's later steps, the bowl of later levels): every level names every
+  // tool, but a tool is drawn only while a step of its kind is on.
+  const lateMeshes = idleMeshes(contentDir, all, scenes.filter((s, i) => i <= o.bootLevels), bootReached)
+    .filter((f) => owner(f) < 0);
+  for (const f of lateMeshes) looks.add(f);
   const groups = new Map();  // scene index -> files
   const boot = [], sounds = [];
   for (const f of all) {
@@ -261,11 +316,16 @@ function main() {
     console.log(`dist: ${f}: ${cut.glyphs} of ${cut.of} glyphs kept, ${whole.length} to ${cut.font.length} bytes`);
   }
 
-  const { standIn } = require(path.join(here, 'stand_in.js'));
+  const { standIn, meshStandIn } = require(path.join(here, 'stand_in.js'));
   // A picture the stand-in maker cannot read (a kind of PNG the content does not write today)
   // stays whole in the boot pack; the game's own check judges the file itself.
   const lookFiles = [];
   for (const f of [...looks].sort()) {
+    if (f.endsWith('.obj')) {
+      replaced.set(f, meshStandIn());
+      lookFiles.push(f);
+      continue;
+    }
     try {
       replaced.set(f, standIn(fs.readFileSync(path.join(contentDir, f)), path.join(contentDir, f)));
       lookFiles.push(f);

@@ -161,4 +161,10 @@ function storedPng(bytes) {
   return null;
 }
 
-module.exports = { standIn, decodePng, storedPng };
+// A mesh's stand-in: one triangle a millimetre across, a readable mesh that draws as nothing
+// to see. The boot pack carries it in place of a tool's mesh no boot level draws.
+function meshStandIn() {
+  return Buffer.from('# stand-in until the tool\'s own mesh arrives\nv 0 0 0\nv 0.001 0 0\nv 0 0.001 0\nf 1 2 3\n');
+}
+
+module.exports = { standIn, decodePng, storedPng, meshStandIn };

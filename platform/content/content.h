@@ -54,7 +54,9 @@ class ContentFiles {
 
 class DiskFiles final : public ContentFiles {
  public:
-  explicit DiskFiles(std::filesystem::path root) : root_(std::move(root)) {}
+  // `linkFree`: nothing in the folder is a symbolic link (the web page writes its folder file
+  // by file), so only a ".." or an absolute path leads out and no read looks for links.
+  explicit DiskFiles(std::filesystem::path root, bool linkFree = false) : root_(std::move(root)), linkFree_(linkFree) {}
   const std::filesystem::path& root() const { return root_; }
   std::optional<std::string> Read(const std::string& path) const override;
   bool Exists(const std::string& path) const override;
@@ -63,6 +65,7 @@ class DiskFiles final : public ContentFiles {
 
  private:
   std::filesystem::path root_;
+  bool linkFree_ = false;
 };
 
 class MemoryFiles final : public ContentFiles {

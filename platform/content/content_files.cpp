@@ -1,6 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/content/content_loader.h"
 
@@ -15,6 +20,11 @@ bool DiskFiles::LeadsOutside(const std::string& path) const {
   // and is told so without resolving it (every read asks, and resolving a path costs a
   // browser's file system dearly).
   const fs::path relative(path);
+  if (linkFree_) {
+    if (relative.is_absolute() || relative.has_root_name()) return true;
+    const fs::path inner = (root_ / relative).lexically_normal().lexically_relative(root_.lexically_normal());
+    return inner.empty() || *inner.begin() == "..";
+  }
   bool plain = !relative.is_absolute() && !relative.has_root_name();
   fs::path at = root_;
   for (auto it = relative.begin(); plain && it != relative.end(); ++it) {
@@ -37,18 +47,28 @@ bool DiskFiles::LeadsOutside(const std::string& path) const {
 }
 
 std::optional<std::string> DiskFiles::Read(const std::string& path) const {
-  std::error_code ec;
   if (LeadsOutside(path)) return std::nullopt;
-  fs::path p = root_ / fs::path(path);
-  if (!fs::is_regular_file(p, ec)) return std::nullopt;
-  auto size = fs::file_size(p, ec);
-  if (ec || size > kMaxFileBytes) return std::nullopt;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  return bytes;
+  const fs::path p = root_ / fs::path(path);
+  // One look-up of the path (a browser's file system walks it anew each time): opened
+  // without waiting (a FIFO named so must not hang the game), then asked what it is.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxFileBytes) {
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    out = std::move(bytes);
+  }
+  ::close(fd);
+  return out;
 }
 
 bool DiskFiles::Exists(const std::string& path) const {

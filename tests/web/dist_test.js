@@ -168,7 +168,20 @@ test('the looks a first level 1 cannot show come after the first frame, with sta
       put(`textures/shop/Wall${k}.png`, makeIcon(32));
     }
     put('textures/ui/buyer0.png', makeIcon(48));
-    put('scenes/Level1.json', JSON.stringify({ wall: 'assets/materials/Wall0.json', buyer: 'textures/ui/buyer0.png', recipe: 'assets/recipes/Level1.json' }));
+    // Level 1's first step sprays; its second takes the hand, whose mesh is not drawn before.
+    const tool = (name, mesh) => ({ name, children: [{ name: 'Body', components: [{ type: 'MeshDisplay', fields: { mesh } }] }] });
+    put('scenes/Level1.json', JSON.stringify({
+      wall: 'assets/materials/Wall0.json', buyer: 'textures/ui/buyer0.png', recipe: 'assets/recipes/Level1.json',
+      objects: [{ name: 'Tools', components: [{ type: 'ToolController', fields: { toolLists: [
+        { typeOfTool: 'spray', tool: ['Tools/Spray'] }, { typeOfTool: 'hand', tool: ['Tools/Hand'] }] } }],
+                  children: [tool('Spray', 'can'), tool('Hand', 'glove')] },
+                { name: 'Table', components: [{ type: 'MeshDisplay', fields: { mesh: 'table' } }] }],
+    }));
+    put('assets/recipes/Level1.json', JSON.stringify({ type: 'PaperTable', mesh: 'meshes/level1.obj',
+                                                       fields: { toolTables: ['assets/levels/Level1/1.json', 'assets/levels/Level1/2.json'] } }));
+    put('assets/levels/Level1/1.json', JSON.stringify({ type: 'SprayTable', fields: { sprayLayer: { texture: 'textures/levels/Level1/mask.png' } } }));
+    put('assets/levels/Level1/2.json', JSON.stringify({ type: 'HandTable', fields: { handLayer: { texture: 'textures/levels/Level1/mask.png' } } }));
+    for (const m of ['can', 'glove', 'table']) put(`meshes/${m}.obj`, `v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n# ${m}\n`);
   };
   const { top, out } = makeDist(['--no-twins'], extra);
   try {
@@ -177,16 +190,22 @@ test('the looks a first level 1 cannot show come after the first frame, with sta
     const packs = new Map(build.packs.map((p) => [p.name, p]));
     assert.deepStrictEqual([...packs.keys()].slice(0, 3), ['boot', 'looks', 'scenes']);
     const later = ['textures/looks/wall1.png', 'textures/looks/wall2.png',
-                   'textures/shop/Wall0.png', 'textures/shop/Wall3.png', 'textures/ui/buyer0.png'];
-    assert.deepStrictEqual(packs.get('looks').files, later);
+                   'textures/shop/Wall0.png', 'textures/shop/Wall2.png', 'textures/shop/Wall3.png', 'textures/ui/buyer0.png'];
+    assert.deepStrictEqual(packs.get('looks').files, ['meshes/glove.obj', ...later]);
     const looks = readPack(fs.readFileSync(path.join(out, packs.get('looks').url)));
     const boot = readPack(fs.readFileSync(path.join(out, packs.get('boot').url)));
-    assert.deepStrictEqual([...looks.keys()], later);
-    // Worn by level 1, or on its shelf as the first two looks for sale: the pictures themselves,
+    assert.deepStrictEqual([...looks.keys()], ['meshes/glove.obj', ...later]);
+    // The hand's mesh: itself after the first frame, a one-triangle stand-in before; the
+    // meshes of the first step's tool, of the rest of the scene and of a path stay whole.
+    const content = (f) => fs.readFileSync(path.join(top, 'content', f));
+    assert.ok(looks.get('meshes/glove.obj').equals(content('meshes/glove.obj')));
+    assert.match(boot.get('meshes/glove.obj').toString(), /^(#.*\n)?v 0 0 0\nv 0\.001 0 0\nv 0 0\.001 0\nf 1 2 3\n$/);
+    for (const f of ['meshes/can.obj', 'meshes/table.obj', 'meshes/level1.obj']) assert.ok(boot.get(f).equals(content(f)), f);
+    // Worn by level 1, or on its shelf as the first look for sale: the pictures themselves,
     // their rows stored for the pack's brotli (the same pixels); one the packer cannot read as
     // it was.
     const pixelsOf = (bytes, f) => { const d = decodePng(bytes, f); return [d.width, d.height, d.px.toString('hex')].join(); };
-    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png', 'textures/shop/Wall2.png']) {
+    for (const f of ['textures/looks/wall0.png', 'textures/shop/Wall1.png']) {
       const whole = fs.readFileSync(path.join(top, 'content', f));
       assert.strictEqual(pixelsOf(boot.get(f), f), pixelsOf(whole, f), `${f} is not itself in the boot pack`);
       assert.ok(boot.get(f).length > whole.length, `${f}: its rows are not stored`);

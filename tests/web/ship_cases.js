@@ -321,6 +321,11 @@ module.exports = [
         const bought = product(await table(page));
         if (bought !== 'Table1Walnut') throw new Error(`the advert did not sell the walnut table: ${JSON.stringify(bought)}`);
         if ((await page.evaluate(() => window.sprayfair.packs())).includes('looks')) throw new Error('the looks came though the server had none');
+        // The shelf offers the marble table next, its picture a stand-in the renderer has
+        // drawn: once the pack is in, a renderer made anew draws the picture itself (the
+        // reload below, booting with the looks, must show the same frame).
+        const next = await page.evaluate(() => window.sprayfair.query({ what: 'dump', paths: ['Canvas/Shop/Table/Picture'] }));
+        if (!JSON.stringify(next).includes('textures/shop/Table2Marble.png')) throw new Error('the shelf does not offer the marble table next');
         const standIn = await pixels();
 
         // The pack comes (the page tries again after 5 s): the table takes its own picture.
