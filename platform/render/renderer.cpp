@@ -356,20 +356,38 @@ void Renderer::FindDamage(const FrameView& frame, const Scene* scene, Rgba8 back
 
 void Renderer::Draw(Engine& engine, FrameView& frame, Rgba8 background, bool world) {
   Triangles& w = *triangles_;
+  // A panel over the whole frame (a level's curtain before it lifts, the loading screen's)
+  // hides all that comes before it, which is then not drawn: the same pixels either way.
+  // Such a panel is opaque, and its square part covers the frame with a pixel to spare, so
+  // every pixel becomes its colour whatever lay under it.
+  auto hidesTheFrame = [&frame](const UiOp& op) {
+    const float r = std::max(op.radius, 0.0f);
+    return op.kind == UiOp::Kind::kRoundRect && op.color.a == 255 && op.rect.x0 + r <= -1 && op.rect.y0 + r <= -1 &&
+           op.rect.x1 - r >= static_cast<float>(frame.width) + 1 &&
+           op.rect.y1 - r >= static_cast<float>(frame.height) + 1;
+  };
+  size_t firstOp = 0;
+  bool hidden = false;
+  for (size_t i = opCount_; i-- > 0;)
+    if (hidesTheFrame(ops_[i])) {
+      firstOp = i, hidden = true;
+      break;
+    }
   // The same per pixel as one pass over the whole frame: the world, then the dots, then the
   // interface, each only inside the regions (which do not overlap).
-  if (world)
+  if (world && !hidden)
     depth_.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(std::min(frame.height, BandRows(frame.width))));
   for (const ClipRect& r : damage_.rects) {
+    if (hidden) break;
     if (world) DrawBands(frame, depth_.data(), w.list, w.order, r, w.bands, w.cover, background, w.dots);
     else ClearRect(frame, r, background);
   }
   for (const ClipRect& r : damage_.rects)
     for (const ParticleDot& d : w.dots)
-      if (d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.color, r);
+      if (!hidden && d.shown && !BoundsOf(d).Intersect(r).empty()) FillDisc(frame, d.sx, d.sy, d.radius, d.color, r);
   Font* font = opCount_ > 0 ? TheFont(engine) : nullptr;
   for (const ClipRect& r : damage_.rects)
-    for (size_t i = 0; i < opCount_; ++i) {
+    for (size_t i = firstOp; i < opCount_; ++i) {
       const UiOp& op = ops_[i];
       if (op.bounds.Intersect(r).empty()) continue;
       switch (op.kind) {

@@ -635,6 +635,43 @@ TEST_F(FrameTest, InterfaceKeepsItsAnchorsOnATallerScreenAndTapsFindTheTopButton
   EXPECT_GT(inked, 200) << "the caption's letters";
 }
 
+// An opaque panel over the whole screen (a level's curtain) leaves nothing of what lies under
+// it, which is then not drawn, while what comes after it still is; once it lets the world
+// through again the frame is the one a fresh renderer draws whole.
+TEST_F(FrameTest, ACurtainOverTheWholeScreenHidesTheWorldUntilItLifts) {
+  sf::Image* curtain = nullptr;
+  BootWith([&](sf::Scene& s) {
+    sf::Camera* cam = s.CreateObject("Camera")->AddComponent<sf::Camera>();
+    cam->gameObject().SetLocalPosition({0, 0, -10});
+    cam->backgroundColor = {1, 0, 0, 1};
+    sf::GameObject* canvas = s.CreateObject("Canvas");
+    canvas->AddComponent<sf::Canvas>();
+    sf::GameObject* c = s.CreateObject("Curtain", canvas);
+    curtain = c->AddComponent<sf::Image>();
+    curtain->color = {0, 0, 1, 1};
+    c->AddComponent<sf::UIRect>()->size = {4000, 6000};
+    sf::GameObject* caption = s.CreateObject("Caption", canvas);
+    caption->AddComponent<sf::Text>()->text = "Level 1";
+    caption->AddComponent<sf::UIRect>()->size = {600, 100};
+  });
+  sf::Renderer r(assets);
+  sf::Texture covered = Draw(r);
+  EXPECT_TRUE(AllOpaque(covered));
+  EXPECT_EQ(Px(covered, 0, 0), (sf::Rgba8{0, 0, 255, 255}));
+  EXPECT_EQ(Px(covered, 539, 959), (sf::Rgba8{0, 0, 255, 255}));
+  int inked = 0;
+  for (int x = 170; x < 370; ++x)
+    for (int y = 455; y < 505; ++y) inked += Px(covered, x, y) != sf::Rgba8{0, 0, 255, 255};
+  EXPECT_GT(inked, 100) << "the caption over the curtain";
+
+  curtain->color.a = 0.5f;
+  sf::Texture lifting = covered;
+  r.Render(engine, lifting);
+  EXPECT_EQ(Px(lifting, 0, 0), (sf::Rgba8{127, 0, 128, 255})) << "the background through the curtain";
+  sf::Renderer fresh(assets);
+  EXPECT_EQ(lifting, Draw(fresh));
+}
+
 // A stretched group spans its parent, so its children anchor to the screen's edges; on a
 // screen wider than tall a canvas with a landscape reference lays out at that size, each
 // object where its LandscapeRect says, the others as in portrait.
