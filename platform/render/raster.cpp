@@ -629,6 +629,16 @@ SF_TARGET_SSSE3 inline __m128i PickBytes(__m128i a, __m128i at) {
 #endif
 }
 
+// x / 255 rounded down: one high multiply on x (see Div255x8); WebAssembly has no unsigned
+// high multiply, so the web build keeps Div255's shifts and adds.
+SF_TARGET_SSSE3 inline __m128i Div255Row(__m128i x) {
+#if defined(__wasm_simd128__)
+  return Div255(x);
+#else
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+#endif
+}
+
 // Lerp given f << 7, one multiply: see Lerp8.
 SF_TARGET_SSSE3 inline __m128i Lerp7(__m128i a, __m128i b, __m128i f7) {
   return _mm_add_epi16(a, MulHrs(_mm_sub_epi16(b, a), f7));
@@ -802,7 +812,7 @@ SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, f
     auto over = [](__m128i s, __m128i d) SF_TARGET_SSSE3 {
       const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
       const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
-      return Div255(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)), _mm_set1_epi16(127)));
+      return Div255Row(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)), _mm_set1_epi16(127)));
     };
     const __m128i blended = _mm_or_si128(
         _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(dst, zero)), over(hi, _mm_unpackhi_epi8(dst, zero))), opaque);
