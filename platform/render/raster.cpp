@@ -116,6 +116,18 @@ void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip) {
 namespace {
 
 #if defined(SF_SIMD_SSE2)
+// _mm_cvttps_epi32 for floats within int's range: emscripten spells the SSE2 one as four
+// scalar conversions with range checks, WebAssembly SIMD has it as one instruction. Out of
+// range the two differ (0x80000000 against a saturated value); every caller below clamps
+// its floats first or masks the lanes that were out of range.
+inline __m128i TruncateInRange(__m128 f) {
+#if defined(__wasm_simd128__)
+  return static_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(static_cast<v128_t>(f)));
+#else
+  return _mm_cvttps_epi32(f);
+#endif
+}
+
 // x / 255 rounded down, exact for every x up to 65534, in each 16-bit lane.
 inline __m128i Div255(__m128i x) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
@@ -283,7 +295,7 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
           const __m128i shows = _mm_castps_si128(_mm_cmpgt_ps(cover, zero));
           if (_mm_movemask_ps(_mm_castsi128_ps(shows)) == 0) continue;
           const __m128 whole = _mm_cmpge_ps(cover, one);
-          __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
+          __m128i k = TruncateInRange(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
           k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(whole), k), _mm_and_si128(_mm_castps_si128(whole), _mm_set1_epi32(255)));
           k = _mm_and_si128(k, shows);
           // BlendOver's alpha: (src alpha * coverage + 127) / 255, then its blend per channel.
@@ -386,7 +398,7 @@ inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
   __m128 f = _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f)), _mm_set1_ps(128.0f));
   const __m128 lim = _mm_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
   f = _mm_and_ps(_mm_cmpgt_ps(f, _mm_setzero_ps()), _mm_min_ps(f, lim));  // NaN reads as 0
-  const __m128i i = _mm_cvttps_epi32(f);
+  const __m128i i = TruncateInRange(f);
   index = _mm_srli_epi32(i, 8);
   frac = _mm_and_si128(i, _mm_set1_epi32(255));
   const __m128i last = _mm_cmpgt_epi32(index, _mm_set1_epi32(side - 2));
@@ -667,13 +679,13 @@ SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, f
   auto texel = [=](__m128 at, __m128i& x, __m128i& ax, auto insideT) SF_TARGET_SSSE3 {
     __m128 f = point(at);
     if (decltype(insideT)::value) {
-      const __m128i i = _mm_cvttps_epi32(f);
+      const __m128i i = TruncateInRange(f);
       x = _mm_srli_epi32(i, 8);
       ax = _mm_and_si128(i, full);
       return;
     }
     f = _mm_and_ps(_mm_cmpgt_ps(f, _mm_setzero_ps()), _mm_min_ps(f, lim));  // NaN reads as 0
-    const __m128i i = _mm_cvttps_epi32(f);
+    const __m128i i = TruncateInRange(f);
     const __m128i xi = _mm_srli_epi32(i, 8);
     const __m128i last = _mm_cmpgt_epi32(xi, beforeLast);
     x = _mm_or_si128(_mm_andnot_si128(last, xi), _mm_and_si128(last, lastTexel));
@@ -1266,7 +1278,7 @@ void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light,
       const __m128 lv = _mm_setr_ps(l0, l1, l2, l3);
       const __m128i top = _mm_castps_si128(_mm_cmpge_ps(lv, one));
       const __m128i some = _mm_castps_si128(_mm_cmpgt_ps(lv, zero));
-      const __m128i part = _mm_and_si128(some, _mm_cvttps_epi32(_mm_mul_ps(lv, scale)));
+      const __m128i part = _mm_and_si128(some, TruncateInRange(_mm_mul_ps(lv, scale)));
       const __m128i factor = _mm_or_si128(_mm_and_si128(top, full), _mm_andnot_si128(top, part));
       __m128i lo, hi;
       Spread(factor, lo, hi);
