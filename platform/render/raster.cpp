@@ -718,7 +718,8 @@ SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, f
       const int skip = std::fabs(du) < 64.0f ? static_cast<int>(std::fabs(du)) : 64;
       const int nextTop = std::clamp(kernel.row0 + skip + 1, 0, kernel.h - 1);
       const int nextBottom = std::min(nextTop + 1, kernel.h - 1);
-      const uint8_t* aheadTop = kernel.base + static_cast<size_t>(nextTop) * kernel.stride + static_cast<size_t>(first) * 4;
+      const uint8_t* aheadTop =
+          kernel.base + static_cast<size_t>(nextTop) * kernel.stride + static_cast<size_t>(first) * 4;
       const uint8_t* aheadBottom =
           kernel.base + static_cast<size_t>(nextBottom) * kernel.stride + static_cast<size_t>(first) * 4;
 #endif
@@ -805,7 +806,8 @@ SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, f
         return;
       }
       const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(nearer, src), _mm_andnot_si128(nearer, dst)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_or_si128(_mm_and_si128(nearer, src), _mm_andnot_si128(nearer, dst)));
       if (writeDepth) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(nearerPs, zv), _mm_andnot_ps(nearerPs, dv)));
       return;
     }
@@ -824,11 +826,13 @@ SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, f
     auto over = [](__m128i s, __m128i d) SF_TARGET_SSSE3 {
       const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
       const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
-      return Div255Row(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)), _mm_set1_epi16(127)));
+      return Div255Row(
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)), _mm_set1_epi16(127)));
     };
     const __m128i blended = _mm_or_si128(
         _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(dst, zero)), over(hi, _mm_unpackhi_epi8(dst, zero))), opaque);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(write, blended), _mm_andnot_si128(write, dst)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_or_si128(_mm_and_si128(write, blended), _mm_andnot_si128(write, dst)));
     if (writeDepth) {
       const __m128 takePs = _mm_castsi128_ps(take);
       _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(takePs, zv), _mm_andnot_ps(takePs, dv)));
@@ -1328,8 +1332,8 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
 #if defined(SF_SIMD_AVX2)
   if (kernel.oneRow && UsesAvx2(path)) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
 #endif
-  // One buffer for either kernel's rows mixed once per texel (the web build's stack is small).
 #if defined(SF_ROW128)
+  // One buffer for either kernel's rows mixed once per texel (the web build's stack is small).
   alignas(16) uint8_t mixed[kRow128Texels * 4];
   static_assert(kRow128Texels >= PictureKernel::kPremixTexels);
   if (kernel.oneRow && k == from && HasRow128()) k = PictureRow128(out, depth, k, n, z, dz, u, du, kernel, mixed);
