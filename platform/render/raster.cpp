@@ -16,6 +16,18 @@
 #if defined(SF_SIMD_AVX2)
 #include <immintrin.h>
 #endif
+// The 128-bit row kernel's two multiplies and byte shuffle: SSSE3 on x86 (when the CPU has
+// it), WebAssembly SIMD's own instructions in the web build (emscripten's SSSE3 spellings of
+// them are longer sequences).
+#if defined(SF_SIMD_X86)
+#include <tmmintrin.h>
+#define SF_ROW128 1
+#define SF_TARGET_SSSE3 __attribute__((target("ssse3")))
+#elif defined(SF_SIMD_SSE2) && defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define SF_ROW128 1
+#define SF_TARGET_SSSE3
+#endif
 
 namespace sf {
 
@@ -104,6 +116,18 @@ void FillRect(FrameView& f, RectF r, Rgba8 c, const ClipRect& clip) {
 namespace {
 
 #if defined(SF_SIMD_SSE2)
+// _mm_cvttps_epi32 for floats within int's range: emscripten spells the SSE2 one as four
+// scalar conversions with range checks, WebAssembly SIMD has it as one instruction. Out of
+// range the two differ (0x80000000 against a saturated value); every caller below clamps
+// its floats first or masks the lanes that were out of range.
+inline __m128i TruncateInRange(__m128 f) {
+#if defined(__wasm_simd128__)
+  return static_cast<__m128i>(wasm_i32x4_trunc_sat_f32x4(static_cast<v128_t>(f)));
+#else
+  return _mm_cvttps_epi32(f);
+#endif
+}
+
 // x / 255 rounded down, exact for every x up to 65534, in each 16-bit lane.
 inline __m128i Div255(__m128i x) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
@@ -271,7 +295,7 @@ void RoundRect(FrameView& f, RectF r, float radius, Rgba8 c, const ClipRect& cli
           const __m128i shows = _mm_castps_si128(_mm_cmpgt_ps(cover, zero));
           if (_mm_movemask_ps(_mm_castsi128_ps(shows)) == 0) continue;
           const __m128 whole = _mm_cmpge_ps(cover, one);
-          __m128i k = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
+          __m128i k = TruncateInRange(_mm_add_ps(_mm_mul_ps(cover, _mm_set1_ps(255.0f)), half));
           k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(whole), k), _mm_and_si128(_mm_castps_si128(whole), _mm_set1_epi32(255)));
           k = _mm_and_si128(k, shows);
           // BlendOver's alpha: (src alpha * coverage + 127) / 255, then its blend per channel.
@@ -374,7 +398,7 @@ inline void Texel(__m128 t, int side, __m128i& index, __m128i& frac) {
   __m128 f = _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f)), _mm_set1_ps(128.0f));
   const __m128 lim = _mm_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
   f = _mm_and_ps(_mm_cmpgt_ps(f, _mm_setzero_ps()), _mm_min_ps(f, lim));  // NaN reads as 0
-  const __m128i i = _mm_cvttps_epi32(f);
+  const __m128i i = TruncateInRange(f);
   index = _mm_srli_epi32(i, 8);
   frac = _mm_and_si128(i, _mm_set1_epi32(255));
   const __m128i last = _mm_cmpgt_epi32(index, _mm_set1_epi32(side - 2));
@@ -595,6 +619,251 @@ void PictureStepsSse2(uint8_t* out, float* depth, int k, int n, float z, float d
                  kernel.plain, kernel.writeDepth);
   }
 }
+
+#if defined(SF_ROW128)
+// The rounded high half of a * b in each 16-bit lane (pmulhrsw; WebAssembly's
+// q15mulr_sat differs from it only at -32768 * -32768, which no caller reaches: the lerps
+// multiply a difference of bytes by a weight below 2^15, the tint a byte by a factor).
+SF_TARGET_SSSE3 inline __m128i MulHrs(__m128i a, __m128i b) {
+#if defined(__wasm_simd128__)
+  return static_cast<__m128i>(wasm_i16x8_q15mulr_sat(static_cast<v128_t>(a), static_cast<v128_t>(b)));
+#else
+  return _mm_mulhrs_epi16(a, b);
+#endif
+}
+
+// Bytes of `a` picked by `at` (every index below 16).
+SF_TARGET_SSSE3 inline __m128i PickBytes(__m128i a, __m128i at) {
+#if defined(__wasm_simd128__)
+  return static_cast<__m128i>(wasm_i8x16_swizzle(static_cast<v128_t>(a), static_cast<v128_t>(at)));
+#else
+  return _mm_shuffle_epi8(a, at);
+#endif
+}
+
+// x / 255 rounded down: one high multiply on x (see Div255x8); WebAssembly has no unsigned
+// high multiply, so the web build keeps Div255's shifts and adds.
+SF_TARGET_SSSE3 inline __m128i Div255Row(__m128i x) {
+#if defined(__wasm_simd128__)
+  return Div255(x);
+#else
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(static_cast<int16_t>(0x8081))), 7);
+#endif
+}
+
+// Lerp given f << 7, one multiply: see Lerp8.
+SF_TARGET_SSSE3 inline __m128i Lerp7(__m128i a, __m128i b, __m128i f7) {
+  return _mm_add_epi16(a, MulHrs(_mm_sub_epi16(b, a), f7));
+}
+
+// The row kernel's four-pixel twin (PictureRowAvx2 says how it works): a run on one texel
+// row, four pixels a step, its two texel rows mixed once per texel, each pixel then one step
+// across; a step reaching at most three texels past its first takes them from one 16-byte
+// load. Returns where it stopped: `from` for a run it leaves to the four-pixel path, else the
+// end of its last whole step (the one to three pixels left take the per-pixel path, which
+// finds the ones behind at once). `mixed` holds kRow128Texels texels.
+constexpr int kRow128Texels = 2048;
+SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, float z, float dz, float u, float du,
+                                  const PictureKernel& kernel, uint8_t* mixed) {
+  if (n - from < 4 || !(u - u == 0) || !(du - du == 0)) return from;
+  const int end = from + ((n - from) & ~3);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 vu = _mm_set1_ps(u), vdu = _mm_set1_ps(du);
+  const __m128 lim = _mm_set1_ps(256.0f * static_cast<float>(Texture::kMaxSide));
+  const __m128i beforeLast = _mm_set1_epi32(kernel.w - 2), lastTexel = _mm_set1_epi32(kernel.w - 1);
+  const __m128i full = _mm_set1_epi32(255);
+  auto point = [=](__m128 at) SF_TARGET_SSSE3 {
+    return _mm_sub_ps(_mm_mul_ps(_mm_add_ps(vu, _mm_mul_ps(vdu, at)), _mm_set1_ps(256.0f)), _mm_set1_ps(128.0f));
+  };
+  // As Texel works them out; a run wholly inside the picture skips the clamps.
+  auto texel = [=](__m128 at, __m128i& x, __m128i& ax, auto insideT) SF_TARGET_SSSE3 {
+    __m128 f = point(at);
+    if (decltype(insideT)::value) {
+      const __m128i i = TruncateInRange(f);
+      x = _mm_srli_epi32(i, 8);
+      ax = _mm_and_si128(i, full);
+      return;
+    }
+    f = _mm_and_ps(_mm_cmpgt_ps(f, _mm_setzero_ps()), _mm_min_ps(f, lim));  // NaN reads as 0
+    const __m128i i = TruncateInRange(f);
+    const __m128i xi = _mm_srli_epi32(i, 8);
+    const __m128i last = _mm_cmpgt_epi32(xi, beforeLast);
+    x = _mm_or_si128(_mm_andnot_si128(last, xi), _mm_and_si128(last, lastTexel));
+    ax = _mm_andnot_si128(last, _mm_and_si128(i, full));
+  };
+  bool inside = false;
+  const uint8_t* row = kernel.rowTop;  // indexed by texel from `first`
+  int first = 0;
+  {
+    __m128i x, ax;
+    const __m128 ends = _mm_setr_ps(static_cast<float>(from), static_cast<float>(end - 1), 0, 0);
+    texel(ends, x, ax, std::false_type{});
+    const int a = _mm_cvtsi128_si32(x), b = _mm_cvtsi128_si32(_mm_srli_si128(x, 4));
+    {
+      const __m128 f = point(ends);
+      const __m128 in = _mm_and_ps(_mm_cmpge_ps(f, _mm_setzero_ps()), _mm_cmple_ps(f, lim));
+      inside = (_mm_movemask_ps(in) & 3) == 3 && std::max(a, b) <= kernel.w - 2;
+    }
+    first = std::min(a, b);
+    // The last texel reached, its neighbour and a 16-byte load's slack past it.
+    const int count = (std::max(a, b) - first + 4 + 3) & ~3;
+    if (count > kRow128Texels) return from;
+    static_assert(Texture::kTailPadding >= (3 + 3) * 4);
+    if (kernel.rowBottom != kernel.rowTop) {
+      const __m128i ay = _mm_slli_epi16(kernel.rowWeight, 7);
+      const uint8_t* top = kernel.rowTop + static_cast<size_t>(first) * 4;
+      const uint8_t* bottom = kernel.rowBottom + static_cast<size_t>(first) * 4;
+#if defined(SF_SIMD_X86)
+      // The texel rows the next row of pixels likely takes, asked for ahead (see the AVX2 row).
+      const int skip = std::fabs(du) < 64.0f ? static_cast<int>(std::fabs(du)) : 64;
+      const int nextTop = std::clamp(kernel.row0 + skip + 1, 0, kernel.h - 1);
+      const int nextBottom = std::min(nextTop + 1, kernel.h - 1);
+      const uint8_t* aheadTop =
+          kernel.base + static_cast<size_t>(nextTop) * kernel.stride + static_cast<size_t>(first) * 4;
+      const uint8_t* aheadBottom =
+          kernel.base + static_cast<size_t>(nextBottom) * kernel.stride + static_cast<size_t>(first) * 4;
+#endif
+      for (int t = 0; t < count; t += 4) {
+#if defined(SF_SIMD_X86)
+        if ((t & 15) == 0) {
+          _mm_prefetch(reinterpret_cast<const char*>(aheadTop + t * 4), _MM_HINT_T0);
+          _mm_prefetch(reinterpret_cast<const char*>(aheadBottom + t * 4), _MM_HINT_T0);
+        }
+#endif
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + t * 4));
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + t * 4));
+        const __m128i lo = Lerp7(_mm_unpacklo_epi8(above, zero), _mm_unpacklo_epi8(below, zero), ay);
+        const __m128i hi = Lerp7(_mm_unpackhi_epi8(above, zero), _mm_unpackhi_epi8(below, zero), ay);
+        _mm_store_si128(reinterpret_cast<__m128i*>(mixed + t * 4), _mm_packus_epi16(lo, hi));
+      }
+      row = mixed;
+    } else {
+      row = kernel.rowTop + static_cast<size_t>(first) * 4;  // weight 0 down: the top row as it is
+    }
+  }
+  const __m128 vz = _mm_set1_ps(z), vdz = _mm_set1_ps(dz);
+  const __m128i origin = _mm_set1_epi32(first);
+  const __m128i tint = kernel.tintFactor;
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+  const __m128i weightLo = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m128i weightHi = _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+  const __m128i two = _mm_set1_epi32(2), four = _mm_set1_epi8(4);
+  const bool writeDepth = kernel.writeDepth;
+  // Points a quarter texel apart or less: a step's four pixels reach at most one texel past
+  // the nearest, so one 16-byte load always holds them.
+  const bool narrowRun = std::fabs(du) <= 0.25f;
+  // Each kind of run gets a loop of its own; the lambdas hold copies (see the AVX2 row).
+  auto step = [=](int k, __m128 at, auto narrowT, auto plainT, auto knownT, auto insideT) SF_TARGET_SSSE3 {
+    constexpr bool narrow = decltype(narrowT)::value, plain = decltype(plainT)::value;
+    constexpr bool known = decltype(knownT)::value;
+    uint8_t* p = out + static_cast<size_t>(k) * 4;
+    const __m128 zv = _mm_add_ps(vz, _mm_mul_ps(vdz, at));
+    const __m128 dv = _mm_loadu_ps(depth + k);
+    const __m128 nearerPs = _mm_cmpgt_ps(zv, dv);
+    const int nearMask = _mm_movemask_ps(nearerPs);
+    if (nearMask == 0) return;
+    const __m128i nearer = _mm_castps_si128(nearerPs);
+    __m128i x, ax;
+    texel(at, x, ax, insideT);
+    x = _mm_sub_epi32(x, origin);
+    // The points run one way or the other: the nearest texel is at one end of the step.
+    const int x0 = _mm_cvtsi128_si32(x), x3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(x, 0xFF));
+    const int b = std::min(x0, x3);
+    const __m128i offset = _mm_sub_epi32(x, _mm_set1_epi32(b));
+    __m128i left, right;
+    if (narrow || _mm_movemask_epi8(_mm_cmpgt_epi32(offset, two)) == 0) {
+      const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(b) * 4));
+      const __m128i pick = _mm_add_epi8(PickBytes(_mm_slli_epi32(offset, 2), spread), place);
+      left = PickBytes(texels, pick);
+      right = PickBytes(texels, _mm_add_epi8(pick, four));
+    } else {
+      alignas(16) int32_t X[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(X), x);
+      __m128i q[4];
+      for (int j = 0; j < 4; ++j)
+        q[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(X[j]) * 4));
+      PictureKernel::Split(q, left, right);
+    }
+    // Both texels of every pixel see-through: nothing drawn.
+    if constexpr (!known) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(left, right), opaque), zero)) == 0xFFFF) return;
+    }
+    const __m128i ax7 = _mm_slli_epi32(ax, 7);
+    __m128i lo = Lerp7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), PickBytes(ax7, weightLo));
+    __m128i hi = Lerp7(_mm_unpackhi_epi8(left, zero), _mm_unpackhi_epi8(right, zero), PickBytes(ax7, weightHi));
+    if constexpr (!plain) {
+      lo = MulHrs(lo, tint);
+      hi = MulHrs(hi, tint);
+    }
+    const __m128i src = _mm_packus_epi16(lo, hi);
+    if constexpr (known) {
+      // Every texel and the tint opaque: every pixel in front shows its texel as it is.
+      if (nearMask == 0xF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), src);
+        if (writeDepth) _mm_storeu_ps(depth + k, zv);
+        return;
+      }
+      const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_or_si128(_mm_and_si128(nearer, src), _mm_andnot_si128(nearer, dst)));
+      if (writeDepth) _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(nearerPs, zv), _mm_andnot_ps(nearerPs, dv)));
+      return;
+    }
+    const __m128i alpha = _mm_srli_epi32(src, 24);
+    const __m128i take = _mm_and_si128(nearer, _mm_cmpeq_epi32(alpha, full));
+    if (_mm_movemask_epi8(take) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), src);
+      if (writeDepth) _mm_storeu_ps(depth + k, zv);
+      return;
+    }
+    const __m128i write = _mm_andnot_si128(_mm_cmpeq_epi32(alpha, zero), nearer);
+    if (_mm_movemask_epi8(write) == 0) return;
+    // Over what is there: (src * a + dst * (255 - a) + 127) / 255; an opaque pixel comes out
+    // as itself and the frame stays opaque.
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto over = [](__m128i s, __m128i d) SF_TARGET_SSSE3 {
+      const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+      const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+      return Div255Row(
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, keep)), _mm_set1_epi16(127)));
+    };
+    const __m128i blended = _mm_or_si128(
+        _mm_packus_epi16(over(lo, _mm_unpacklo_epi8(dst, zero)), over(hi, _mm_unpackhi_epi8(dst, zero))), opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_or_si128(_mm_and_si128(write, blended), _mm_andnot_si128(write, dst)));
+    if (writeDepth) {
+      const __m128 takePs = _mm_castsi128_ps(take);
+      _mm_storeu_ps(depth + k, _mm_or_ps(_mm_and_ps(takePs, zv), _mm_andnot_ps(takePs, dv)));
+    }
+  };
+  auto run = [=](auto... flags) SF_TARGET_SSSE3 {
+    // Pixel numbers as floats (exact: far below 2^24).
+    __m128 at = _mm_add_ps(_mm_set1_ps(static_cast<float>(from)), _mm_setr_ps(0, 1, 2, 3));
+    for (int k = from; k < end; k += 4, at = _mm_add_ps(at, _mm_set1_ps(4))) step(k, at, flags...);
+  };
+  auto pick = [](bool flag, auto then) SF_TARGET_SSSE3 { flag ? then(std::true_type{}) : then(std::false_type{}); };
+  pick(narrowRun, [&](auto narrowT) SF_TARGET_SSSE3 {
+    pick(kernel.plain, [&](auto plainT) SF_TARGET_SSSE3 {
+      pick(kernel.knownOpaque, [&](auto knownT) SF_TARGET_SSSE3 {
+        pick(inside, [&](auto insideT) SF_TARGET_SSSE3 { run(narrowT, plainT, knownT, insideT); });
+      });
+    });
+  });
+  return end;
+}
+
+// Whether this machine runs PictureRow128 (every WebAssembly SIMD build does).
+bool HasRow128() {
+#if defined(SF_SIMD_X86)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3;
+#else
+  return true;
+#endif
+}
+#endif
 
 #if defined(SF_SIMD_AVX2)
 // (a * (256 - f) + b * f + 128) >> 8 in each 16-bit lane, given f << 7 (f below 256): that is
@@ -1013,7 +1282,7 @@ void LitSteps(uint8_t* out, float* depth, int n, float z, float dz, float light,
       const __m128 lv = _mm_setr_ps(l0, l1, l2, l3);
       const __m128i top = _mm_castps_si128(_mm_cmpge_ps(lv, one));
       const __m128i some = _mm_castps_si128(_mm_cmpgt_ps(lv, zero));
-      const __m128i part = _mm_and_si128(some, _mm_cvttps_epi32(_mm_mul_ps(lv, scale)));
+      const __m128i part = _mm_and_si128(some, TruncateInRange(_mm_mul_ps(lv, scale)));
       const __m128i factor = _mm_or_si128(_mm_and_si128(top, full), _mm_andnot_si128(top, part));
       __m128i lo, hi;
       Spread(factor, lo, hi);
@@ -1063,9 +1332,16 @@ void PictureSteps(uint8_t* out, float* depth, int from, int n, float z, float dz
 #if defined(SF_SIMD_AVX2)
   if (kernel.oneRow && UsesAvx2(path)) k = PictureRowAvx2(out, depth, from, n, z, dz, u, du, kernel);
 #endif
+#if defined(SF_ROW128)
+  // One buffer for either kernel's rows mixed once per texel (the web build's stack is small).
+  alignas(16) uint8_t mixed[kRow128Texels * 4];
+  static_assert(kRow128Texels >= PictureKernel::kPremixTexels);
+  if (kernel.oneRow && k == from && HasRow128()) k = PictureRow128(out, depth, k, n, z, dz, u, du, kernel, mixed);
+#else
+  alignas(16) uint8_t mixed[PictureKernel::kPremixTexels * 4];
+#endif
   // A picture drawn larger than it is (under half a texel a pixel) mixes its two rows once
   // per texel, where each pixel would mix them again.
-  alignas(16) uint8_t mixed[PictureKernel::kPremixTexels * 4];
   if (k < n && std::fabs(du) <= 0.5f) kernel.Premix(u, du, k, n, mixed);
   PictureStepsSse2(out, depth, k, n, z, dz, u, du, v, dv, kernel, picture, tint);
 #else
