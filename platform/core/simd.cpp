@@ -12,6 +12,7 @@ const char* SimdPathName(SimdPath path) {
     case SimdPath::kReference: return "reference";
     case SimdPath::kPortable: return "portable";
     case SimdPath::kSse2: return "sse2";
+    case SimdPath::kSsse3: return "ssse3";
     case SimdPath::kAvx2: return "avx2";
   }
   return "unknown";
@@ -28,6 +29,10 @@ bool SimdPathSupported(SimdPath path) {
       static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("sse2"));
       return ok;
     }
+    case SimdPath::kSsse3: {
+      static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+      return ok;
+    }
     case SimdPath::kAvx2: {
       static const bool ok = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
       return ok;
@@ -35,11 +40,12 @@ bool SimdPathSupported(SimdPath path) {
 #elif defined(SF_SIMD_SSE2)
     // WebAssembly SIMD is a property of the build: a browser without it refuses the module.
     case SimdPath::kSse2:
-      return true;
+    case SimdPath::kSsse3: return true;
     case SimdPath::kAvx2:
       return false;
 #else
     case SimdPath::kSse2:
+    case SimdPath::kSsse3:
     case SimdPath::kAvx2:
       return false;
 #endif
@@ -49,6 +55,7 @@ bool SimdPathSupported(SimdPath path) {
 
 SimdPath BestSimdPath() {
   if (SimdPathSupported(SimdPath::kAvx2)) return SimdPath::kAvx2;
+  if (SimdPathSupported(SimdPath::kSsse3)) return SimdPath::kSsse3;
   if (SimdPathSupported(SimdPath::kSse2)) return SimdPath::kSse2;
   return SimdPath::kPortable;
 }
@@ -71,7 +78,7 @@ SimdPath PathFromEnvironment() {
   if (name == nullptr || *name == '\0') return BestSimdPath();
   SimdPath path{};
   if (!ParseSimdPath(name, path)) {
-    std::fprintf(stderr, "SF_SIMD=%s: not a path (portable, sse2, avx2 or reference)\n", name);
+    std::fprintf(stderr, "SF_SIMD=%s: not a path (portable, sse2, ssse3, avx2 or reference)\n", name);
     std::abort();
   }
   if (!SimdPathSupported(path)) {

@@ -272,9 +272,11 @@ void RunDab(SimdPath path, const DabJob& job) {
     case SimdPath::kReference: paint_detail::DabReference(job); return;
     case SimdPath::kPortable: paint_detail::DabPortable(job); return;
 #if defined(SF_SIMD_SSE2)
-    case SimdPath::kSse2: paint_detail::DabSse2(job); return;
+    case SimdPath::kSse2:
+    case SimdPath::kSsse3: paint_detail::DabSse2(job); return;
 #else
-    case SimdPath::kSse2: break;
+    case SimdPath::kSse2:
+    case SimdPath::kSsse3: break;
 #endif
 #if defined(SF_SIMD_AVX2)
     case SimdPath::kAvx2: paint_detail::DabAvx2(job); return;
@@ -300,7 +302,8 @@ void RunSpeckle(SimdPath path, const DabJob& job, const paint_detail::SpeckleDot
 int64_t RunCount(SimdPath path, const uint8_t* pixels, size_t count, const CountTarget& t) {
   switch (path) {
 #if defined(SF_SIMD_SSE2)
-    case SimdPath::kSse2: return paint_detail::CountSse2(pixels, count, t);
+    case SimdPath::kSse2:
+    case SimdPath::kSsse3: return paint_detail::CountSse2(pixels, count, t);
 #endif
 #if defined(SF_SIMD_AVX2)
     case SimdPath::kAvx2: return paint_detail::CountAvx2(pixels, count, t);

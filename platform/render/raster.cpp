@@ -854,15 +854,8 @@ SF_TARGET_SSSE3 int PictureRow128(uint8_t* out, float* depth, int from, int n, f
   return end;
 }
 
-// Whether this machine runs PictureRow128 (every WebAssembly SIMD build does).
-bool HasRow128() {
-#if defined(SF_SIMD_X86)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  return ssse3;
-#else
-  return true;
-#endif
-}
+// Whether the path runs PictureRow128 (the web build's path does).
+bool HasRow128() { return UsesSsse3(ActiveSimdPath()); }
 #endif
 
 #if defined(SF_SIMD_AVX2)

@@ -29,12 +29,11 @@ namespace {
 
 sf::Rgba8 Px(const sf::Texture& t, int x, int y) { return t.At(x, y); }
 
-// The vector path the loops below compare with the portable code: AVX2 where the CPU has
-// it, else SSE2; and back to the run's own path after.
+// The vector paths the loops below compare with the portable code, each where the machine
+// runs it (false to skip it); and back to the run's own path after.
 const sf::SimdPath kRunPath = sf::ActiveSimdPath();
-void PinVector(bool avx2) {
-  if (!(avx2 && sf::SetActiveSimdPath(sf::SimdPath::kAvx2))) sf::SetActiveSimdPath(sf::SimdPath::kSse2);
-}
+constexpr sf::SimdPath kVectorPaths[] = {sf::SimdPath::kAvx2, sf::SimdPath::kSsse3, sf::SimdPath::kSse2};
+bool PinVector(sf::SimdPath path) { return sf::SetActiveSimdPath(path); }
 void Unpin() { sf::SetActiveSimdPath(kRunPath); }
 
 TEST(Raster2d, ShapesCoverPixelCentresInsideTheClip) {
@@ -114,8 +113,8 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     // Far past the edges and NaN starts, across rows (odd rounds) and along one.
     const float v0 = round == 9 ? NAN : (round == 15 ? -1e30f : v);
     const float u0 = round == 11 ? NAN : (round == 13 ? 1e30f : (round % 7 == 0 ? static_cast<float>(side[0]) - 1.2f : u));
-    for (const bool avx2 : {true, false}) {
-      PinVector(avx2);
+    for (const sf::SimdPath path : kVectorPaths) {
+      if (!PinVector(path)) continue;
       sf::Texture a = before, b = before;
       float da[n], db[n];
       std::copy(depth, depth + n, da);
@@ -123,7 +122,7 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
       sf::PictureSteps(a.data(), da, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
       sf::PictureStepsPortable(b.data(), db, n, z, dz, u0, du, v0, dv, pic, tint, round % 3 != 0);
       Unpin();
-      ASSERT_EQ(a, b) << "picture steps, round " << round << (avx2 ? "" : " without AVX2");
+      ASSERT_EQ(a, b) << "picture steps, round " << round << " on " << sf::SimdPathName(path);
       ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "stepped depths, round " << round;
     }
   }
@@ -134,15 +133,15 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     noise(pic, false);
     const float runs[][2] = {{0.5f, 0.25f}, {16.25f, -0.25f}, {3.7f, 0.37f}, {290.0f, 0.6f}};
     for (const auto& run : runs)
-      for (const bool avx2 : {true, false}) {
-        PinVector(avx2);
+      for (const sf::SimdPath path : kVectorPaths) {
+        if (!PinVector(path)) continue;
         constexpr int n = 64;
         sf::Texture a(n, 1), b(n, 1);
         float da[n] = {}, db[n] = {};
         sf::PictureSteps(a.data(), da, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
         sf::PictureStepsPortable(b.data(), db, n, 1, 0, run[0], run[1], 10.3f, 0, pic, {255, 255, 255, 255}, true);
         Unpin();
-        ASSERT_EQ(a, b) << "row from " << run[0] << " by " << run[1] << (avx2 ? "" : " without AVX2");
+        ASSERT_EQ(a, b) << "row from " << run[0] << " by " << run[1] << " on " << sf::SimdPathName(path);
       }
   }
   {
@@ -163,8 +162,8 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
       noise(before, false);
       float depth[40];
       for (float& d : depth) d = unit() * 0.9f;
-      for (const bool avx2 : {true, false}) {
-        PinVector(avx2);
+      for (const sf::SimdPath path : kVectorPaths) {
+        if (!PinVector(path)) continue;
         sf::Texture a = before, b = before;
         float da[40], db[40];
         std::copy(depth, depth + 40, da);
@@ -172,7 +171,8 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
         sf::PictureSteps(a.data() + 32, da + 8, from, n, z, 0.001f, u0, du, v0, 0, pic, tint, true, opaque);
         sf::PictureStepsPortable(b.data() + 32, db + 8, from, n, z, 0.001f, u0, du, v0, 0, pic, tint, true);
         Unpin();
-        ASSERT_EQ(a, b) << "run of " << n << " from " << from << ", round " << round << (avx2 ? "" : " without AVX2");
+        ASSERT_EQ(a, b) << "run of " << n << " from " << from << ", round " << round << " on "
+                        << sf::SimdPathName(path);
         ASSERT_EQ(std::memcmp(da, db, sizeof da), 0) << "run's depths, round " << round;
       }
     }
@@ -213,14 +213,14 @@ TEST(Raster2d, VectorSpansDrawTheSameBytesAsThePortablePaths) {
     const uint32_t packed = next();
     // Every third run begun past its start (the part before it hidden).
     const int from = round % 3 == 2 ? static_cast<int>(next() % static_cast<uint32_t>(n + 1)) : 0;
-    for (const bool avx2 : {true, false}) {
+    for (const sf::SimdPath path : kVectorPaths) {
       std::copy(o, o + n, oa), std::copy(o, o + n, ob);
       std::copy(d, d + n, da), std::copy(d, d + n, db);
-      PinVector(avx2);
+      if (!PinVector(path)) continue;
       sf::FlatRun(oa, da, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
       Unpin();
       sf::FlatRunPortable(ob, db, from, n, round == 5 ? NAN : z, dz, packed, round % 2 == 0);
-      ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round << (avx2 ? "" : " without AVX2");
+      ASSERT_TRUE(std::equal(oa, oa + n, ob)) << "flat run, round " << round << " on " << sf::SimdPathName(path);
       ASSERT_EQ(std::memcmp(da, db, sizeof(float) * static_cast<size_t>(n)), 0) << "flat depths, round " << round;
     }
   }
