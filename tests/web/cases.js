@@ -305,14 +305,21 @@ module.exports = [
         const first = await ask(page, { what: 'state' });
         if (first.scene.name !== 'Level1') throw new Error('a fresh game opened ' + first.scene.name);
         const coinsBefore = first.store.Coin || 0;
+        await page.waitForFunction(() => window.sprayfair.packs().includes('sounds'), null, { timeout: 30000 });
         await tapButton(page, finger, 'Canvas/Intro/Start');
         if (!(await page.evaluate(() => window.sprayfair.audio().state === 'running')))
           throw new Error('no sound after the first tap: ' + JSON.stringify(await page.evaluate(() => window.sprayfair.audio())));
         for (let k = 0; k < steps.length; k++) {
           const sprayed = await playStep(page, finger, steps, k, async () => {
-            // The spray's hiss sounds from the first touch that sprays.
-            const sound = await page.evaluate(() => window.sprayfair.audio());
-            if (k === 0 && !sound.voices.some((v) => v.loop && v.sounding))
+            // The spray's hiss sounds from the first touch that sprays, once the sounds' pack
+            // (fetched after the first frame, waited for above) is decoded: a moment at most.
+            const hissing = (sound) => sound.voices.some((v) => v.loop && v.sounding);
+            let sound = await page.evaluate(() => window.sprayfair.audio());
+            for (let t = 0; k === 0 && !hissing(sound) && t < 40; t++) {
+              await page.waitForTimeout(50);
+              sound = await page.evaluate(() => window.sprayfair.audio());
+            }
+            if (k === 0 && !hissing(sound))
               throw new Error('the spray makes no sound: ' + JSON.stringify(sound));
           }, sprayOffset(ctx.root, 'Level1'));
           if (!sprayed) throw new Error(`step ${k} (${steps[k].type}) did not end: ${JSON.stringify((await dumpOf(page, ['Sheet'])).objects.Sheet.components.Paper)}`);
