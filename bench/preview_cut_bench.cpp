@@ -52,6 +52,17 @@ std::string OnPhone(const std::string& script) {
   return out.str();
 }
 
+// A run of the shipped game on the phone's screen, from a fresh store.
+RunnerOptions PhoneRun(const std::filesystem::path& content, Store& store) {
+  RunnerOptions options;
+  options.content = content;
+  options.store = &store;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.seed = 1;
+  return options;
+}
+
 // A point of the sheet's plane as the phone's screen shows it (pixels, y up).
 std::pair<int, int> OnScreen(float wx, float wy) {
   const float halfH = 10 * std::tan(30 * 3.14159265f / 180), halfW = halfH * kWidth / kHeight;
@@ -106,12 +117,7 @@ void BM_PhoneSweepFrames(benchmark::State& state) {
     bool wasVisible = false;
     uint64_t lastFrame = 0;
     auto began = std::chrono::steady_clock::now();
-    RunnerOptions options;
-    options.content = content;
-    options.store = &store;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.seed = 1;
+    RunnerOptions options = PhoneRun(content, store);
     options.afterCommand = [&](Engine& engine) {
       const auto logicEnd = std::chrono::steady_clock::now();
       const FrameDamage& d = renderer.Render(engine, frame);
@@ -184,12 +190,7 @@ void BM_PreviewFlipFrame(benchmark::State& state) {
   }
   script += "touch none\nframes 2\n";
   MemoryStore store;
-  RunnerOptions options;
-  options.content = content;
-  options.store = &store;
-  options.width = kWidth;
-  options.height = kHeight;
-  options.seed = 1;
+  RunnerOptions options = PhoneRun(content, store);
   Runner runner(std::move(options));
   std::istringstream in(script);
   std::ostringstream out, err;
